@@ -1,0 +1,53 @@
+// Stand-in of the volume-manager library libhrpt.so. It exports every entry
+// point of the add-ons' binding table; those it does not serve answer
+// kUnimplemented. State (state/hrpt.json):
+//   {"supervisors": [uid, ...]}    users with supervisor rights
+// The volume-manager lock is modelled: HRPT_Lock fails with kLockBusy while
+// another thread holds it, and HRPT_Close releases it.
+#include <cstdint>
+
+#include "platform/hrpt.h"
+#include "testbed.h"
+
+namespace {
+
+constexpr const char* kLibrary = "hrpt";
+constexpr int32_t kLockBusy = -16;  // held by another thread: the caller's serialisation failed
+
+}  // namespace
+
+extern "C" TESTBED_EXPORT int32_t HRPT_Open(int32_t flags, void* handle) {
+  testbed::Call call(kLibrary, "HRPT_Open", {{"flags", flags}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (handle != nullptr) *static_cast<hrpt_handle_t*>(handle) = 1;
+  return call.finish(0);
+}
+
+extern "C" TESTBED_EXPORT int32_t HRPT_Lock(uint32_t mode) {
+  testbed::Call call(kLibrary, "HRPT_Lock", {{"mode", mode}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (testbed::hrpt_lock_held_by_another_thread()) return call.finish(kLockBusy);
+  testbed::set_hrpt_lock_holder(true);
+  return call.finish(0);
+}
+
+extern "C" TESTBED_EXPORT int32_t HRPT_Close(void) {
+  testbed::Call call(kLibrary, "HRPT_Close", testbed::json::object());
+  // Journaled while still held, so that the journal's order is the lock's.
+  int32_t result = call.finish(call.injected().value_or(0));
+  testbed::set_hrpt_lock_holder(false);
+  return result;
+}
+
+extern "C" TESTBED_EXPORT int32_t HRPT_GetUserSupervisorPrivilegeData(uint32_t* uid, int32_t* privilege) {
+  testbed::Call call(kLibrary, "HRPT_GetUserSupervisorPrivilegeData", {{"uid", uid ? *uid : 0}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (uid == nullptr || privilege == nullptr) return call.finish(testbed::kUnimplemented);
+  testbed::json state = testbed::read_state(kLibrary);
+  int32_t supervisor = 0;
+  if (auto list = state.find("supervisors"); list != state.end() && list->is_array())
+    for (const auto& id : *list)
+      if (id.is_number_unsigned() && id.get<uint32_t>() == *uid) supervisor = 1;
+  *privilege = supervisor;
+  return call.finish(0);
+}
