@@ -1,6 +1,7 @@
 #include "json.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,14 @@ int fetch(napi_env env, napi_value object, const char* key, napi_value* value, n
   return 0;
 }
 
+// A text read whole must be the text that was sent: one holding a NUL byte
+// would be read as the shorter text before it, so it is refused.
+int refuse_inner_nul(const char* text, size_t length, const char* key) {
+  if (strlen(text) == length) return 0;
+  VRA_LOG_ERROR("'%s' value holds a NUL byte", key);
+  return VRA_ERR_STRING;
+}
+
 // Length, allocation and copy of a string value into a new text.
 int copy_new_text(napi_env env, napi_value value, const char* key, char** out) {
   size_t length = 0;
@@ -59,18 +68,39 @@ int copy_new_text(napi_env env, napi_value value, const char* key, char** out) {
     VRA_LOG_ERROR("'%s' value could not be converted, error: %d", key, status);
     return VRA_ERR_STRING;
   }
-  return 0;
+  return refuse_inner_nul(text, length, key);
+}
+
+// A number that is an integer within [low, high] (bounds included).
+bool is_integer_within(double v, double low, double high) {
+  return std::isfinite(v) && std::trunc(v) == v && v >= low && v <= high;
 }
 
 // Numeric and boolean readers differ only in the accepted type, the
-// conversion and the code.
+// conversion and the code. Lenient: a value of another type leaves the output
+// unchanged. Strict: such a value is refused with the reader's code (undefined
+// still reads as absent), and so is a number that the type cannot hold
+// exactly (`holds` says which can).
 template <class T, class Convert>
 int read_scalar(napi_env env, napi_value object, const char* key, T* out, napi_valuetype accepted, int code,
-                const char* typeof_failure, Convert convert) {
+                const char* typeof_failure, Strictness strictness, bool (*holds)(double), Convert convert) {
   napi_value value;
   napi_valuetype type;
   if (int rc = fetch(env, object, key, &value, &type, typeof_failure)) return rc;
-  if (type != accepted) return 0;
+  const bool strict = strictness == Strictness::strict;
+  if (type != accepted) {
+    if (!strict || type == napi_undefined) return 0;
+    VRA_LOG_ERROR("Unknown type of value received (%s).", key);
+    return code;
+  }
+  if (strict && holds != nullptr) {
+    double number = 0;
+    if (napi_get_value_double(env, value, &number) != napi_ok || !holds(number)) {
+      clear_pending_exception(env);
+      VRA_LOG_ERROR("'%s' value is not an integer within its range", key);
+      return code;
+    }
+  }
   T converted{};
   napi_status status = convert(value, &converted);
   if (status != napi_ok) {
@@ -122,7 +152,21 @@ int get_named_property_to_string(napi_env env, napi_value object, const char* ke
     VRA_LOG_ERROR("'%s' value could not be converted: %zu, error: %d", key, copied, status);
     return VRA_ERR_STRING;
   }
-  return 0;
+  // A text cut to fit is the part that was copied; a NUL byte inside it
+  // would cut it again, silently.
+  return refuse_inner_nul(buffer, copied, key);
+}
+
+int get_named_property_to_name(napi_env env, napi_value object, const char* key, char* buffer, size_t size) {
+  napi_value value;
+  napi_valuetype type;
+  if (int rc = fetch(env, object, key, &value, &type, "Failed to check the napi_typeof of %s, error: %d")) return rc;
+  if (type != napi_string) {
+    VRA_LOG_ERROR("Unknown type of value received (%s).", key);
+    return VRA_ERR_NOT_STRING;
+  }
+  size_t length = 0;
+  return get_named_value_to_string_ext(env, value, key, buffer, size, &length);
 }
 
 int get_named_property_to_string_ext(napi_env env, napi_value object, const char* key, char** out) {
@@ -136,31 +180,48 @@ int get_named_property_to_string_ext(napi_env env, napi_value object, const char
   return copy_new_text(env, value, key, out);
 }
 
-int get_named_property_to_uint32(napi_env env, napi_value object, const char* key, uint32_t* out) {
-  return read_scalar(env, object, key, out, napi_number, VRA_ERR_UINT32, "Failed to check the napi_typeof of: %s, error: %d",
-                     [env](napi_value v, uint32_t* r) { return napi_get_value_uint32(env, v, r); });
+int get_named_property_to_uint32(napi_env env, napi_value object, const char* key, uint32_t* out,
+                                 Strictness strictness) {
+  return read_scalar(
+      env, object, key, out, napi_number, VRA_ERR_UINT32, "Failed to check the napi_typeof of: %s, error: %d",
+      strictness, [](double v) { return is_integer_within(v, 0, 4294967295.0); },
+      [env](napi_value v, uint32_t* r) { return napi_get_value_uint32(env, v, r); });
 }
 
-int get_named_property_to_int32(napi_env env, napi_value object, const char* key, int32_t* out) {
-  return read_scalar(env, object, key, out, napi_number, VRA_ERR_INT32, "Failed to check the napi_typeof of %s, error: %d",
-                     [env](napi_value v, int32_t* r) { return napi_get_value_int32(env, v, r); });
+int get_named_property_to_int32(napi_env env, napi_value object, const char* key, int32_t* out,
+                                Strictness strictness) {
+  return read_scalar(
+      env, object, key, out, napi_number, VRA_ERR_INT32, "Failed to check the napi_typeof of %s, error: %d",
+      strictness, [](double v) { return is_integer_within(v, -2147483648.0, 2147483647.0); },
+      [env](napi_value v, int32_t* r) { return napi_get_value_int32(env, v, r); });
 }
 
-int get_named_property_to_int64(napi_env env, napi_value object, const char* key, int64_t* out) {
-  return read_scalar(env, object, key, out, napi_number, VRA_ERR_INT64, "Failed to check the napi_typeof of %s, error: %d",
-                     [env](napi_value v, int64_t* r) { return napi_get_value_int64(env, v, r); });
+int get_named_property_to_int64(napi_env env, napi_value object, const char* key, int64_t* out,
+                                Strictness strictness) {
+  // 2^63 itself is a double but not a signed 64-bit value.
+  return read_scalar(
+      env, object, key, out, napi_number, VRA_ERR_INT64, "Failed to check the napi_typeof of %s, error: %d",
+      strictness, [](double v) { return is_integer_within(v, -0x1p63, 0x1p63) && v != 0x1p63; },
+      [env](napi_value v, int64_t* r) { return napi_get_value_int64(env, v, r); });
 }
 
-int get_named_property_to_uint64(napi_env env, napi_value object, const char* key, uint64_t* out) {
-  return read_scalar(env, object, key, out, napi_bigint, VRA_ERR_INT64, "Failed to check the napi_typeof of %s, error: %d",
-                     [env](napi_value v, uint64_t* r) {
-                       bool lossless;
-                       return napi_get_value_bigint_uint64(env, v, r, &lossless);
+int get_named_property_to_uint64(napi_env env, napi_value object, const char* key, uint64_t* out,
+                                 Strictness strictness) {
+  return read_scalar(env, object, key, out, napi_bigint, VRA_ERR_INT64,
+                     "Failed to check the napi_typeof of %s, error: %d", strictness, nullptr,
+                     [env, strictness](napi_value v, uint64_t* r) {
+                       bool lossless = false;
+                       napi_status status = napi_get_value_bigint_uint64(env, v, r, &lossless);
+                       // A negative or wider BigInt would be read wrapped.
+                       if (status == napi_ok && !lossless && strictness == Strictness::strict)
+                         return napi_invalid_arg;
+                       return status;
                      });
 }
 
-int get_named_property_to_bool(napi_env env, napi_value object, const char* key, bool* out) {
-  return read_scalar(env, object, key, out, napi_boolean, VRA_ERR_BOOL, "Failed to check the napi_typeof of %s, error: %d",
+int get_named_property_to_bool(napi_env env, napi_value object, const char* key, bool* out, Strictness strictness) {
+  return read_scalar(env, object, key, out, napi_boolean, VRA_ERR_BOOL,
+                     "Failed to check the napi_typeof of %s, error: %d", strictness, nullptr,
                      [env](napi_value v, bool* r) { return napi_get_value_bool(env, v, r); });
 }
 
@@ -185,6 +246,10 @@ int get_named_value_to_string_ext(napi_env env, napi_value value, const char* ke
     clear_pending_exception(env);
     VRA_LOG_ERROR("'%s' value could not be converted, error: %d", key, status);
     return VRA_ERR_STRING;
+  }
+  if (int rc = refuse_inner_nul(buffer, *length, key)) {
+    buffer[0] = '\0';
+    return rc;
   }
   return 0;
 }

@@ -33,18 +33,37 @@ void clear_pending_exception(napi_env env);
 // logged with the Node-API status (0 when the key is merely absent).
 bool validate_key(napi_env env, napi_value object, const char* key, bool log_absent);
 
+// Every string reader refuses (40004) a text holding a NUL byte: the text
+// would be used as the shorter text before it, not the one that was sent.
+
 // String into the caller's buffer, cut to size - 1 bytes and terminated.
 int get_named_property_to_string(napi_env env, napi_value object, const char* key, char* buffer, size_t size);
+// A name for a fixed-size field (size bytes with its terminator): a text that
+// does not fit is refused with 40004, never cut, since a cut name can only
+// name another object.
+int get_named_property_to_name(napi_env env, napi_value object, const char* key, char* buffer, size_t size);
 // String into a new malloc'ed text of length + 1 bytes; *out belongs to the
 // caller also when the copy failed.
 int get_named_property_to_string_ext(napi_env env, napi_value object, const char* key, char** out);
-// Numbers and booleans: a value of another type (undefined included) leaves
-// *out unchanged and returns 0.
-int get_named_property_to_uint32(napi_env env, napi_value object, const char* key, uint32_t* out);
-int get_named_property_to_int32(napi_env env, napi_value object, const char* key, int32_t* out);
-int get_named_property_to_int64(napi_env env, napi_value object, const char* key, int64_t* out);
-int get_named_property_to_uint64(napi_env env, napi_value object, const char* key, uint64_t* out);  // BigInt only
-int get_named_property_to_bool(napi_env env, napi_value object, const char* key, bool* out);
+
+// Numbers and booleans. Lenient (the default): a value of another type
+// (undefined included) leaves *out unchanged and returns 0, and numbers are
+// converted as Node-API does (truncated, wrapped for the 32-bit forms).
+// Strict, for operations that change state: a present value of another type
+// is refused with the reader's code, and so is a number that is not an
+// integer within the type's range; undefined still reads as absent.
+enum class Strictness { lenient, strict };
+int get_named_property_to_uint32(napi_env env, napi_value object, const char* key, uint32_t* out,
+                                 Strictness strictness = Strictness::lenient);
+int get_named_property_to_int32(napi_env env, napi_value object, const char* key, int32_t* out,
+                                Strictness strictness = Strictness::lenient);
+int get_named_property_to_int64(napi_env env, napi_value object, const char* key, int64_t* out,
+                                Strictness strictness = Strictness::lenient);
+// BigInt only; strict also refuses a BigInt outside 0 .. 2^64 - 1.
+int get_named_property_to_uint64(napi_env env, napi_value object, const char* key, uint64_t* out,
+                                 Strictness strictness = Strictness::lenient);
+int get_named_property_to_bool(napi_env env, napi_value object, const char* key, bool* out,
+                               Strictness strictness = Strictness::lenient);
 
 // A string value already fetched (key names it in log lines only) into a new
 // malloc'ed text; *out belongs to the caller.

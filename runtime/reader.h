@@ -5,6 +5,9 @@
 //   present, read failed -> reader's code, row 2, "Failed to extract/convert %s"
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
+
 #include "json.h"
 #include "log.h"
 #include "sphere.h"
@@ -32,4 +35,35 @@ int read_request_key(napi_env env, napi_value request, InstanceData* data, const
     return -1;
   }
   return 1;
+}
+
+// How the selected operation reads its typed keys: strictly when it changes
+// state, leniently otherwise (a listing given `"bootDevice": "true"` still
+// answers).
+inline Strictness strictness_of(const InstanceData* data) {
+  return data->row != nullptr && data->row->effect == Effect::changes_state ? Strictness::strict
+                                                                            : Strictness::lenient;
+}
+
+// A boolean or number key by the convention, with the operation's strictness.
+// Returns as read_request_key.
+template <class T>
+int read_typed_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence, T* out) {
+  const Strictness strictness = strictness_of(data);
+  return read_request_key(env, request, data, key, presence, [&] {
+    if constexpr (std::is_same_v<T, bool>) return get_named_property_to_bool(env, request, key, out, strictness);
+    else if constexpr (std::is_same_v<T, uint32_t>) return get_named_property_to_uint32(env, request, key, out, strictness);
+    else if constexpr (std::is_same_v<T, int32_t>) return get_named_property_to_int32(env, request, key, out, strictness);
+    else if constexpr (std::is_same_v<T, int64_t>) return get_named_property_to_int64(env, request, key, out, strictness);
+    else if constexpr (std::is_same_v<T, uint64_t>) return get_named_property_to_uint64(env, request, key, out, strictness);
+    else static_assert(sizeof(T) == 0, "no reader for this type");
+  });
+}
+
+// A name for a fixed-size field by the convention: a name that does not fit
+// is refused (40004, row 2, the key as args), never cut.
+inline int read_name_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence,
+                         char* field, size_t size) {
+  return read_request_key(env, request, data, key, presence,
+                          [&] { return get_named_property_to_name(env, request, key, field, size); });
 }

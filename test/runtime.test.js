@@ -87,6 +87,64 @@ test('property readers: codes, cut strings and untouched outputs', () => {
   results.forEach((r, i) => assert.deepEqual({ ...r }, expected[i], `case ${i}`));
 });
 
+test('texts are read whole or refused: a NUL inside any text, a name that does not fit its field', () => {
+  // [kind, value of k, size, expected]
+  const cases = [
+    ['string', 'sdb\0junk', 64, { code: 40004 }],
+    ['string', 'abcdef\0', 4, { code: 0, value: 'abc' }],  // cut first: the NUL was in the part dropped
+    // the allocated text is still handed over (the caller frees it), but refused
+    ['string_ext', 'cn=admin,o=tarvik\0x', 0, { code: 40004, value: 'cn=admin,o=tarvik' }],
+    ['value_string', 'a\0', 0, { code: 40004, value: 'a' }],
+    ['value_string_ext', 'a\0b', 8, { code: 40004, length: 3 }],
+    ['name', 'x'.repeat(63), 64, { code: 0, value: 'x'.repeat(63) }],
+    ['name', 'x'.repeat(64), 64, { code: 40004 }],
+    ['name', 'x'.repeat(70), 64, { code: 40004 }],
+    ['name', 'sdb\0', 64, { code: 40004 }],
+    ['name', 7, 64, { code: 40011 }],
+  ];
+  const results = run(({ probe }, cases) => {
+    const { read } = probe();
+    return cases.map(([kind, v, size]) => read(kind, kind.startsWith('value') ? v : { k: v }, 'k', size));
+  }, { args: cases.map((c) => c.slice(0, 3)) });
+  results.forEach((r, i) => assert.deepEqual({ ...r }, cases[i][3], `case ${i}: ${cases[i][0]}`));
+});
+
+test('strict numbers and booleans: a mistyped or out-of-range value is refused, never read as a default', () => {
+  // [kind, value of k (a function of BigInt so the table stays JSON), strict result, lenient result]
+  const cases = [
+    ['bool', '"yes"', { code: 40008 }, { code: 0 }],
+    ['bool', '1', { code: 40008 }, { code: 0 }],
+    ['bool', 'null', { code: 40008 }, { code: 0 }],
+    ['bool', 'undefined', { code: 0 }, { code: 0 }],       // absent: keeps the default
+    ['bool', 'true', { code: 0, value: true }, { code: 0, value: true }],
+    ['uint32', '"512"', { code: 40005 }, { code: 0 }],
+    ['uint32', '4294967808', { code: 40005 }, { code: 0, value: 512 }],
+    ['uint32', '-1', { code: 40005 }, { code: 0, value: 4294967295 }],
+    ['uint32', '3.5', { code: 40005 }, { code: 0, value: 3 }],
+    ['uint32', '4294967295', { code: 0, value: 4294967295 }, { code: 0, value: 4294967295 }],
+    ['int32', '2 ** 31', { code: 40006 }, { code: 0, value: -2147483648 }],
+    ['int32', '-(2 ** 31)', { code: 0, value: -2147483648 }, { code: 0, value: -2147483648 }],
+    ['int32', 'NaN', { code: 40006 }, { code: 0, value: 0 }],
+    ['int64', '2 ** 63', { code: 40007 }, { code: 0, value: 2n ** 63n - 1n }],
+    ['int64', '-(2 ** 53)', { code: 0, value: -(2n ** 53n) }, { code: 0, value: -(2n ** 53n) }],
+    ['int64', 'Infinity', { code: 40007 }, { code: 0, value: 0n }],
+    ['int64', '5n', { code: 40007 }, { code: 0 }],
+    ['uint64', '2n ** 64n', { code: 40007 }, { code: 0, value: 0n }],
+    ['uint64', '-1n', { code: 40007 }, { code: 0, value: 2n ** 64n - 1n }],
+    ['uint64', '5', { code: 40007 }, { code: 0 }],
+    ['uint64', '7n', { code: 0, value: 7n }, { code: 0, value: 7n }],
+  ];
+  const results = run(({ probe }, cases) => {
+    const { read } = probe();
+    // eslint-disable-next-line no-eval
+    return cases.map(([kind, v]) => [true, false].map((strict) => read(kind, { k: (0, eval)(v) }, 'k', 0, strict)));
+  }, { args: cases.map((c) => c.slice(0, 2)) });
+  results.forEach(([strict, lenient], i) => {
+    assert.deepEqual({ ...strict }, cases[i][2], `strict case ${i}: ${cases[i][0]} ${cases[i][1]}`);
+    assert.deepEqual({ ...lenient }, cases[i][3], `lenient case ${i}: ${cases[i][0]} ${cases[i][1]}`);
+  });
+});
+
 test('a request that is not an object fails every property reader with 40002', () => {
   const codes = run(({ probe }) => {
     const { read } = probe();

@@ -55,12 +55,15 @@ napi_value make_int(napi_env env, int64_t n) {
   return v;
 }
 
-// read(kind, object, key[, size]) -> {code, value} ; value is absent when the
-// reader left its output unchanged.
+// read(kind, object, key[, size[, strict]]) -> {code, value} ; value is
+// absent when the reader left its output unchanged.
 napi_value probe_read(napi_env env, napi_callback_info info) {
-  size_t argc = 4;
-  napi_value argv[4];
+  size_t argc = 5;
+  napi_value argv[5];
   napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  bool strict_flag = false;
+  if (argc >= 5) napi_get_value_bool(env, argv[4], &strict_flag);
+  const Strictness strictness = strict_flag ? Strictness::strict : Strictness::lenient;
   std::string kind = string_arg(env, argv[0]);
   std::string key = string_arg(env, argv[2]);
   uint32_t size = 0;
@@ -72,6 +75,10 @@ napi_value probe_read(napi_env env, napi_callback_info info) {
   if (kind == "string") {
     std::string buf(size ? size : 1, '\x7f');
     code = get_named_property_to_string(env, object, k, buf.data(), size);
+    if (code == 0) value = make_string(env, buf.c_str());
+  } else if (kind == "name") {
+    std::string buf(size ? size : 1, '\x7f');
+    code = get_named_property_to_name(env, object, k, buf.data(), size);
     if (code == 0) value = make_string(env, buf.c_str());
   } else if (kind == "string_ext" || kind == "value_string") {
     char* text = nullptr;
@@ -87,24 +94,24 @@ napi_value probe_read(napi_env env, napi_callback_info info) {
     create_int64(env, out, "length", static_cast<int64_t>(length));
   } else if (kind == "uint32") {
     uint32_t v = 0xA5A5A5A5;
-    code = get_named_property_to_uint32(env, object, k, &v);
+    code = get_named_property_to_uint32(env, object, k, &v, strictness);
     if (v != 0xA5A5A5A5) napi_create_uint32(env, v, &value);
   } else if (kind == "int32") {
     int32_t v = -0x5A5A5A5A;
-    code = get_named_property_to_int32(env, object, k, &v);
+    code = get_named_property_to_int32(env, object, k, &v, strictness);
     if (v != -0x5A5A5A5A) napi_create_int32(env, v, &value);
   } else if (kind == "int64") {
     int64_t v = INT64_MIN;
-    code = get_named_property_to_int64(env, object, k, &v);
+    code = get_named_property_to_int64(env, object, k, &v, strictness);
     if (v != INT64_MIN) napi_create_bigint_int64(env, v, &value);
   } else if (kind == "uint64") {
     uint64_t v = 0xA5A5A5A5A5A5A5A5ull;
-    code = get_named_property_to_uint64(env, object, k, &v);
+    code = get_named_property_to_uint64(env, object, k, &v, strictness);
     if (v != 0xA5A5A5A5A5A5A5A5ull) napi_create_bigint_uint64(env, v, &value);
   } else if (kind == "bool") {
     uint8_t raw = 0x5A;
     bool* v = reinterpret_cast<bool*>(&raw);
-    code = get_named_property_to_bool(env, object, k, v);
+    code = get_named_property_to_bool(env, object, k, v, strictness);
     if (raw != 0x5A) napi_get_boolean(env, raw != 0, &value);
   } else if (kind == "validate") {
     napi_get_boolean(env, validate_key(env, object, k, true), &value);
