@@ -85,7 +85,7 @@ napi_value run_sphere(napi_env env, napi_callback_info info, const Sphere& spher
 
     const Operation* row = find_operation(sphere, code);
     if (row == nullptr) {
-      VRA_LOG_ERROR("A request has been received for an unknown operation: %d.", code);
+      VRA_LOG_ERROR(sphere.unknown_operation, code);
       sphere.release(data);
       return nullptr;
     }

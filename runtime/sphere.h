@@ -62,6 +62,12 @@ using InputReader = int (*)(napi_env env, napi_value request, InstanceData* data
 using WorkFunction = napi_async_execute_callback;  // (env, data)
 using AnswerWriter = void (*)(napi_env env, InstanceData* data, napi_value result);
 
+// Whether an operation changes state (creates, sets, deletes, initialises,
+// shares, renames, moves, resizes, joins, acts). Its typed keys are read
+// strictly: a present key of the wrong type, or a number its type cannot
+// hold, is refused instead of read as the default.
+enum class Effect { reads, changes_state };
+
 struct Operation {
   int32_t code;
   const char* name;      // answered as `operation`
@@ -69,6 +75,7 @@ struct Operation {
   InputReader read;      // null when the operation takes no parameters
   WorkFunction work;
   AnswerWriter answer;   // null when a successful answer has no data keys
+  Effect effect = Effect::reads;
 };
 
 // A sphere's instance data is allocated value-initialised (zero-filled) and
@@ -110,6 +117,9 @@ struct Sphere {
   // Keys a failed answer carries besides `error` (the object the request
   // named, for example).
   AnswerWriter failure_keys = nullptr;
+  // Logged for an operation code the sphere does not know (the code is
+  // passed as its one argument, which a wording may leave out).
+  const char* unknown_operation = "A request has been received for an unknown operation: %d.";
 };
 
 // The instance data handed to a work or completion function.

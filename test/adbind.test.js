@@ -54,6 +54,11 @@ test('request checks', () => {
     // UIDs must be numbers: a text would read as 0
     [{ ...JOIN, startUID: '100' }, fail(40005, 'Failed to extract/convert startUID', '@@failed-to-extract-convert', 'startUID')],
     [{ ...JOIN, endUID: true }, fail(40005, 'Failed to extract/convert endUID', '@@failed-to-extract-convert', 'endUID')],
+    // the join changes state: a user id its type cannot hold, or a mistyped flag, is refused
+    [{ ...JOIN, startUID: 100.5 }, fail(40005, 'Failed to extract/convert startUID', '@@failed-to-extract-convert', 'startUID')],
+    [{ ...JOIN, endUID: 2 ** 32 + 100 }, fail(40005, 'Failed to extract/convert endUID', '@@failed-to-extract-convert', 'endUID')],
+    [{ ...JOIN, generateADUID: 'false' }, fail(40008, 'Failed to extract/convert generateADUID', '@@failed-to-extract-convert', 'generateADUID')],
+    [{ ...JOIN, usePreCreatedObject: 1 }, fail(40008, 'Failed to extract/convert usePreCreatedObject', '@@failed-to-extract-convert', 'usePreCreatedObject')],
     [without('endUID'), fail(40016, 'Data received does not contain endUID', '@@data-received-does-not-contain', 'endUID')],
     // without generated UIDs the range is not read
     [{ ...without('startUID'), generateADUID: false, endUID: 'x' }, { status: 'success', operation: 'JoinServerToAD' }],

@@ -152,7 +152,6 @@ test('request checks of the frame and the readers', () => {
     { operation: 402, dn: ADMIN.dn, deviceName: 'sdb' },
     { operation: 402, ...ADMIN, deviceName: 5 },
     { operation: 403, ...ADMIN, deviceName: 'sdc', format: 'GPT' },
-    { operation: 402, ...ADMIN, deviceName: 'a-device-name-longer-than-sixty-three-bytes-is-cut-at-sixty-three-bytes' },
     { guid: ADMIN.guid },
   ]);
   const fail = (operation, errorCode, description, errorID, args, extra = {}) =>
@@ -162,11 +161,55 @@ test('request checks of the frame and the readers', () => {
   assertEnvelope(answers[2], fail('', 40016, 'Data received does not contain guid', '@@failed-to-extract-convert', 'guid'));
   assertEnvelope(answers[3], fail('FetchDeviceInfo', 40011, 'Failed to extract/convert deviceName', '@@failed-to-extract-convert', 'deviceName'));
   assertEnvelope(answers[4], fail('InitializeDevice', 40016, 'Data received does not contain shared', '@@data-received-does-not-contain', 'shared', { deviceName: 'sdc' }));
-  assert.equal(answers[5].deviceName, 'a-device-name-longer-than-sixty-three-bytes-is-cut-at-sixty-thr');
-  assert.equal(answers[6], undefined);
-  assert.equal(journal.filter((j) => j.call === 'HRPT_GetDeviceInfo').length, 1);
-  const unknown = run(({ addon }) => [addon('pvf_volumes').pvf_device_sphere({ operation: 408, ...{ guid: 'g' } }), addon('pvf_volumes').pvf_device_sphere({ operation: 101, guid: 'g' })]);
-  assert.deepEqual(unknown, [undefined, undefined]);
+  assert.equal(answers[5], undefined);
+  assert.equal(journal.filter((j) => DEVICE_CALLS.test(j.call)).length, 0);
+  const unknown = run(({ addon, syslog }) => [
+    addon('pvf_volumes').pvf_device_sphere({ operation: 408, guid: 'g' }),
+    addon('pvf_volumes').pvf_device_sphere({ operation: 101, guid: 'g' }),
+    syslog().filter((l) => l.includes('unknown operation')),
+  ]);
+  assert.deepEqual(unknown.slice(0, 2), [undefined, undefined]);
+  assert.equal(unknown[2].length, 2);
+  for (const line of unknown[2]) assert.match(line, /^3 VRA-REST: <run_sphere:\d+> A request has been received for an unknown operation\.$/);
+});
+
+test('a request never acts on a value it did not read: whole names, no NUL, strictly typed changes', () => {
+  const name63 = 'd'.repeat(63);
+  // [request, expected refusal (errorCode, key), or null for a request read whole]
+  const cases = [
+    [{ operation: 402, ...ADMIN, deviceName: name63 }, null],
+    [{ operation: 402, ...ADMIN, deviceName: 'd'.repeat(64) }, [40004, 'deviceName']],
+    [{ operation: 403, ...ADMIN, deviceName: 'd'.repeat(70), format: 'GPT', shared: false }, [40004, 'deviceName']],
+    [{ operation: 403, ...ADMIN, deviceName: 'sdb\0junk', format: 'GPT', shared: false }, [40004, 'deviceName']],
+    [{ operation: 404, ...ADMIN, deviceName: 'sdb\0', shared: true }, [40004, 'deviceName']],
+    [{ operation: 402, guid: `${ADMIN.guid}\0x`, deviceName: 'sdb' }, [40004, 'guid']],
+    [{ operation: 401, guid: ADMIN.guid, dn: `${ADMIN.dn}\0x`, bootDevice: false }, [40004, 'dn']],
+    ...['shared', 'force', 'shareOverride'].flatMap((key) => ['yes', 1].map((v) =>
+      [{ operation: 403, ...ADMIN, deviceName: 'sdc', format: 'GPT', shared: false, [key]: v }, [40008, key]])),
+    ...['yes', 1].map((v) => [{ operation: 404, ...ADMIN, deviceName: 'sdb', shared: v }, [40008, 'shared']]),
+    // a listing keeps the lenient reading: "true" reads as false
+    [{ operation: 401, ...ADMIN, bootDevice: 'true' }, null],
+  ];
+  const { answers, journal } = device(cases.map(([r]) => r));
+  answers.forEach((answer, i) => {
+    const expected = cases[i][1];
+    // read whole: the request goes on to the volume manager (the 63-byte device does not exist)
+    if (expected === null) return assert.notEqual(answer.error?.errorID, '@@failed-to-extract-convert', `case ${i}`);
+    const [errorCode, key] = expected;
+    assertEnvelope(answer, {
+      status: 'failure',
+      operation: answer.operation,
+      error: { errorCode, description: `Failed to extract/convert ${key}`, errorID: '@@failed-to-extract-convert', args: key },
+      ...(answer.deviceName !== undefined ? { deviceName: answer.deviceName } : {}),
+    }, `case ${i}`);
+    // a refused name is not answered back
+    if (key === 'deviceName') assert.equal(answer.deviceName, undefined, `case ${i}`);
+  });
+  assert.deepEqual(answers.at(-1).devices.map((d) => d.deviceName), ['sdb', 'sdc', 'md0']);
+  // only the two requests that went through reached the volume manager
+  const calls = journal.filter((j) => DEVICE_CALLS.test(j.call));
+  assert.deepEqual(calls.map((j) => j.call), ['HRPT_GetDeviceInfo', 'HRPT_GetDeviceListAndMetadata']);
+  assert.equal(calls[0].args.name, name63);
 });
 
 test('without the volume manager every device request answers 40030', () => {

@@ -69,25 +69,15 @@ int read_text(napi_env env, napi_value request, InstanceData* data, const char* 
          }) < 0;
 }
 
+// The join changes the server's state: its flags and user ids are read
+// strictly (a mistyped value, or a user id that is not a whole number within
+// 0 .. 2^32 - 1, is refused rather than read as false or 0).
 int read_flag(napi_env env, napi_value request, InstanceData* data, const char* key, bool* value) {
-  return read_request_key(env, request, data, key, Presence::required,
-                          [&] { return get_named_property_to_bool(env, request, key, value); }) < 0;
+  return read_typed_key(env, request, data, key, Presence::required, value) < 0;
 }
 
-// startUID and endUID must be numbers: a value of another type would read
-// as 0 without error.
 int read_uid(napi_env env, napi_value request, InstanceData* data, const char* key, uint32_t* uid) {
-  return read_request_key(env, request, data, key, Presence::required, [&] {
-           napi_value value;
-           napi_valuetype type;
-           if (napi_get_named_property(env, request, key, &value) != napi_ok ||
-               napi_typeof(env, value, &type) != napi_ok) {
-             clear_pending_exception(env);
-             return static_cast<int>(VRA_ERR_FETCH);
-           }
-           if (type != napi_number) return static_cast<int>(VRA_ERR_UINT32);
-           return get_named_property_to_uint32(env, request, key, uid);
-         }) < 0;
+  return read_typed_key(env, request, data, key, Presence::required, uid) < 0;
 }
 
 int get_join_server_to_ad_data(napi_env env, napi_value request, AdutilData* data) {
@@ -171,7 +161,7 @@ void adutil_work_complete_ext(napi_env env, napi_status status, void* raw) {
 }
 
 constexpr Operation kAdutilOperations[] = {
-    {2001, "JoinServerToAD", nullptr, read_join, join_server_to_AD, nullptr},
+    {2001, "JoinServerToAD", nullptr, read_join, join_server_to_AD, nullptr, Effect::changes_state},
 };
 
 constexpr Sphere kAdutilSphere = {

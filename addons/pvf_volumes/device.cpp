@@ -44,8 +44,7 @@ DeviceData* device_of(void* raw) { return instance_of<DeviceData>(raw); }
 // ---- readers ---------------------------------------------------------------
 
 int read_bool(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence, bool* value) {
-  return read_request_key(env, request, data, key, presence,
-                          [&] { return get_named_property_to_bool(env, request, key, value); }) < 0;
+  return read_typed_key(env, request, data, key, presence, value) < 0;
 }
 
 int read_device_name(napi_env env, napi_value request, DeviceData* d) {
@@ -304,8 +303,10 @@ void device_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 constexpr Operation kDeviceOperations[] = {
     {401, "FetchDevicesOnServer", "worker to list devices", get_device_list_data, get_device_list, devices_answer},
     {402, "FetchDeviceInfo", nullptr, get_device_info_data, fetch_device_info, device_answer},
-    {403, "InitializeDevice", nullptr, get_device_init_data, init_device, device_name_answer},
-    {404, "SetDeviceShared", nullptr, get_device_shared_setting_data, share_device, device_name_answer},
+    {403, "InitializeDevice", nullptr, get_device_init_data, init_device, device_name_answer,
+     Effect::changes_state},
+    {404, "SetDeviceShared", nullptr, get_device_shared_setting_data, share_device, device_name_answer,
+     Effect::changes_state},
     {405, "GetDeviceSectorSize", nullptr, get_device_name_data, fetch_device_sector_size, sector_size_answer},
     {406, "GetDevicePartitionsList", nullptr, get_device_name_data, fetch_device_partitions, partitions_answer},
     {407, "GetDevicePoolsList", nullptr, get_device_name_data, fetch_device_pools, pools_answer},
@@ -325,6 +326,7 @@ constexpr Sphere kDeviceSphere = {
     .read_identity = read_storage_guid,
     .complete = device_work_complete_ext,
     .failure_keys = device_failure_keys,
+    .unknown_operation = "A request has been received for an unknown operation.",
 };
 
 }  // namespace

@@ -30,9 +30,7 @@ int read_storage_dn(napi_env env, napi_value request, StorageData* data) {
 }
 
 int read_object_name(napi_env env, napi_value request, InstanceData* data, const char* key, char* field) {
-  return read_request_key(env, request, data, key, Presence::required, [&] {
-           return get_named_property_to_string(env, request, key, field, HRPT_NAME_SIZE);
-         }) < 0;
+  return read_name_key(env, request, data, key, Presence::required, field, HRPT_NAME_SIZE) < 0;
 }
 
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid) {

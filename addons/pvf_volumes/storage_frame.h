@@ -32,7 +32,8 @@ int storage_precheck(napi_env env, InstanceData* data);
 int read_storage_guid(napi_env env, napi_value request, InstanceData* data);
 // Reader step for operations that authorise by DN.
 int read_storage_dn(napi_env env, napi_value request, StorageData* data);
-// A required object name (device, pool, ...), cut at 63 bytes.
+// A required object name (device, pool, ...) of at most 63 bytes; a longer
+// one is refused (40004, row 2, the key as args), never cut.
 int read_object_name(napi_env env, napi_value request, InstanceData* data, const char* key, char* field);
 
 enum class Authorise { by_guid, by_dn };
