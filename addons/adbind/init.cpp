@@ -7,14 +7,18 @@
 
 namespace {
 
-napi_value Init(napi_env env, napi_value exports) {
+// Once per process, whatever the number of contexts that load the add-on.
+void start_up() {
   load_adbind_hrpt_functions();
   VRA_LOG_INFO("ADUtil queue has been initialized");
+}
+
+napi_value Init(napi_env env, napi_value exports) {
   static constexpr SphereExport spheres[] = {
       {"native_config_sphere", native_config_sphere},
       {"adutil_sphere", adutil_sphere},
   };
-  return define_spheres(env, exports, spheres);
+  return init_module(env, exports, start_up, spheres);
 }
 
 }  // namespace

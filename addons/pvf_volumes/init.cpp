@@ -10,7 +10,8 @@
 
 namespace {
 
-napi_value Init(napi_env env, napi_value exports) {
+// Once per process, whatever the number of contexts that load the add-on.
+void start_up() {
   is_list_xattr_qn_metadata_enabled.store(0);
   is_hrpt_loaded.store(0);
   is_qlmsdk_loaded.store(0);
@@ -21,11 +22,14 @@ napi_value Init(napi_env env, napi_value exports) {
   load_hrpt_functions();
   load_qlmsdk_functions();
   init_hrpt_mutex();
+}
+
+napi_value Init(napi_env env, napi_value exports) {
   static constexpr SphereExport spheres[] = {
       {"native_config_sphere", native_config_sphere},
       {"pvf_device_sphere", pvf_device_sphere},
   };
-  return define_spheres(env, exports, spheres);
+  return init_module(env, exports, start_up, spheres);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"native_config_sphere", native_config_sphere},
       {"uidmap_sphere", uidmap_sphere},
   };
-  return define_spheres(env, exports, spheres);
+  return init_module(env, exports, nullptr, spheres);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 napi_value Init(napi_env env, napi_value exports) {
   static constexpr SphereExport spheres[] = {{"version_sphere", version_sphere}};
-  return define_spheres(env, exports, spheres);
+  return init_module(env, exports, nullptr, spheres);
 }
 
 }  // namespace

@@ -466,7 +466,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"probe_sphere", probe_sphere}, {"read", probe_read},         {"write", probe_write},
       {"strings", probe_strings},     {"envelope", probe_envelope}, {"keys", probe_keys},
   };
-  return define_spheres(env, exports, spheres);
+  return init_module(env, exports, nullptr, spheres);
 }
 
 }  // namespace
