@@ -40,6 +40,16 @@ int fetch(napi_env env, napi_value object, const char* key, napi_value* value, n
   return 0;
 }
 
+// fetch() for the string readers: a value of another type is logged with
+// the reader's own wording (one "%s", the key) and refused with 40011.
+int fetch_string(napi_env env, napi_value object, const char* key, napi_value* value, const char* not_string) {
+  napi_valuetype type;
+  if (int rc = fetch(env, object, key, value, &type, "Failed to check the napi_typeof of %s, error: %d")) return rc;
+  if (type == napi_string) return 0;
+  VRA_LOG_ERROR(not_string, key);
+  return VRA_ERR_NOT_STRING;
+}
+
 // A text read whole must be the text that was sent: one holding a NUL byte
 // would be read as the shorter text before it, so it is refused.
 int refuse_inner_nul(const char* text, size_t length, const char* key) {
@@ -139,12 +149,7 @@ bool validate_key(napi_env env, napi_value object, const char* key, bool log_abs
 
 int get_named_property_to_string(napi_env env, napi_value object, const char* key, char* buffer, size_t size) {
   napi_value value;
-  napi_valuetype type;
-  if (int rc = fetch(env, object, key, &value, &type, "Failed to check the napi_typeof of %s, error: %d")) return rc;
-  if (type != napi_string) {
-    VRA_LOG_ERROR("Unknown type of value received (%s).", key);
-    return VRA_ERR_NOT_STRING;
-  }
+  if (int rc = fetch_string(env, object, key, &value, "Unknown type of value received (%s).")) return rc;
   size_t copied = 0;
   napi_status status = napi_get_value_string_utf8(env, value, buffer, size, &copied);
   if (status != napi_ok) {
@@ -159,24 +164,14 @@ int get_named_property_to_string(napi_env env, napi_value object, const char* ke
 
 int get_named_property_to_name(napi_env env, napi_value object, const char* key, char* buffer, size_t size) {
   napi_value value;
-  napi_valuetype type;
-  if (int rc = fetch(env, object, key, &value, &type, "Failed to check the napi_typeof of %s, error: %d")) return rc;
-  if (type != napi_string) {
-    VRA_LOG_ERROR("Unknown type of value received (%s).", key);
-    return VRA_ERR_NOT_STRING;
-  }
+  if (int rc = fetch_string(env, object, key, &value, "Unknown type of value received (%s).")) return rc;
   size_t length = 0;
   return get_named_value_to_string_ext(env, value, key, buffer, size, &length);
 }
 
 int get_named_property_to_string_ext(napi_env env, napi_value object, const char* key, char** out) {
   napi_value value;
-  napi_valuetype type;
-  if (int rc = fetch(env, object, key, &value, &type, "Failed to check the napi_typeof of %s, error: %d")) return rc;
-  if (type != napi_string) {
-    VRA_LOG_ERROR("Unknown type of value received for: %s", key);
-    return VRA_ERR_NOT_STRING;
-  }
+  if (int rc = fetch_string(env, object, key, &value, "Unknown type of value received for: %s")) return rc;
   return copy_new_text(env, value, key, out);
 }
 
