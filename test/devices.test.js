@@ -16,7 +16,7 @@ const device = (requests, options = {}) => run(async ({ addon, journal }, reques
   const m = addon('pvf_volumes');
   const answers = [];
   for (const r of requests) answers.push(await m.pvf_device_sphere(r));
-  return { answers, journal: journal('hrpt') };
+  return { answers, journal: journal('hrpt'), vru: journal('vru') };
 }, { ...options, args: requests });
 
 const sample = require('../testbed/sample/state/hrpt.json');
@@ -190,7 +190,11 @@ test('a request never acts on a value it did not read: whole names, no NUL, stri
     // a listing keeps the lenient reading: "true" reads as false
     [{ operation: 401, ...ADMIN, bootDevice: 'true' }, null],
   ];
-  const { answers, journal } = device(cases.map(([r]) => r));
+  const { answers, journal, vru } = device(cases.map(([r]) => r));
+  // the identity library was asked about the two callers read whole, never
+  // about the text before a NUL
+  assert.deepEqual(vru.filter((j) => /^vrulib_get_userinfo/.test(j.call)).map((j) => j.call),
+    ['vrulib_get_userinfo_from_guid', 'vrulib_get_userinfo_from_name']);
   answers.forEach((answer, i) => {
     const expected = cases[i][1];
     // read whole: the request goes on to the volume manager (the 63-byte device does not exist)
