@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "log.h"
 #include "owned.h"
+#include "partition.h"
 #include "reader.h"
 #include "spheres.h"
 #include "storage_frame.h"
@@ -248,15 +249,6 @@ void sector_size_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<DeviceData*>(base);
   device_name_answer(env, d, result);
   create_uint32(env, result, device_keys[device_key::sectorSize], d->sectorSize);
-}
-
-// The partition's type name from the volume manager; the code in decimal
-// when the library lacks the entry point.
-void partition_type_text(uint32_t type, char* text) {
-  memset(text, 0, HRPT_PART_TYPE_SIZE);
-  if (HRPT_PartTypeToString != nullptr) HRPT_PartTypeToString(type, text);
-  else format_text(text, HRPT_PART_TYPE_SIZE, "%u", type);
-  text[HRPT_PART_TYPE_SIZE - 1] = '\0';
 }
 
 void device_partition_info_json(napi_env env, napi_value o, const hrpt_partition_record& r) {
