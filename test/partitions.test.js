@@ -9,12 +9,13 @@ const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=ta
 const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' };
 const PARTITION_CALLS = /^HRPT_(GetPartition|DeletePartition|ExpandPartition|ModifyLabel)/;
 
-// Calls pvf_partition_sphere with each request; returns the answers, the
-// volume manager's journal and the captured syslog.
+// Calls pvf_partition_sphere with each request ('<no argument>' for a call
+// without one); returns the answers, the volume manager's journal and the
+// captured syslog.
 const partition = (requests, options = {}) => run(async ({ addon, journal, syslog }, requests) => {
   const m = addon('pvf_volumes');
   const answers = [];
-  for (const r of requests) answers.push(await m.pvf_partition_sphere(r));
+  for (const r of requests) answers.push(await (r === '<no argument>' ? m.pvf_partition_sphere() : m.pvf_partition_sphere(r)));
   return { answers, journal: journal('hrpt'), syslog: syslog() };
 }, { ...options, args: requests });
 
@@ -214,9 +215,10 @@ test('request checks: names whole, labels cut to 127 bytes, required keys', () =
   assert.deepEqual(calls(journal).map((j) => [j.call, j.args.label]), [['HRPT_ModifyLabel', label200.slice(0, 127)]]);
 });
 
-test('unknown operations get no Promise and are logged with their code', () => {
-  const { answers, syslog } = partition([{ operation: 606, ...ADMIN }, { operation: 401, ...ADMIN, deviceName: 'sdb' }]);
-  assert.deepEqual(answers, [undefined, undefined]);
+test('the operation: unknown codes get no Promise and are logged with their code; an unreadable one is answered', () => {
+  const { answers, syslog } = partition([{ operation: 606, ...ADMIN }, { operation: 401, ...ADMIN }, '<no argument>']);
+  assert.deepEqual(answers.slice(0, 2), [undefined, undefined]);
+  assertEnvelope(answers[2], failure('', { errorCode: 40002, description: 'Failed to extract/convert operation. Retry.', errorID: '@@failed-to-extract-convert', args: 'operation' }));
   const logged = syslog.filter((l) => l.includes('unknown operation'));
   assert.deepEqual(logged.map((l) => l.replace(/<[^>]*>/, '<>')), [
     '3 VRA-REST: <> A request has been received for an unknown operation: 606.',
