@@ -68,11 +68,6 @@ enum : uint32_t {
   kFilterRaid = 0x8,
   kDeleteOptions = 0x1000000,
 };
-constexpr int VRA_ERR_INVALID_DATA = 40019;
-constexpr int kIndexInvalidData = 19;  // @@received-invalid-data-for
-// A size is at most 20 characters: the longest decimal text of a signed
-// 64-bit number.
-constexpr size_t kSizeTextSize = 21;
 
 // The volume manager's answers that have rows of their own.
 constexpr int32_t ZERR_HRPT_DEVICE_HAS_RAID = 23302;
@@ -150,7 +145,7 @@ int get_partition_info_data(napi_env env, napi_value request, InstanceData* base
 int get_expand_partition_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<PartitionData*>(base);
   const char* key = partition_keys[partition_key::size];
-  char text[kSizeTextSize] = {};
+  char text[VRA_SIZE_TEXT_SIZE] = {};
   if (read_partition_name(env, request, d) ||
       read_name_key(env, request, d, key, Presence::required, text, sizeof text) < 0)
     return -1;
@@ -160,14 +155,14 @@ int get_expand_partition_data(napi_env env, napi_value request, InstanceData* ba
       get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
       return 0;
     case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_DATA, kIndexInvalidData, key, "Received invalid data for %s as %s", key, text);
+      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s", key, text);
       break;
     case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_DATA, kIndexInvalidData, key, "Received invalid data for %s as %s, errno: %d",
+      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s, errno: %d",
                   key, text, ERANGE);
       break;
     case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_DATA, kIndexInvalidData, key, "Received negative value for %s as %s", key, text);
+      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received negative value for %s as %s", key, text);
       break;
   }
   VRA_LOG_ERROR("%s", d->description);

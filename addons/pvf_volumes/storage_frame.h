@@ -23,6 +23,16 @@
 #include "log.h"
 #include "sphere.h"
 
+// Codes and catalogue row of a size sent as a decimal text of bytes.
+enum : int {
+  VRA_ERR_INVALID_NUMBER = 40019,  // the text is no number, or (some areas) a negative one
+  VRA_ERR_SIZE_RANGE = 40020,      // the number is out of range
+};
+constexpr int VRA_INDEX_INVALID_DATA = 19;  // @@received-invalid-data-for
+// Such a text is read whole: at most 20 characters, the longest decimal text
+// of a signed 64-bit number, so that no longer text is cut into another size.
+constexpr size_t VRA_SIZE_TEXT_SIZE = 21;
+
 struct StorageData : InstanceData {
   char guid[VRA_GUID_TEXT_SIZE];
   char dn[VRA_DN_SIZE];
