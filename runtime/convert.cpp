@@ -4,6 +4,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "log.h"
@@ -12,6 +14,17 @@
 int get_size_from_bytes(uint64_t bytes, uint64_t* sectors) {
   *sectors = bytes >> 9;
   return 0;
+}
+
+ByteCount parse_byte_count(const char* text, int64_t* bytes) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = strtoll(text, &end, 10);
+  if (end == text || *end != '\0') return ByteCount::not_a_number;
+  if (errno != 0) return ByteCount::out_of_range;
+  if (value < 0) return ByteCount::negative;
+  *bytes = value;
+  return ByteCount::ok;
 }
 
 int hostname_to_ip(const char* name, char* out) {

@@ -8,6 +8,11 @@
 // The number of whole 512-byte sectors in bytes; returns 0.
 int get_size_from_bytes(uint64_t bytes, uint64_t* sectors);
 
+// A size sent as a decimal text of bytes, as strtoll reads it in base 10:
+// the whole text must be the number, within the signed 64-bit range.
+enum class ByteCount { ok, not_a_number, out_of_range, negative };
+ByteCount parse_byte_count(const char* text, int64_t* bytes);
+
 // The dotted IPv4 text of the first address of a host name into out (16
 // bytes); 0, or -1 when the name does not resolve or has no address.
 constexpr size_t VRA_IPV4_TEXT_SIZE = 16;

@@ -3,6 +3,8 @@
 // code, catalogue row, args and description in the instance data:
 //   absent and required  -> 40016, row 4, "Data received does not contain %s"
 //   present, read failed -> reader's code, row 2, "Failed to extract/convert %s"
+// A sphere whose answers word these two descriptions its own way passes its
+// ReaderTexts; codes, rows and args stay the same.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +20,26 @@ enum class Presence {
   optional_logged,  // optional, and its absence is logged
 };
 
+// The descriptions of the two failures; each "%s" is the key.
+struct ReaderTexts {
+  const char* missing;
+  const char* unreadable;
+};
+inline constexpr ReaderTexts kReaderTexts = {"Data received does not contain %s", "Failed to extract/convert %s"};
+
 // Returns 1 when the key was read, 0 when an optional key is absent (the
 // field keeps its default), -1 on failure. read() returns a reader code.
 template <class Read>
 int read_request_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence,
-                     Read read) {
+                     Read read, const ReaderTexts& texts = kReaderTexts) {
   if (!validate_key(env, request, key, presence == Presence::optional_logged)) {
     if (presence != Presence::required) return 0;
-    set_failure(data, VRA_ERR_MISSING, 4, key, "Data received does not contain %s", key);
+    set_failure(data, VRA_ERR_MISSING, 4, key, texts.missing, key);
     VRA_LOG_ERROR("%s", data->description);
     return -1;
   }
   if (int rc = read()) {
-    set_failure(data, rc, 2, key, "Failed to extract/convert %s", key);
+    set_failure(data, rc, 2, key, texts.unreadable, key);
     VRA_LOG_ERROR("%s", data->description);
     return -1;
   }
@@ -63,7 +72,8 @@ int read_typed_key(napi_env env, napi_value request, InstanceData* data, const c
 // A name for a fixed-size field by the convention: a name that does not fit
 // is refused (40004, row 2, the key as args), never cut.
 inline int read_name_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence,
-                         char* field, size_t size) {
-  return read_request_key(env, request, data, key, presence,
-                          [&] { return get_named_property_to_name(env, request, key, field, size); });
+                         char* field, size_t size, const ReaderTexts& texts = kReaderTexts) {
+  return read_request_key(
+      env, request, data, key, presence, [&] { return get_named_property_to_name(env, request, key, field, size); },
+      texts);
 }

@@ -232,11 +232,7 @@ bool begin_answer(napi_env env, InstanceData* data, napi_value* result) {
   return false;
 }
 
-void sphere_work_complete(napi_env env, napi_status, void* raw) {
-  auto* data = static_cast<InstanceData*>(raw);
-  if (data == nullptr) return;
-  napi_value result;
-  if (!begin_answer(env, data, &result)) return;
+void write_envelope(napi_env env, InstanceData* data, napi_value result) {
   const Sphere& sphere = *data->sphere;
   if (data->error_code != 0) {
     error_json(env, data->error_code, data->description, data->error_id, data->args, data->operation_name, result);
@@ -246,6 +242,14 @@ void sphere_work_complete(napi_env env, napi_status, void* raw) {
     if (data->operation != VRA_ERROR_OPERATION && data->row != nullptr && data->row->answer != nullptr)
       data->row->answer(env, data, result);
   }
+}
+
+void sphere_work_complete(napi_env env, napi_status, void* raw) {
+  auto* data = static_cast<InstanceData*>(raw);
+  if (data == nullptr) return;
+  napi_value result;
+  if (!begin_answer(env, data, &result)) return;
+  write_envelope(env, data, result);
   settle_request(env, data, result);
 }
 

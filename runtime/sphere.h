@@ -159,6 +159,10 @@ void sphere_work_complete(napi_env env, napi_status status, void* data);
 // When it cannot, the work item and the instance data are released (the
 // Promise stays pending) and false is returned.
 bool begin_answer(napi_env env, InstanceData* data, napi_value* result);
+// The envelope of the request, after any keys the sphere puts first: on
+// failure error_json and the sphere's failure keys, on success success_json
+// and the operation's data keys.
+void write_envelope(napi_env env, InstanceData* data, napi_value result);
 // Resolves the request's Promise with result, deletes its work item and
 // releases the instance data: the last step of every completion function.
 void settle_request(napi_env env, InstanceData* data, napi_value result);

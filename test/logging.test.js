@@ -8,13 +8,16 @@ const { run } = require('./lib/testbed');
 test('catalogue lookups', () => {
   const rows = run(({ probe }) => {
     const { catalogue } = probe();
-    return Object.fromEntries([-1, 0, 2, 82, 181, 191, 193, 345, 346, 465, 466, 467, 468].map((id) => [id, catalogue(id)]));
+    return Object.fromEntries([-1, 0, 2, 19, 46, 52, 82, 181, 191, 193, 345, 346, 465, 466, 467, 468].map((id) => [id, catalogue(id)]));
   });
   assert.equal(rows[-1], undefined);
   assert.equal(rows[0], undefined);
   assert.equal(rows[466], undefined);
   assert.equal(rows[468], undefined);
   assert.deepEqual(rows[2], { tag: '@@failed-to-extract-convert', message: 'Failed to extract/convert %s' });
+  assert.deepEqual(rows[19], { tag: '@@received-invalid-data-for', message: 'Received invalid data for %s' });
+  assert.equal(rows[46].message, 'Partition has RAID device. Cannot be deleted.');
+  assert.equal(rows[52].message, 'Data received does not contain partition/devices');
   assert.equal(rows[181].tag, '@@failed-to-open');
   assert.deepEqual([rows[191], rows[193]], [
     { tag: '@@failed-to-create-file', message: 'Failed to create file: %s' },

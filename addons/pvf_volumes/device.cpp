@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "log.h"
 #include "owned.h"
+#include "partition.h"
 #include "reader.h"
 #include "spheres.h"
 #include "storage_frame.h"
@@ -34,7 +35,7 @@ struct DeviceData : StorageData {
   int32_t gpt;
   uint32_t sectorSize;
   Owned<hrpt_device_record> devices;  // the list, or the one record of FetchDeviceInfo
-  Owned<hrpt_device_partition_record> partitions;
+  Owned<hrpt_partition_record> partitions;
   Owned<hrpt_device_pool_record> pools;
   char deviceName[HRPT_NAME_SIZE];
 };
@@ -156,7 +157,7 @@ void fetch_device_sector_size(napi_env, void* raw) {
 void fetch_device_partitions(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
   storage_work(d, Authorise::by_guid, 42, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePartitionListV2), [&] {
-    hrpt_device_partition_record* list = nullptr;
+    hrpt_partition_record* list = nullptr;
     int32_t rc = HRPT_GetDevicePartitionListV2(d->deviceName, &list, &d->count);
     d->partitions.reset(list);
     return rc;
@@ -250,16 +251,7 @@ void sector_size_answer(napi_env env, InstanceData* base, napi_value result) {
   create_uint32(env, result, device_keys[device_key::sectorSize], d->sectorSize);
 }
 
-// The partition's type name from the volume manager; the code in decimal
-// when the library lacks the entry point.
-void partition_type_text(uint32_t type, char* text) {
-  memset(text, 0, HRPT_PART_TYPE_SIZE);
-  if (HRPT_PartTypeToString != nullptr) HRPT_PartTypeToString(type, text);
-  else format_text(text, HRPT_PART_TYPE_SIZE, "%u", type);
-  text[HRPT_PART_TYPE_SIZE - 1] = '\0';
-}
-
-void device_partition_info_json(napi_env env, napi_value o, const hrpt_device_partition_record& r) {
+void device_partition_info_json(napi_env env, napi_value o, const hrpt_partition_record& r) {
   create_string_utf8(env, o, partition_keys[partition_key::partitionName], r.name);
   create_string_utf8(env, o, partition_keys[partition_key::deviceName], r.device_name);
   create_string_utf8(env, o, partition_keys[partition_key::poolName], r.pool_name);

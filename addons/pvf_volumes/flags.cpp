@@ -33,6 +33,12 @@ const FlagName pool_flag[] = {
 };
 static_assert(std::size(pool_flag) == 10);
 
+const FlagName snapshot_flag[] = {
+    {0x2, "SHARED"}, {0x4, "MOUNTED"}, {0x8, "SNAPSHOT"}, {0x10, "VALID"}, {0x20, "WRITEABLE"}, {0x200, "64BIT"},
+    {0x8000, "INVALID"},
+};
+static_assert(std::size(snapshot_flag) == 7);
+
 void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
                             uint64_t flags) {
   napi_value array;
@@ -60,4 +66,8 @@ void add_partition_flags_to_json(napi_env env, napi_value object, uint64_t flags
 
 void add_pool_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
   add_flag_names_to_json(env, object, comn_keys[comn_key::flags], pool_flag, flags);
+}
+
+void add_snapshot_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
+  add_flag_names_to_json(env, object, comn_keys[comn_key::flags], snapshot_flag, flags);
 }

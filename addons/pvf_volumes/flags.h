@@ -17,6 +17,7 @@ extern const FlagName device_flag[17];
 extern const FlagName raid_flag[6];
 extern const FlagName partition_flag[15];
 extern const FlagName pool_flag[10];
+extern const FlagName snapshot_flag[7];
 
 void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
                             uint64_t flags);
@@ -26,6 +27,7 @@ void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_raid_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_partition_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_pool_flags_to_json(napi_env env, napi_value object, uint64_t flags);
+void add_snapshot_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 
 // Device flags the answers test.
 enum : uint32_t {
@@ -35,4 +37,10 @@ enum : uint32_t {
   DEVICE_LVM_VOLUME = 0x1000,
   DEVICE_CSM = 0x800,
   DEVICE_BOOT = 0x100,
+};
+
+// Snapshot flags the answers test.
+enum : uint32_t {
+  SNAPSHOT_MOUNTED = 0x4,
+  SNAPSHOT_VALID = 0x10,
 };

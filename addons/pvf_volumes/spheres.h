@@ -4,3 +4,5 @@
 #include <node_api.h>
 
 napi_value pvf_device_sphere(napi_env env, napi_callback_info info);
+napi_value pvf_partition_sphere(napi_env env, napi_callback_info info);
+napi_value pvf_snapshot_sphere(napi_env env, napi_callback_info info);

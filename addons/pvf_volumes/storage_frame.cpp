@@ -60,7 +60,13 @@ bool storage_lock(StorageData* data) {
   return false;
 }
 
-void storage_call_failed(StorageData* data, int32_t result, int error_index, const char* object) {
+void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
+                         const char* object) {
+  int error_index = 0;
+  for (const CallFailure& failure : failures) {
+    error_index = failure.index;
+    if (failure.result == result) break;
+  }
   const ErrorTagRow* row = find_error_row(error_index);
   set_failure(data, result, error_index, "", "%s", row ? row->message : "");
   VRA_LOG_ERROR("%s %s due to error %d", data->description, object, result);

@@ -13,12 +13,25 @@
 #include <node_api.h>
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "binding.h"
 #include "hrpt_lock.h"
 #include "identity.h"
+#include "json.h"
 #include "log.h"
 #include "sphere.h"
+
+// Codes and catalogue row of a size sent as a decimal text of bytes.
+enum : int {
+  VRA_ERR_INVALID_NUMBER = 40019,  // the text is no number, or (some areas) a negative one
+  VRA_ERR_SIZE_RANGE = 40020,      // the number is out of range
+};
+constexpr int VRA_INDEX_INVALID_DATA = 19;  // @@received-invalid-data-for
+// Such a text is read whole: at most 20 characters, the longest decimal text
+// of a signed 64-bit number, so that no longer text is cut into another size.
+constexpr size_t VRA_SIZE_TEXT_SIZE = 21;
 
 struct StorageData : InstanceData {
   char guid[VRA_GUID_TEXT_SIZE];
@@ -38,30 +51,73 @@ int read_object_name(napi_env env, napi_value request, InstanceData* data, const
 
 enum class Authorise { by_guid, by_dn };
 
+// What a failed library call answers: the catalogue row for one result, or
+// for any other result (result 0, the table's last row).
+struct CallFailure {
+  int32_t result;
+  int index;
+};
+
 // The frame's steps around the library call, as separate pieces for
-// storage_work(): each records the failure and returns false.
+// storage_work() and storage_call(): each records the failure and returns false.
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid);
 bool storage_lock(StorageData* data);
-void storage_call_failed(StorageData* data, int32_t result, int error_index, const char* object);
+// Records the failure: the library's result as the code, the row that
+// failures gives for it and its catalogue message as description.
+void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
+                         const char* object);
 bool storage_entry_available(StorageData* data, bool bound, const char* entry);
+
+// Whether a library call runs under the volume-manager lock: every call does
+// unless its operation says otherwise.
+enum class Locking { locked, unlocked };
+
+// One library call of a work function whose caller is authorised: the entry
+// point must be bound, the lock is taken and released around it (unless
+// unlocked). True when the call succeeded; otherwise the failure is recorded
+// (`object` names the request's object in the log).
+template <class Call>
+bool storage_call(StorageData* data, Locking locking, std::span<const CallFailure> failures, const char* object,
+                  bool entry_bound, const char* entry, Call&& call) {
+  if (!storage_entry_available(data, entry_bound, entry)) return false;
+  if (locking == Locking::locked && !storage_lock(data)) return false;
+  const int32_t result = call();
+  if (locking == Locking::locked) put_hrpt_lock();
+  if (result == 0) return true;
+  storage_call_failed(data, result, failures, object);
+  return false;
+}
 
 // A storage work function: authorise (supervisors only, working as root),
 // take the volume-manager lock, make the library call, release the lock. A
-// non-zero result fails the request with error_index and its catalogue
-// message; `object` names the request's object in the log.
+// non-zero result fails the request with the row failures gives for it (or
+// error_index) and that row's catalogue message.
+template <class Call>
+void storage_work(StorageData* data, Authorise how, std::span<const CallFailure> failures, const char* object,
+                  bool entry_bound, const char* entry, Call&& call) {
+  FsUidScope fsuid;
+  if (!storage_authorise(data, how, fsuid)) return;
+  storage_call(data, Locking::locked, failures, object, entry_bound, entry, call);
+}
+
 template <class Call>
 void storage_work(StorageData* data, Authorise how, int error_index, const char* object, bool entry_bound,
                   const char* entry, Call&& call) {
-  FsUidScope fsuid;
-  if (!storage_authorise(data, how, fsuid)) return;
-  if (!storage_entry_available(data, entry_bound, entry)) return;
-  if (!storage_lock(data)) return;
-  const int32_t result = call();
-  put_hrpt_lock();
-  if (result != 0) storage_call_failed(data, result, error_index, object);
+  const CallFailure failures[] = {{0, error_index}};
+  storage_work(data, how, failures, object, entry_bound, entry, call);
 }
 
 #define STORAGE_ENTRY(name) (name != nullptr), #name
+
+// Writes a text field of a library record: at most the field's size, whether
+// or not the library terminated it.
+template <size_t N>
+void create_field_utf8(napi_env env, napi_value object, const char* key, const char (&field)[N]) {
+  char text[N + 1];
+  memcpy(text, field, N);
+  text[N] = '\0';
+  create_string_utf8(env, object, key, text);
+}
 
 // Adds under `key` an array with one object per record of a library list,
 // written by write(env, object, record); records that keep(record) turns

@@ -79,33 +79,53 @@ static_assert(offsetof(hrpt_device_record, logical_sector_size) == 304);
 static_assert(offsetof(hrpt_device_record, physical_sector_size) == 308);
 static_assert(offsetof(hrpt_device_record, provisioning) == 312);
 
-// A partition of a device, from HRPT_GetDevicePartitionListV2 (array).
-struct hrpt_device_partition_record {
+// A partition, from HRPT_GetPartitionListAndMetadata and
+// HRPT_GetDevicePartitionListV2 (arrays) and HRPT_GetPartitionInfo (one
+// record, whose name the caller sets). Sizes count logical sectors.
+struct hrpt_partition_record {
   char name[64];
   char device_name[64];
   char pool_name[64];
-  uint8_t reserved0[208];
-  uint32_t type;   // partition type code
-  uint32_t flags;  // partition flags
+  char raid_name[64];  // empty when the partition is no RAID member
+  char label[128];
+  uint8_t guid[16];    // raw 16-byte UUID
+  uint32_t type;       // partition type code
+  uint32_t flags;      // partition flags
   uint64_t start;
-  uint64_t size;   // in logical sectors
-  uint8_t reserved1[17];
+  uint64_t size;       // in logical sectors
+  uint8_t reserved0[8];
+  uint32_t major;
+  uint32_t minor;
+  uint8_t shared;      // non-zero: shared
   uint8_t restripe_percent;
-  uint8_t reserved2[2];
+  uint8_t reserved1[2];
   uint32_t logical_sector_size;
   uint8_t provisioning;  // non-zero: thin
-  uint8_t reserved3[7];
+  uint8_t reserved2[7];
 };
-static_assert(sizeof(hrpt_device_partition_record) == 456);
-static_assert(offsetof(hrpt_device_partition_record, device_name) == 64);
-static_assert(offsetof(hrpt_device_partition_record, pool_name) == 128);
-static_assert(offsetof(hrpt_device_partition_record, type) == 400);
-static_assert(offsetof(hrpt_device_partition_record, flags) == 404);
-static_assert(offsetof(hrpt_device_partition_record, start) == 408);
-static_assert(offsetof(hrpt_device_partition_record, size) == 416);
-static_assert(offsetof(hrpt_device_partition_record, restripe_percent) == 441);
-static_assert(offsetof(hrpt_device_partition_record, logical_sector_size) == 444);
-static_assert(offsetof(hrpt_device_partition_record, provisioning) == 448);
+static_assert(sizeof(hrpt_partition_record) == 456);
+static_assert(offsetof(hrpt_partition_record, device_name) == 64);
+static_assert(offsetof(hrpt_partition_record, pool_name) == 128);
+static_assert(offsetof(hrpt_partition_record, raid_name) == 192);
+static_assert(offsetof(hrpt_partition_record, label) == 256);
+static_assert(offsetof(hrpt_partition_record, guid) == 384);
+static_assert(offsetof(hrpt_partition_record, type) == 400);
+static_assert(offsetof(hrpt_partition_record, flags) == 404);
+static_assert(offsetof(hrpt_partition_record, start) == 408);
+static_assert(offsetof(hrpt_partition_record, size) == 416);
+static_assert(offsetof(hrpt_partition_record, reserved0) == 424);
+static_assert(offsetof(hrpt_partition_record, major) == 432);
+static_assert(offsetof(hrpt_partition_record, minor) == 436);
+static_assert(offsetof(hrpt_partition_record, shared) == 440);
+static_assert(offsetof(hrpt_partition_record, restripe_percent) == 441);
+static_assert(offsetof(hrpt_partition_record, reserved1) == 442);
+static_assert(offsetof(hrpt_partition_record, logical_sector_size) == 444);
+static_assert(offsetof(hrpt_partition_record, provisioning) == 448);
+static_assert(offsetof(hrpt_partition_record, reserved2) == 449);
+
+// A partition label: at most 127 bytes and a terminator.
+constexpr size_t HRPT_LABEL_SIZE = sizeof(hrpt_partition_record::label);
+static_assert(HRPT_LABEL_SIZE == 128);
 
 // A pool on a device, from HRPT_GetDevicePoolsV2 (array): the plain pool record.
 struct hrpt_device_pool_record {
@@ -122,6 +142,37 @@ static_assert(sizeof(hrpt_device_pool_record) == 400);
 static_assert(offsetof(hrpt_device_pool_record, size) == 256);
 static_assert(offsetof(hrpt_device_pool_record, flags) == 304);
 static_assert(offsetof(hrpt_device_pool_record, sector_size) == 316);
+
+// A pool snapshot, from HRPT_GetSnapshotListAndMetadata (array). Sizes
+// count 512-byte sectors.
+struct hrpt_snapshot_record {
+  char name[64];
+  char pool_name[64];
+  char partition_name[64];
+  char mount_point[64];
+  uint8_t reserved0[64];
+  uint64_t pool_size;
+  uint64_t partition_size;
+  uint32_t chunk_size;
+  uint32_t percent_full;
+  uint32_t major;
+  uint32_t minor;
+  uint32_t flags;  // snapshot flags
+  uint8_t reserved1[4];
+};
+static_assert(sizeof(hrpt_snapshot_record) == 360);
+static_assert(offsetof(hrpt_snapshot_record, pool_name) == 64);
+static_assert(offsetof(hrpt_snapshot_record, partition_name) == 128);
+static_assert(offsetof(hrpt_snapshot_record, mount_point) == 192);
+static_assert(offsetof(hrpt_snapshot_record, reserved0) == 256);
+static_assert(offsetof(hrpt_snapshot_record, pool_size) == 320);
+static_assert(offsetof(hrpt_snapshot_record, partition_size) == 328);
+static_assert(offsetof(hrpt_snapshot_record, chunk_size) == 336);
+static_assert(offsetof(hrpt_snapshot_record, percent_full) == 340);
+static_assert(offsetof(hrpt_snapshot_record, major) == 344);
+static_assert(offsetof(hrpt_snapshot_record, minor) == 348);
+static_assert(offsetof(hrpt_snapshot_record, flags) == 352);
+static_assert(offsetof(hrpt_snapshot_record, reserved1) == 356);
 
 // HRPT_PartTypeToString writes into a buffer of this size.
 constexpr size_t HRPT_PART_TYPE_SIZE = 64;
@@ -146,16 +197,16 @@ constexpr size_t HRPT_PART_TYPE_SIZE = 64;
   X(int32_t, HRPT_GetDeviceListAndMetadata, (hrpt_device_record** list, int32_t* count, uint32_t mask)) \
   X(int32_t, HRPT_ValidateDevice, (...)) \
   X(int32_t, HRPT_GetDevicePartitionList, (...)) \
-  X(int32_t, HRPT_GetDevicePartitionListV2, (const char* name, hrpt_device_partition_record** list, int32_t* count)) \
+  X(int32_t, HRPT_GetDevicePartitionListV2, (const char* name, hrpt_partition_record** list, int32_t* count)) \
   X(int32_t, HRPT_GetDevicePools, (...)) \
   X(int32_t, HRPT_GetDevicePoolsV2, (const char* name, hrpt_device_pool_record** list, int32_t* count)) \
   X(int32_t, HRPT_CreatePartition, (...)) \
-  X(int32_t, HRPT_ExpandPartition, (...)) \
-  X(int32_t, HRPT_DeletePartition, (...)) \
-  X(int32_t, HRPT_ModifyLabel, (...)) \
+  X(int32_t, HRPT_ExpandPartition, (const char* name, uint64_t sectors, uint32_t options)) \
+  X(int32_t, HRPT_DeletePartition, (const char* name, uint32_t options)) \
+  X(int32_t, HRPT_ModifyLabel, (const char* name, const char* label, uint32_t options)) \
   X(int32_t, HRPT_GetPartitionList, (...)) \
-  X(int32_t, HRPT_GetPartitionInfo, (...)) \
-  X(int32_t, HRPT_GetPartitionListAndMetadata, (...)) \
+  X(int32_t, HRPT_GetPartitionInfo, (hrpt_partition_record* record)) \
+  X(int32_t, HRPT_GetPartitionListAndMetadata, (hrpt_partition_record** list, int32_t* count, uint32_t filter, uint32_t options)) \
   X(int32_t, HRPT_EnableCacheToPool, (...)) \
   X(int32_t, HRPT_DisableCacheFromPool, (...)) \
   X(int32_t, HRPT_SyncPoolCache, (...)) \
@@ -261,12 +312,12 @@ constexpr size_t HRPT_PART_TYPE_SIZE = 64;
   X(int32_t, IPCGetMRQPairList, (...)) \
   X(int32_t, HRPT_CreateSnapshot, (...)) \
   X(int32_t, HRPT_CreateSnapshotWithPartition, (...)) \
-  X(int32_t, HRPT_DeleteSnapshot, (...)) \
+  X(int32_t, HRPT_DeleteSnapshot, (const char* name)) \
   X(int32_t, HRPT_GetSnapshotList, (...)) \
   X(int32_t, HRPT_GetSnapshotInfo, (...)) \
-  X(int32_t, HRPT_ChangeSnapshotState, (...)) \
-  X(int32_t, HRPT_GetSnapshotListAndMetadata, (...)) \
-  X(int32_t, HRPT_CreateSnapshotV2, (...)) \
+  X(int32_t, HRPT_ChangeSnapshotState, (const char* name, int32_t state, uint32_t options)) \
+  X(int32_t, HRPT_GetSnapshotListAndMetadata, (hrpt_snapshot_record** list, const char* pool, int32_t* count)) \
+  X(int32_t, HRPT_CreateSnapshotV2, (const char* pool, const char* name, const char* device, uint64_t sectors, const char* partition, uint32_t options)) \
   X(int32_t, HRPT_GetClusterName, (...)) \
   X(int32_t, HRPT_GetClusterPoolNames, (...)) \
   X(int32_t, HRPT_GetClusterPoolStatus, (...)) \
@@ -282,7 +333,7 @@ constexpr size_t HRPT_PART_TYPE_SIZE = 64;
   X(int32_t, HRPT_SafeToUpgradePVFMedia, (...)) \
   X(int32_t, HRPT_RenameResource, (...)) \
   X(int32_t, HRPT_GetResourceProtocolInfo, (...)) \
-  X(int32_t, HRPT_GetDeviceMapperMajorNumber, (...)) \
+  X(int32_t, HRPT_GetDeviceMapperMajorNumber, (uint32_t* major)) \
   X(int32_t, HRPT_ProcessADUtil, (...)) \
   X(int32_t, HRPT_PerformKinit, (...)) \
   X(int32_t, HRPT_GetADDomainDetails, (...)) \

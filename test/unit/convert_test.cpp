@@ -99,6 +99,32 @@ TEST(Sizes, WholeSectors) {
   }
 }
 
+TEST(Sizes, ByteCountTexts) {
+  struct Case {
+    const char* text;
+    ByteCount outcome;
+    int64_t bytes;
+  } cases[] = {
+      {"0", ByteCount::ok, 0},
+      {"1073741824", ByteCount::ok, 1073741824},
+      {"9223372036854775807", ByteCount::ok, INT64_MAX},
+      {"00001024", ByteCount::ok, 1024},
+      {"", ByteCount::not_a_number, -1},
+      {"10GB", ByteCount::not_a_number, -1},
+      {"1024 ", ByteCount::not_a_number, -1},
+      {"0x400", ByteCount::not_a_number, -1},
+      {"-", ByteCount::not_a_number, -1},
+      {"9223372036854775808", ByteCount::out_of_range, -1},
+      {"-9223372036854775809", ByteCount::out_of_range, -1},
+      {"-1", ByteCount::negative, -1},
+  };
+  for (const Case& c : cases) {
+    int64_t bytes = -1;
+    EXPECT_EQ(parse_byte_count(c.text, &bytes), c.outcome) << c.text;
+    EXPECT_EQ(bytes, c.bytes) << c.text;
+  }
+}
+
 TEST(Ipv4, Validation) {
   for (const char* good : {"0.0.0.0", "10.1.2.3", "255.255.255.255"}) EXPECT_EQ(validate_ipv4(good), 1) << good;
   for (const char* bad : {"256.1.1.1", "1.2.3", "1.2.3.4.5", "a.b.c.d", "", "::1", " 1.2.3.4"})

@@ -46,23 +46,58 @@ TEST(HrptRecords, Device) {
   EXPECT_EQ(sizeof(hrpt_device_record::guid), 16u);
 }
 
-TEST(HrptRecords, DevicePartitionAndPool) {
-  EXPECT_EQ(sizeof(hrpt_device_partition_record), 456u);
-  AT(hrpt_device_partition_record, name, 0);
-  AT(hrpt_device_partition_record, device_name, 64);
-  AT(hrpt_device_partition_record, pool_name, 128);
-  AT(hrpt_device_partition_record, type, 400);
-  AT(hrpt_device_partition_record, flags, 404);
-  AT(hrpt_device_partition_record, start, 408);
-  AT(hrpt_device_partition_record, size, 416);
-  AT(hrpt_device_partition_record, restripe_percent, 441);
-  AT(hrpt_device_partition_record, logical_sector_size, 444);
-  AT(hrpt_device_partition_record, provisioning, 448);
+// One partition record serves the partition listing, the partition
+// information and the partitions of a device.
+TEST(HrptRecords, Partition) {
+  EXPECT_EQ(sizeof(hrpt_partition_record), 456u);
+  AT(hrpt_partition_record, name, 0);
+  AT(hrpt_partition_record, device_name, 64);
+  AT(hrpt_partition_record, pool_name, 128);
+  AT(hrpt_partition_record, raid_name, 192);
+  AT(hrpt_partition_record, label, 256);
+  AT(hrpt_partition_record, guid, 384);
+  AT(hrpt_partition_record, type, 400);
+  AT(hrpt_partition_record, flags, 404);
+  AT(hrpt_partition_record, start, 408);
+  AT(hrpt_partition_record, size, 416);
+  AT(hrpt_partition_record, major, 432);
+  AT(hrpt_partition_record, minor, 436);
+  AT(hrpt_partition_record, shared, 440);
+  AT(hrpt_partition_record, restripe_percent, 441);
+  AT(hrpt_partition_record, logical_sector_size, 444);
+  AT(hrpt_partition_record, provisioning, 448);
+  EXPECT_EQ(sizeof(hrpt_partition_record::name), 64u);
+  EXPECT_EQ(sizeof(hrpt_partition_record::raid_name), 64u);
+  EXPECT_EQ(sizeof(hrpt_partition_record::label), 128u);
+  EXPECT_EQ(sizeof(hrpt_partition_record::guid), 16u);
+  EXPECT_EQ(sizeof(hrpt_partition_record::shared), 1u);
+  EXPECT_EQ(sizeof(hrpt_partition_record::provisioning), 1u);
+}
+
+TEST(HrptRecords, DevicePool) {
   EXPECT_EQ(sizeof(hrpt_device_pool_record), 400u);
   AT(hrpt_device_pool_record, name, 0);
   AT(hrpt_device_pool_record, size, 256);
   AT(hrpt_device_pool_record, flags, 304);
   AT(hrpt_device_pool_record, sector_size, 316);
+}
+
+TEST(HrptRecords, Snapshot) {
+  EXPECT_EQ(sizeof(hrpt_snapshot_record), 360u);
+  AT(hrpt_snapshot_record, name, 0);
+  AT(hrpt_snapshot_record, pool_name, 64);
+  AT(hrpt_snapshot_record, partition_name, 128);
+  AT(hrpt_snapshot_record, mount_point, 192);
+  AT(hrpt_snapshot_record, pool_size, 320);
+  AT(hrpt_snapshot_record, partition_size, 328);
+  AT(hrpt_snapshot_record, chunk_size, 336);
+  AT(hrpt_snapshot_record, percent_full, 340);
+  AT(hrpt_snapshot_record, major, 344);
+  AT(hrpt_snapshot_record, minor, 348);
+  AT(hrpt_snapshot_record, flags, 352);
+  EXPECT_EQ(sizeof(hrpt_snapshot_record::mount_point), 64u);
+  EXPECT_EQ(sizeof(hrpt_snapshot_record::pool_size), 8u);
+  EXPECT_EQ(sizeof(hrpt_snapshot_record::flags), 4u);
 }
 
 TEST(QlmRecords, Pool) {

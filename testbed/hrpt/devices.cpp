@@ -6,55 +6,31 @@
 //     "groupSync", "missingSegments", "elementSize", "stripeSize",
 //     "memberMap", "inactiveMap", "syncMap", "guid": "8-4-4-4-12 hex",
 //     "logicalSectorSize": 512, "physicalSectorSize": 4096, "provisioning": 0,
-//     "partitions": [{"name", "pool", "type", "flags", "start", "size",
-//                     "restripePercent", "logicalSectorSize", "provisioning"}],
-//     "pools": [{"name", "size", "flags", "sectorSize"}]}]}
+//     "partitions": [...] (see partitions.cpp),
+//     "pools": [{"name", "size" (bytes), "flags", "sectorSize"}]}]}
 // Lists are allocated with malloc for the caller to free. An unknown device
-// answers kNoSuchDevice.
-#include <cctype>
+// answers kNoSuchObject.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "model.h"
 #include "platform/hrpt.h"
 #include "testbed.h"
 
-namespace {
+using namespace hrpt_model;
 
-using testbed::json;
-constexpr const char* kLibrary = "hrpt";
-constexpr int32_t kNoSuchDevice = 23301;
+namespace {
 
 enum : uint32_t {
   kInitialized = 0x1, kShared = 0x2, kGpt = 0x20, kMsdos = 0x40,
   kInitShared = 0x10000, kInitLocal = 0x20000,
 };
 
-template <class T>
-T number(const json& o, const char* key) {
-  auto v = o.find(key);
-  return v != o.end() && v->is_number() ? v->get<T>() : T{};
-}
-
-std::string text(const json& o, const char* key) {
-  auto v = o.find(key);
-  return v != o.end() && v->is_string() ? v->get<std::string>() : std::string();
-}
-
-void put(char* field, size_t size, const std::string& value) { snprintf(field, size, "%s", value.c_str()); }
-
-void parse_guid(const std::string& s, uint8_t* out) {
-  std::string hex;
-  for (char c : s)
-    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
-  for (size_t i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
-    out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-}
-
 void fill_device(const json& d, hrpt_device_record& r) {
   memset(&r, 0, sizeof r);
-  put(r.name, sizeof r.name, text(d, "name"));
-  put(r.path, sizeof r.path, text(d, "path"));
+  put(r.name, text(d, "name"));
+  put(r.path, text(d, "path"));
   r.size = number<uint64_t>(d, "size");
   r.native_size = number<uint64_t>(d, "nativeSize");
   r.free_size = number<uint64_t>(d, "freeSize");
@@ -83,17 +59,7 @@ void fill_device(const json& d, hrpt_device_record& r) {
   r.provisioning = number<uint8_t>(d, "provisioning");
 }
 
-json devices() {
-  json state = testbed::read_state(kLibrary);
-  auto list = state.find("devices");
-  return list != state.end() && list->is_array() ? *list : json::array();
-}
-
-const json* find_device(const json& list, const char* name) {
-  for (const json& d : list)
-    if (d.is_object() && name != nullptr && text(d, "name") == name) return &d;
-  return nullptr;
-}
+json devices() { return state_list("devices"); }
 
 // Changes one device's flags in the state; false when there is no such device.
 template <class Change>
@@ -113,24 +79,15 @@ bool change_device(const char* name, Change change) {
   return found;
 }
 
-template <class Record, class Fill>
-Record* make_list(const json& items, int32_t* count, Fill fill) {
-  const size_t n = items.is_array() ? items.size() : 0;
-  auto* list = static_cast<Record*>(calloc(n ? n : 1, sizeof(Record)));
-  for (size_t i = 0; i < n; ++i) fill(items[i], list[i]);
-  *count = static_cast<int32_t>(n);
-  return list;
-}
-
-// A request about one named device: journaled, faults applied, kNoSuchDevice
+// A request about one named device: journaled, faults applied, kNoSuchObject
 // for an unknown name; otherwise answer(device) gives the result.
 template <class Answer>
 int32_t on_device(const char* entry, const char* name, json args, Answer answer) {
-  testbed::Call call(kLibrary, entry, std::move(args));
-  if (auto injected = call.injected()) return call.finish(*injected);
-  json list = devices();
-  const json* d = find_device(list, name);
-  return call.finish(d == nullptr ? kNoSuchDevice : answer(*d));
+  return serve(entry, std::move(args), [&] {
+    json list = devices();
+    const json* d = find_named(list, name);
+    return d == nullptr ? kNoSuchObject : answer(*d);
+  });
 }
 
 }  // namespace
@@ -159,14 +116,14 @@ extern "C" TESTBED_EXPORT int32_t HRPT_InitializeDisk(const char* name, int32_t 
     if (options & kInitShared) flags |= kShared;
     if (options & kInitLocal) flags &= ~kShared;
   });
-  return call.finish(found ? 0 : kNoSuchDevice);
+  return call.finish(found ? 0 : kNoSuchObject);
 }
 
 extern "C" TESTBED_EXPORT int32_t HRPT_SetDiskShared(const char* name, uint32_t shared) {
   testbed::Call call(kLibrary, "HRPT_SetDiskShared", {{"name", name ? name : ""}, {"shared", shared}});
   if (auto injected = call.injected()) return call.finish(*injected);
   bool found = change_device(name, [&](uint32_t& flags) { flags = shared ? (flags | kShared) : (flags & ~kShared); });
-  return call.finish(found ? 0 : kNoSuchDevice);
+  return call.finish(found ? 0 : kNoSuchObject);
 }
 
 extern "C" TESTBED_EXPORT int32_t HRPT_GetSectorSize(const char* name, uint32_t* sector_size) {
@@ -176,22 +133,11 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetSectorSize(const char* name, uint32_t*
   });
 }
 
-extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePartitionListV2(const char* name, hrpt_device_partition_record** list,
+extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePartitionListV2(const char* name, hrpt_partition_record** list,
                                                                 int32_t* count) {
-  return on_device("HRPT_GetDevicePartitionListV2", name, {{"name", name ? name : ""}}, [&](const json& d) {
-    *list = make_list<hrpt_device_partition_record>(d.value("partitions", json::array()), count,
-                                                    [&](const json& p, hrpt_device_partition_record& r) {
-                                                      put(r.name, sizeof r.name, text(p, "name"));
-                                                      put(r.device_name, sizeof r.device_name, name);
-                                                      put(r.pool_name, sizeof r.pool_name, text(p, "pool"));
-                                                      r.type = number<uint32_t>(p, "type");
-                                                      r.flags = number<uint32_t>(p, "flags");
-                                                      r.start = number<uint64_t>(p, "start");
-                                                      r.size = number<uint64_t>(p, "size");
-                                                      r.restripe_percent = number<uint8_t>(p, "restripePercent");
-                                                      r.logical_sector_size = number<uint32_t>(p, "logicalSectorSize");
-                                                      r.provisioning = number<uint8_t>(p, "provisioning");
-                                                    });
+  return on_device("HRPT_GetDevicePartitionListV2", name, {{"name", arg(name)}}, [&](const json& d) {
+    *list = make_list<hrpt_partition_record>(d.value("partitions", json::array()), count,
+                                             [&](const json& p, hrpt_partition_record& r) { fill_partition(p, name, r); });
     return 0;
   });
 }
@@ -201,7 +147,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePoolsV2(const char* name, hrpt_d
   return on_device("HRPT_GetDevicePoolsV2", name, {{"name", name ? name : ""}}, [&](const json& d) {
     *list = make_list<hrpt_device_pool_record>(d.value("pools", json::array()), count,
                                                [&](const json& p, hrpt_device_pool_record& r) {
-                                                 put(r.name, sizeof r.name, text(p, "name"));
+                                                 put(r.name, text(p, "name"));
                                                  r.size = number<uint64_t>(p, "size");
                                                  r.flags = number<uint32_t>(p, "flags");
                                                  r.sector_size = number<uint32_t>(p, "sectorSize");

@@ -1,0 +1,105 @@
+// What the volume-manager stand-in's models (devices.cpp, partitions.cpp,
+// snapshots.cpp) share: reading fields of the state, filling record fields,
+// lists allocated with malloc for the caller to free, and the one shape of a
+// request about a named object.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/hrpt.h"
+#include "testbed.h"
+
+namespace hrpt_model {
+
+using testbed::json;
+constexpr const char* kLibrary = "hrpt";
+constexpr int32_t kNoSuchObject = 23301;    // no device, partition or snapshot of that name
+constexpr int32_t kDeviceHasRaid = 23302;   // the partition is a RAID member
+constexpr int32_t kObjectExists = 23337;
+constexpr int32_t kHasPool = 23350;         // the partition belongs to a pool
+
+template <class T>
+T number(const json& o, const char* key) {
+  auto v = o.find(key);
+  return v != o.end() && v->is_number() ? v->get<T>() : T{};
+}
+
+inline std::string text(const json& o, const char* key) {
+  auto v = o.find(key);
+  return v != o.end() && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+// A text argument as journaled: null stays null.
+inline json arg(const char* s) { return s ? json(s) : json(nullptr); }
+
+template <size_t N>
+void put(char (&field)[N], const std::string& value) {
+  snprintf(field, N, "%s", value.c_str());
+}
+
+// A name field of a record the caller filled: at most its size, terminated or not.
+template <size_t N>
+std::string field(const char (&value)[N]) {
+  return std::string(value, strnlen(value, N));
+}
+
+inline void parse_guid(const std::string& s, uint8_t* out) {
+  std::string hex;
+  for (char c : s)
+    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
+  for (size_t i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
+    out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+}
+
+// The array under key in the state (empty when there is none).
+inline json state_list(const char* key) {
+  json state = testbed::read_state(kLibrary);
+  auto list = state.find(key);
+  return list != state.end() && list->is_array() ? *list : json::array();
+}
+
+inline json* find_named(json& list, const char* name) {
+  if (!list.is_array() || name == nullptr) return nullptr;
+  for (json& o : list)
+    if (o.is_object() && text(o, "name") == name) return &o;
+  return nullptr;
+}
+
+inline const json* find_named(const json& list, const char* name) {
+  return find_named(const_cast<json&>(list), name);
+}
+
+// A malloc'ed array of records, one per item for which keep(item) holds.
+template <class Record, class Fill, class Keep>
+Record* make_list(const json& items, int32_t* count, Fill fill, Keep keep) {
+  const size_t n = items.is_array() ? items.size() : 0;
+  auto* list = static_cast<Record*>(calloc(n ? n : 1, sizeof(Record)));
+  size_t out = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (keep(items[i])) fill(items[i], list[out++]);
+  *count = static_cast<int32_t>(out);
+  return list;
+}
+
+template <class Record, class Fill>
+Record* make_list(const json& items, int32_t* count, Fill fill) {
+  return make_list<Record>(items, count, fill, [](const json&) { return true; });
+}
+
+// A request: journaled, its fault applied, otherwise serve() gives the result.
+template <class Serve>
+int32_t serve(const char* entry, json args, Serve serve) {
+  testbed::Call call(kLibrary, entry, std::move(args));
+  if (auto injected = call.injected()) return call.finish(*injected);
+  return call.finish(serve());
+}
+
+// A partition record from the state; device names the device it lies on.
+void fill_partition(const json& p, const std::string& device, hrpt_partition_record& r);
+
+}  // namespace hrpt_model
