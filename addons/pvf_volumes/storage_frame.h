@@ -52,10 +52,12 @@ int read_object_name(napi_env env, napi_value request, InstanceData* data, const
 enum class Authorise { by_guid, by_dn };
 
 // What a failed library call answers: the catalogue row for one result, or
-// for any other result (result 0, the table's last row).
+// for any other result (result 0, the table's last row), and the description
+// (the row's catalogue message unless the operation words it otherwise).
 struct CallFailure {
   int32_t result;
   int index;
+  const char* description = nullptr;
 };
 
 // The frame's steps around the library call, as separate pieces for
@@ -63,14 +65,16 @@ struct CallFailure {
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid);
 bool storage_lock(StorageData* data);
 // Records the failure: the library's result as the code, the row that
-// failures gives for it and its catalogue message as description.
+// failures gives for it and its description.
 void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
                          const char* object);
 bool storage_entry_available(StorageData* data, bool bound, const char* entry);
 
 // Whether a library call runs under the volume-manager lock: every call does
-// unless its operation says otherwise.
-enum class Locking { locked, unlocked };
+// unless its operation says otherwise. A work function that makes several
+// calls under one lock takes it with storage_lock(), makes each call `held`
+// and releases it with put_hrpt_lock().
+enum class Locking { locked, unlocked, held };
 
 // One library call of a work function whose caller is authorised: the entry
 // point must be bound, the lock is taken and released around it (unless
