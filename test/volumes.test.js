@@ -123,6 +123,12 @@ test('shared volumes: one cluster lookup per pool, later volumes take the addres
   ]);
   assert.deepEqual(poolLookups(ok.qlm), ['PA', 'PB']);
 
+  // a local volume listed first in a pool neither answers for the shared
+  // ones after it nor spares their lookup
+  const mixed = volume([list()], { files: withState({ volumes: [vol('N1', 'PA', 4), vol('S1', 'PA', 6, '10.0.0.1')] }, CLUSTER_POOLS) });
+  assert.deepEqual(servers(mixed.answers[0]), [['N1', undefined], ['S1', '192.0.2.10']]);
+  assert.deepEqual(poolLookups(mixed.qlm), ['PA']);
+
   // PA's lookup fails: the listing still succeeds, PA's volumes keep the
   // address the volume manager gave its first one
   const failed = volume([list()], {
