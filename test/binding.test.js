@@ -141,6 +141,31 @@ test('service probe and metadata switch run their commands', () => {
   assert.ok(stopped.lines.some((l) => /^3 VRA-REST: <enable_list_xattr_qn_metadata:\d+> Failed to execute command using system function: 1024\.$/.test(l)), stopped.lines.join('\n'));
 });
 
+test('the service probe passes the command\'s wait status on, and only a running service turns the metadata switch on', () => {
+  // [case, fixture, what the sandboxed process changes first, status]
+  const cases = [
+    ['running', {}, null, 0],
+    ['stopped', { 'state/services': '' }, null, 3 << 8],
+    ['exit 4', {}, 'exit 4', 4 << 8],
+    ['no systemctl on PATH', {}, 'no systemctl', 127 << 8],
+  ];
+  for (const [name, files, change, status] of cases) {
+    const seen = run(({ addon, probe, journal, sandbox }, { change }) => {
+      const fs = require('node:fs');
+      if (change === 'exit 4') {
+        fs.writeFileSync(`${sandbox}/bin/systemctl`, '#!/bin/sh\nexit 4\n');
+        fs.chmodSync(`${sandbox}/bin/systemctl`, 0o755);
+      }
+      // The stub is the only systemctl the sandbox may run: without it on
+      // PATH the command is not found at all.
+      if (change === 'no systemctl') process.env.PATH = `${sandbox}/no-such-dir`;
+      addon('pvf_volumes');
+      return { status: probe().service().active, switched: journal('pvf').length };
+    }, { files, args: { change } });
+    assert.deepEqual(seen, { status, switched: status === 0 ? 1 : 0 }, name);
+  }
+});
+
 test('stand-in state stays consistent under concurrent threads and processes', () => {
   const counts = run(async ({ sandbox }, { helpers }) => {
     const { spawn } = require('node:child_process');
