@@ -166,6 +166,47 @@ test('the service probe passes the command\'s wait status on, and only a running
   }
 });
 
+// Storage requests of a supervisor: each authorises its caller, which asks
+// whether the file-system service runs.
+const ADMIN = { operation: 401, guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik', bootDevice: true };
+
+test('concurrent storage requests share one service probe per window; a window of 0 probes every request', () => {
+  // [VRA_SERVICE_PROBE_MS, concurrent requests, runs of systemctl after start-up's own]
+  const cases = [['600000', 200, 1], ['0', 20, 20]];
+  for (const [window, count, probes] of cases) {
+    const seen = run(async ({ addon, journal }, { request, count }) => {
+      const m = addon('pvf_volumes');
+      const atStart = journal('systemctl').length;
+      const answers = await Promise.all(Array.from({ length: count }, () => m.pvf_device_sphere(request)));
+      return { atStart, probes: journal('systemctl').length - atStart, failed: answers.filter((a) => a.status !== 'success').length };
+    }, { args: { request: ADMIN, count }, env: { VRA_SERVICE_PROBE_MS: window } });
+    assert.deepEqual(seen, { atStart: 1, probes, failed: 0 }, `window ${window}`);
+  }
+});
+
+test('a service that stops is seen once the probe window has passed', () => {
+  const seen = run(async ({ addon, journal, sandbox }, { request }) => {
+    const fs = require('node:fs');
+    const m = addon('pvf_volumes');
+    const supervisorFrom = async () => {
+      const before = { hrpt: journal('hrpt').length, vru: journal('vru').length };
+      const answer = await m.pvf_device_sphere(request);
+      const asked = journal('hrpt').slice(before.hrpt).some((j) => j.call === 'HRPT_GetUserSupervisorPrivilegeData');
+      const fromIdentity = journal('vru').slice(before.vru).some((j) => j.call === 'vrulib_get_sevlist_from_name');
+      return [answer.status, asked ? 'volume manager' : fromIdentity ? 'identity library' : 'nobody'];
+    };
+    const out = [await supervisorFrom()];
+    fs.writeFileSync(`${sandbox}/state/services`, '');
+    out.push(await supervisorFrom());
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    out.push(await supervisorFrom());
+    return { out, probes: journal('systemctl').length };
+  }, { args: { request: ADMIN } });
+  // The default window is one second: the stop goes unseen within it.
+  assert.deepEqual(seen.out, [['success', 'volume manager'], ['success', 'volume manager'], ['success', 'identity library']]);
+  assert.equal(seen.probes, 3, 'start-up, the first request, the request after the window');
+});
+
 test('stand-in state stays consistent under concurrent threads and processes', () => {
   const counts = run(async ({ sandbox }, { helpers }) => {
     const { spawn } = require('node:child_process');
