@@ -83,10 +83,14 @@ void fill_device(const json& d, hrpt_device_record& r) {
   r.provisioning = number<uint8_t>(d, "provisioning");
 }
 
-json devices() {
-  json state = testbed::read_state(kLibrary);
-  auto list = state.find("devices");
-  return list != state.end() && list->is_array() ? *list : json::array();
+// Runs use(devices) on the device list of the current state (not a copy).
+template <class Use>
+void view_devices(Use use) {
+  testbed::view_state(kLibrary, [&](const json& state) {
+    static const json none = json::array();
+    auto list = state.find("devices");
+    use(list != state.end() && list->is_array() ? *list : none);
+  });
 }
 
 const json* find_device(const json& list, const char* name) {
@@ -128,9 +132,11 @@ template <class Answer>
 int32_t on_device(const char* entry, const char* name, json args, Answer answer) {
   testbed::Call call(kLibrary, entry, std::move(args));
   if (auto injected = call.injected()) return call.finish(*injected);
-  json list = devices();
-  const json* d = find_device(list, name);
-  return call.finish(d == nullptr ? kNoSuchDevice : answer(*d));
+  int32_t result = kNoSuchDevice;
+  view_devices([&](const json& list) {
+    if (const json* d = find_device(list, name)) result = answer(*d);
+  });
+  return call.finish(result);
 }
 
 }  // namespace
@@ -139,7 +145,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetDeviceListAndMetadata(hrpt_device_reco
                                                                 uint32_t mask) {
   testbed::Call call(kLibrary, "HRPT_GetDeviceListAndMetadata", {{"mask", mask}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  *list = make_list<hrpt_device_record>(devices(), count, fill_device);
+  view_devices([&](const json& devices) { *list = make_list<hrpt_device_record>(devices, count, fill_device); });
   return call.finish(0);
 }
 

@@ -61,18 +61,21 @@ void encode_sid(const std::string& text, uint8_t* out) {
     for (int b = 0; b < 4; ++b) out[8 + 4 * s + b] = static_cast<uint8_t>(parts[2 + s] >> (8 * b));
 }
 
-std::vector<json> users() {
-  json state = testbed::read_state(kUsers);
-  auto list = state.find("users");
-  if (list == state.end() || !list->is_array()) return {};
-  return list->get<std::vector<json>>();
-}
-
+// The first user of the database that match() accepts (a copy of that user
+// only).
 template <class Match>
 std::optional<json> find_user(Match match) {
-  for (const json& user : users())
-    if (user.is_object() && match(user)) return user;
-  return std::nullopt;
+  std::optional<json> found;
+  testbed::view_state(kUsers, [&](const json& state) {
+    auto list = state.find("users");
+    if (list == state.end() || !list->is_array()) return;
+    for (const json& user : *list)
+      if (user.is_object() && match(user)) {
+        found = user;
+        return;
+      }
+  });
+  return found;
 }
 
 std::string text_of(const json& user, const char* key) {
