@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -135,29 +137,39 @@ struct Library {
     loaded = true;
   }
 
-  // Brings `state` up to date with the file (mutex held). locked_fd: the
-  // file, opened and locked by the caller, or -1 (it is then read under a
-  // shared lock, when it has to be read at all).
-  void refresh(int locked_fd) {
-    if (state_path.empty()) {
-      loaded = true;
-      return;
-    }
+  // The file's stamp as it is now. Taken before the mutex, so that threads
+  // do not wait on each other's system calls: a change made after it is the
+  // next call's to see.
+  Stamp current_stamp() const {
     struct stat st;
-    const bool present = (locked_fd >= 0 ? fstat(locked_fd, &st) : stat(state_path.c_str(), &st)) == 0;
-    const Stamp now = present ? Stamp::of(st) : Stamp{};
-    if (loaded && stamp_settled && now == stamp) return;
-    if (!present) return adopt({}, now, 0);
-    int fd = locked_fd;
-    if (fd < 0) {
-      fd = open(state_path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return adopt({}, Stamp{}, 0);
-      lock_file(fd, LOCK_SH);
-    }
-    std::string bytes = read_file(fd, st.st_size);
+    return !state_path.empty() && stat(state_path.c_str(), &st) == 0 ? Stamp::of(st) : Stamp{};
+  }
+
+  // Brings `state` up to date with the file whose stamp is `now` (mutex
+  // held); the file is read, under a shared lock, only when it has to be.
+  void refresh(const Stamp& now) {
+    if (loaded && (state_path.empty() || (stamp_settled && now == stamp))) return;
+    if (!now.present) return adopt({}, now, 0);
+    const int fd = open(state_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return adopt({}, Stamp{}, 0);
+    lock_file(fd, LOCK_SH);
+    read_locked(fd);
+    close(fd);  // and with it the shared lock
+  }
+
+  // Reads the file that the caller holds locked (mutex held), unless its
+  // stamp shows that `state` is up to date.
+  void refresh_locked(int fd) {
+    struct stat st;
+    if (loaded && stamp_settled && fstat(fd, &st) == 0 && Stamp::of(st) == stamp) return;
+    read_locked(fd);
+  }
+
+  void read_locked(int fd) {
+    struct stat st;
+    std::string bytes = read_file(fd, fstat(fd, &st) == 0 ? st.st_size : 0);
     const bool stamped = fstat(fd, &st) == 0;
     const int64_t read_at = now_ns();
-    if (fd != locked_fd) close(fd);  // and with it the shared lock
     adopt(std::move(bytes), stamped ? Stamp::of(st) : Stamp{}, stamped ? read_at : 0);
   }
 
@@ -167,12 +179,12 @@ struct Library {
   void update(Change&& change) {
     int fd = state_path.empty() ? -1 : open_in_folder(state_folder, state_path, O_RDWR | O_CREAT);
     if (fd < 0) {
-      refresh(-1);
+      refresh(current_stamp());
       change(state);
       return;
     }
     lock_file(fd, LOCK_EX);
-    refresh(fd);
+    refresh_locked(fd);
     json next = state;
     change(next);
     if (next != state) {
@@ -248,6 +260,19 @@ Registry& registry() {
   return libraries;
 }
 
+// The library of a name. The stand-ins name their library with a constant,
+// so each thread remembers the last few names it used by address and asks
+// the registry (and its mutex) only for a name it has not seen.
+Library& library(const char* name) {
+  thread_local std::array<std::pair<const char*, Library*>, 8> recent{};
+  for (const auto& [seen, lib] : recent)
+    if (seen == name) return *lib;
+  Library& lib = registry().get(name);
+  std::move_backward(recent.begin(), recent.end() - 1, recent.end());
+  recent[0] = {name, &lib};
+  return lib;
+}
+
 // A fixture switches the journals off with journal/OFF (read once).
 bool journal_on() {
   static const bool on = [] {
@@ -276,16 +301,17 @@ std::atomic<pid_t> hrpt_lock_holder{0};
 
 }  // namespace
 
-void with_state(const char* library, const std::function<void(json&)>& fn) {
-  Library& lib = registry().get(library);
+void with_state(const char* name, const std::function<void(json&)>& fn) {
+  Library& lib = library(name);
   std::lock_guard<std::mutex> lock(lib.mutex);
   lib.update(fn);
 }
 
-void view_state(const char* library, const std::function<void(const json&)>& fn) {
-  Library& lib = registry().get(library);
+void view_state(const char* name, const std::function<void(const json&)>& fn) {
+  Library& lib = library(name);
+  const Stamp now = lib.current_stamp();
   std::lock_guard<std::mutex> lock(lib.mutex);
-  lib.refresh(-1);
+  lib.refresh(now);
   fn(lib.state);
 }
 
@@ -297,11 +323,12 @@ json read_state(const char* library) {
 
 Call::Call(const char* library, const char* entry, json args)
     : library_(library), entry_(entry), args_(std::move(args)), locked_(hrpt_lock_held_by_this_thread()) {
-  Library& lib = registry().get(library);
+  Library& lib = testbed::library(library);
+  const Stamp now = lib.current_stamp();
   int64_t delay_ms = 0;
   {
     std::lock_guard<std::mutex> lock(lib.mutex);
-    lib.refresh(-1);
+    lib.refresh(now);
     const json* fault = fault_of(lib.state, entry);
     int64_t count = 0;
     if (fault != nullptr && fault->contains("call")) {
@@ -327,7 +354,7 @@ Call::Call(const char* library, const char* entry, json args)
 
 int32_t Call::finish(int32_t result) {
   if (!journal_on()) return result;
-  Library& lib = registry().get(library_);
+  Library& lib = library(library_);
   if (lib.journal_path.empty()) return result;
   json line = {{"call", entry_},     {"args", args_},     {"result", result},
                {"thread", gettid()}, {"locked", locked_}, {"injected", injected_.has_value()}};

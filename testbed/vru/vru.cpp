@@ -83,6 +83,13 @@ std::string text_of(const json& user, const char* key) {
   return v != user.end() && v->is_string() ? v->get<std::string>() : std::string();
 }
 
+// Whether the user's dn is `name`, without regard to case (no copy made).
+bool dn_is(const json& user, const char* name) {
+  auto v = user.find("dn");
+  return name != nullptr && v != user.end() && v->is_string() &&
+         strcasecmp(v->get_ref<const std::string&>().c_str(), name) == 0;
+}
+
 void describe(const json& user, int32_t* user_type, uint8_t* sid, uint32_t* uid, int32_t* reserved) {
   if (user_type) *user_type = text_of(user, "type") == "ad" ? 2 : VRU_USER_DIRECTORY;
   if (sid) encode_sid(text_of(user, "sid"), sid);
@@ -131,7 +138,7 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name(const char* dn, 
                                                                 uint8_t* sid, uint32_t* uid, int32_t* reserved) {
   testbed::Call call(kLibrary, "vrulib_get_userinfo_from_name", {{"dn", dn ? dn : ""}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  auto user = find_user([&](const json& u) { return dn != nullptr && strcasecmp(text_of(u, "dn").c_str(), dn) == 0; });
+  auto user = find_user([&](const json& u) { return dn_is(u, dn); });
   if (!user) return call.finish(kUserNotFound);
   describe(*user, user_type, sid, uid, reserved);
   if (guid && !parse_guid(text_of(*user, "guid"), guid)) memset(guid, 0, VRU_GUID_SIZE);
@@ -149,7 +156,7 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_sevlist_from_name(const uint16_t* n
   }
   testbed::Call call(kLibrary, "vrulib_get_sevlist_from_name", {{"name", utf8}, {"capacity", count ? *count : 0}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  auto user = find_user([&](const json& u) { return strcasecmp(text_of(u, "dn").c_str(), utf8.c_str()) == 0; });
+  auto user = find_user([&](const json& u) { return dn_is(u, utf8.c_str()); });
   if (!user || count == nullptr || supervisor == nullptr) return call.finish(kUserNotFound);
   std::vector<std::string> guids = equivalence(*user);
   if (guids.size() > *count || list == nullptr) {
