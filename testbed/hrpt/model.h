@@ -56,11 +56,22 @@ inline void parse_guid(const std::string& s, uint8_t* out) {
     out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
 }
 
-// The array under key in the state (empty when there is none).
+// Runs use(list) on the array under key in the current state (empty when
+// there is none), without copying it. use must not read the state again.
+template <class Use>
+void view_list(const char* key, Use use) {
+  testbed::view_state(kLibrary, [&](const json& state) {
+    static const json none = json::array();
+    auto list = state.find(key);
+    use(list != state.end() && list->is_array() ? *list : none);
+  });
+}
+
+// A copy of the array under key in the state (empty when there is none).
 inline json state_list(const char* key) {
-  json state = testbed::read_state(kLibrary);
-  auto list = state.find(key);
-  return list != state.end() && list->is_array() ? *list : json::array();
+  json copy;
+  view_list(key, [&](const json& list) { copy = list; });
+  return copy;
 }
 
 inline json* find_named(json& list, const char* name) {
