@@ -36,7 +36,7 @@ struct DeviceData : StorageData {
   uint32_t sectorSize;
   Owned<hrpt_device_record> devices;  // the list, or the one record of FetchDeviceInfo
   Owned<hrpt_partition_record> partitions;
-  Owned<hrpt_device_pool_record> pools;
+  Owned<hrpt_pool_record> pools;
   char deviceName[HRPT_NAME_SIZE];
 };
 
@@ -167,7 +167,7 @@ void fetch_device_partitions(napi_env, void* raw) {
 void fetch_device_pools(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
   storage_work(d, Authorise::by_guid, 43, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePoolsV2), [&] {
-    hrpt_device_pool_record* list = nullptr;
+    hrpt_pool_record* list = nullptr;
     int32_t rc = HRPT_GetDevicePoolsV2(d->deviceName, &list, &d->count);
     d->pools.reset(list);
     return rc;
@@ -273,9 +273,9 @@ void partitions_answer(napi_env env, InstanceData* base, napi_value result) {
                       device_partition_info_json);
 }
 
-void device_pool_info_json(napi_env env, napi_value o, const hrpt_device_pool_record& r) {
-  create_string_utf8(env, o, pool_keys[pool_key::poolName], r.name);
-  create_uint64_to_string_utf8(env, o, pool_keys[pool_key::size], r.size);
+void device_pool_info_json(napi_env env, napi_value o, const hrpt_pool_record& r) {
+  create_field_utf8(env, o, pool_keys[pool_key::poolName], r.name);
+  create_uint64_to_string_utf8(env, o, pool_keys[pool_key::size], r.total_space);
   add_pool_flags_to_json(env, o, r.flags);
   create_uint32(env, o, pool_keys[pool_key::sectorSize], r.sector_size);
 }
