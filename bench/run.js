@@ -47,3 +47,5 @@ console.log(`${'trial'.padEnd(40)} ${'conc'.padStart(5)} ${'requests'.padStart(9
 for (const r of rows) {
   console.log(`${r.name.padEnd(40)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.ms, 1)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)}`);
 }
+
+require('./pools');  // the pool listing at scale, against JSON.parse of its answer
