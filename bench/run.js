@@ -75,3 +75,5 @@ try {
 } finally {
   for (const dir of [quiet, journaled]) fs.rmSync(dir, { recursive: true, force: true });
 }
+
+require('./pools');  // the pool listing at scale, against JSON.parse of its answer

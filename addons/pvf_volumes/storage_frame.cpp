@@ -62,12 +62,14 @@ bool storage_lock(StorageData* data) {
 
 void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
                          const char* object) {
-  int error_index = 0;
+  const CallFailure* chosen = nullptr;
   for (const CallFailure& failure : failures) {
-    error_index = failure.index;
+    chosen = &failure;
     if (failure.result == result) break;
   }
+  const int error_index = chosen ? chosen->index : 0;
   const ErrorTagRow* row = find_error_row(error_index);
-  set_failure(data, result, error_index, "", "%s", row ? row->message : "");
+  const char* description = chosen && chosen->description ? chosen->description : row ? row->message : "";
+  set_failure(data, result, error_index, "", "%s", description);
   VRA_LOG_ERROR("%s %s due to error %d", data->description, object, result);
 }
