@@ -1,49 +1,79 @@
 'use strict';
 // npm run bench: each figure as a ratio to the floor measured in the same
 // run (a bare Node-API async work round trip at the same concurrency), with
-// absolute rates, times and peak RSS as context. Every trial runs in a fresh
-// process on the sample server.
+// absolute rates, times, processes started per request and peak RSS as
+// context. Every trial runs in a fresh process on the sample server, with
+// the stand-ins' journals off (journal/OFF); then the cost of one stand-in
+// call on its own, so that the testbed's share of a figure can be told from
+// the add-on's.
+const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { makeFixture, BUILD } = require('../test/lib/testbed');
 
 const ROOT = path.resolve(__dirname, '..');
 const REQUESTS = Number(process.env.VRA_BENCH_REQUESTS || 20000);
 const CONCURRENCY = [1, 16, 256];
 
-function trial(target, concurrency, requests) {
-  const r = spawnSync(path.join(ROOT, 'testbed/run'), ['--', process.execPath, path.join(__dirname, 'trial.js'), target, String(concurrency), String(requests)], {
+function inTestbed(fixture, command, env = {}) {
+  const r = spawnSync(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', ...command], {
     encoding: 'utf8',
+    env: { ...process.env, ...env },
     timeout: 300000,
   });
-  if (r.status !== 0) throw new Error(`trial ${target} c=${concurrency} failed: ${r.stderr}`);
+  if (r.status !== 0) throw new Error(`${command.join(' ')} failed: ${r.stderr}`);
   return JSON.parse(r.stdout.trim().split('\n').pop());
 }
 
+const quiet = makeFixture({ 'journal/OFF': '' });
+const journaled = makeFixture({});
+const trial = (target, concurrency, requests, env) =>
+  inTestbed(quiet, [process.execPath, path.join(__dirname, 'trial.js'), target, String(concurrency), String(requests)], env);
+
 const rows = [];
-// Each target against the floor at the same concurrency. Targets whose work
-// goes through the stand-ins (a JSON state file under a lock per library
-// call) run fewer requests; their figures bound the add-on's own overhead
-// from above.
+// [target, name, divisor of REQUESTS, service-probe window]. A storage
+// request authorises its caller, which asks whether the file-system service
+// runs: with a window, one probe per window serves every request; with 0,
+// every request starts systemctl. GetUIDFromDN never asks (its add-on does
+// not bind the volume manager): both windows show the same.
 const TARGETS = [
-  ['version', 'version_sphere GetVersionDetails', 1],
-  ['uidmap', 'uidmap_sphere GetUIDFromDN', 4],
-  // caller lookup (which probes the file-system service with a forked
-  // command on every request), volume-manager lock, a list of four devices
-  ['devices', 'pvf_device_sphere FetchDevicesOnServer', 50],
+  ['version', 'version_sphere GetVersionDetails', 1, null],
+  ['uidmap', 'uidmap_sphere GetUIDFromDN', 2, '1000'],
+  ['uidmap', 'uidmap_sphere GetUIDFromDN', 2, '0'],
+  ['devices', 'pvf_device_sphere FetchDevicesOnServer', 4, '1000'],
+  ['devices', 'pvf_device_sphere FetchDevicesOnServer', 100, '0'],
 ];
-for (const c of CONCURRENCY) {
-  const floor = trial('floor', c, REQUESTS);
-  rows.push({ name: `floor (empty async work)`, c, n: REQUESTS, ...floor, ratio: 1 });
-  for (const [target, name, divisor] of TARGETS) {
-    const n = Math.max(200, Math.floor(REQUESTS / divisor));
-    const t = trial(target, c, n);
-    rows.push({ name, c, n, ...t, ratio: t.rps / floor.rps });
+try {
+  for (const c of CONCURRENCY) {
+    const floor = trial('floor', c, REQUESTS);
+    rows.push({ name: 'floor (empty async work)', c, n: REQUESTS, ...floor, ratio: 1 });
+    for (const [target, name, divisor, window] of TARGETS) {
+      const n = Math.max(200, Math.floor(REQUESTS / divisor));
+      const t = trial(target, c, n, window === null ? {} : { VRA_SERVICE_PROBE_MS: window });
+      rows.push({ name, window, c, n, ...t, ratio: t.rps / floor.rps });
+    }
   }
+
+  const fmt = (n, d = 0) => n.toFixed(d).padStart(10);
+  console.log('each trial in a fresh process; ratio = req/s against the floor at the same concurrency;');
+  console.log('window = VRA_SERVICE_PROBE_MS; forks/req = systemctl runs per timed request\n');
+  console.log(`${'trial'.padEnd(40)} ${'window'.padStart(6)} ${'conc'.padStart(5)} ${'requests'.padStart(9)} ${'req/s'.padStart(10)} ${'ratio'.padStart(10)} ${'forks/req'.padStart(10)} ${'ms'.padStart(10)} ${'peak RSS MiB'.padStart(13)}`);
+  for (const r of rows) {
+    console.log(`${r.name.padEnd(40)} ${String(r.window ?? '').padStart(6)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.forks / r.n, 4)} ${fmt(r.ms, 1)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)}`);
+  }
+
+  // One stand-in call at a time, state unchanged and no fault.
+  const calls = Math.max(10000, REQUESTS * 5);
+  const program = path.join(BUILD, 'bench', 'standin_call');
+  const off = inTestbed(quiet, [program, String(calls)]);
+  const on = inTestbed(journaled, [program, String(calls)]);
+  console.log(`\none stand-in call (state unchanged, no fault), ${calls} calls each: µs per call`);
+  console.log(`${'entry point'.padEnd(40)} ${'journal off'.padStart(12)} ${'journal on'.padStart(12)}`);
+  for (const entry of Object.keys(off)) {
+    console.log(`${entry.padEnd(40)} ${(off[entry] / 1000).toFixed(2).padStart(12)} ${(on[entry] / 1000).toFixed(2).padStart(12)}`);
+  }
+} finally {
+  for (const dir of [quiet, journaled]) fs.rmSync(dir, { recursive: true, force: true });
 }
 
-const fmt = (n, d = 0) => n.toFixed(d).padStart(10);
-console.log('each trial in a fresh process; ratio = req/s against the floor at the same concurrency\n');
-console.log(`${'trial'.padEnd(40)} ${'conc'.padStart(5)} ${'requests'.padStart(9)} ${'req/s'.padStart(10)} ${'ratio'.padStart(10)} ${'ms'.padStart(10)} ${'peak RSS MiB'.padStart(13)}`);
-for (const r of rows) {
-  console.log(`${r.name.padEnd(40)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.ms, 1)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)}`);
-}
+require('./pools');  // the pool listing at scale, against JSON.parse of its answer

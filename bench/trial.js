@@ -2,7 +2,10 @@
 // One benchmark trial in a fresh process (run inside the testbed):
 //   node bench/trial.js <target> <concurrency> <requests>
 // Keeps <concurrency> requests in flight until <requests> have completed,
-// after a warm-up, and prints {rps, ms, maxRssKiB} as JSON.
+// after a warm-up, and prints {rps, ms, maxRssKiB, forks} as JSON: forks is
+// the number of processes started during the timed requests, counted as runs
+// of the sandbox's systemctl stub (which journals every run).
+const fs = require('node:fs');
 const path = require('node:path');
 
 const [target, concurrencyText, countText] = process.argv.slice(2);
@@ -41,11 +44,16 @@ async function drive(call, total) {
   await Promise.all(Array.from({ length: Math.min(concurrency, total) }, lane));
 }
 
+const STUB_RUNS = path.join(process.env.VRA_SANDBOX || '.', 'journal', 'systemctl.jsonl');
+const stubRuns = () => (fs.existsSync(STUB_RUNS) ? fs.readFileSync(STUB_RUNS, 'utf8').split('\n').filter(Boolean).length : 0);
+
 (async () => {
   const call = targets[target]();
   await drive(call, Math.min(2000, count));
+  const before = stubRuns();
   const t0 = process.hrtime.bigint();
   await drive(call, count);
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
-  process.stdout.write(`${JSON.stringify({ rps: (count / ms) * 1000, ms, maxRssKiB: process.resourceUsage().maxRSS })}\n`);
+  const forks = stubRuns() - before;
+  process.stdout.write(`${JSON.stringify({ rps: (count / ms) * 1000, ms, maxRssKiB: process.resourceUsage().maxRSS, forks })}\n`);
 })();

@@ -53,7 +53,9 @@ int get_cluster_resource_and_node_info(char* name, void* record, char* node_name
   if (rc == QLM_RESOURCE_FOUND) return node_name != nullptr ? get_current_node_info(pid, node_name, message, size) : 0;
   format_text(message, size, "Failed to find resource for pool");
   VRA_LOG_ERROR("%s %s due to error %d", message, name, rc);
-  return convert_qlm_code_to_napi_code(rc);
+  // Only 13 says the resource exists: any other answer, 0 included, is a
+  // failure, and must not convert to 0 as if the lookup had succeeded.
+  return rc == 0 ? VRA_ERR_CLUSTER : convert_qlm_code_to_napi_code(rc);
 }
 
 int get_cluster_info_by_poolname(qlm_pool_record* record, char* message, size_t size) {

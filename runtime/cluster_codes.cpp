@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "cluster.h"
@@ -14,7 +15,15 @@ void make_upper_case(char* text) {
 int convert_qlm_code_to_napi_code(int code) {
   if (code == 0) return 0;
   if (code >= 1 && code <= 30) return code + 40599;
-  return 40602;
+  return VRA_ERR_CLUSTER;
+}
+
+bool make_pool_resource_name(const char* pool, char* resource) {
+  memset(resource, 0, QLM_RESOURCE_NAME_SIZE);
+  const int n = snprintf(resource, QLM_RESOURCE_NAME_SIZE, "%s_SERVER", pool ? pool : "");
+  if (n >= 0 && static_cast<size_t>(n) < QLM_RESOURCE_NAME_SIZE) return true;
+  memset(resource, 0, QLM_RESOURCE_NAME_SIZE);
+  return false;
 }
 
 int convert_clstr_code_to_napi_code(int code) {

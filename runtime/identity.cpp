@@ -71,7 +71,8 @@ int supervisor_from_name(const char* name, int32_t* supervisor, char* descriptio
 // from the volume manager when it can answer, else from the identity library.
 int supervisor_of(const char* name, int32_t user_type, const uint8_t* sid, uint32_t uid, int32_t* supervisor,
                   char* description, int* error) {
-  // The bound flag first: it is free, while the service probe forks a shell.
+  // The bound flag first: it is free, while the service probe may have to
+  // start a process.
   if (is_hrpt_loaded.load(std::memory_order_acquire) != 0 && HRPT_GetUserSupervisorPrivilegeData != nullptr &&
       is_pvf_service_active() == 0) {
     int32_t privilege = 0;

@@ -129,6 +129,12 @@ bool make_string(napi_env env, const char* text, napi_value* value, napi_status*
 
 }  // namespace
 
+napi_status set_named_value(napi_env env, napi_value object, const char* key, napi_value value) {
+  const napi_property_descriptor property = {key, nullptr, nullptr, nullptr, nullptr, value, napi_default_jsproperty,
+                                             nullptr};
+  return napi_define_properties(env, object, 1, &property);
+}
+
 void clear_pending_exception(napi_env env) {
   bool pending = false;
   if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
@@ -257,7 +263,7 @@ void create_string_utf8(napi_env env, napi_value object, const char* key, const 
     VRA_LOG_ERROR("Failed to create NAPI string for %s: %s, error: %d", key, text, status);
     return;
   }
-  napi_set_named_property(env, object, key, value);
+  set_named_value(env, object, key, value);
 }
 
 void create_pwd_string_utf8(napi_env env, napi_value object, const char* key, const char* text) {
@@ -268,7 +274,7 @@ void create_pwd_string_utf8(napi_env env, napi_value object, const char* key, co
     VRA_LOG_ERROR("Failed to create NAPI string for %s: ****, error: %d", key, status);
     return;
   }
-  napi_set_named_property(env, object, key, value);
+  set_named_value(env, object, key, value);
 }
 
 void create_boolean(napi_env env, napi_value object, const char* key, int value) {
@@ -279,7 +285,7 @@ void create_boolean(napi_env env, napi_value object, const char* key, int value)
     VRA_LOG_ERROR("Failed to create NAPI value for %s: %d, error: %d", key, flag, status);
     return;
   }
-  napi_set_named_property(env, object, key, v);
+  set_named_value(env, object, key, v);
 }
 
 void create_int64(napi_env env, napi_value object, const char* key, int64_t value) {
@@ -289,7 +295,7 @@ void create_int64(napi_env env, napi_value object, const char* key, int64_t valu
     VRA_LOG_ERROR("Failed to create NAPI value for %s: %" PRId64 ", error: %d", key, value, status);
     return;
   }
-  napi_set_named_property(env, object, key, v);
+  set_named_value(env, object, key, v);
 }
 
 namespace {
@@ -303,7 +309,7 @@ void create_small_number(napi_env env, napi_value object, const char* key, T val
     VRA_LOG_ERROR("Failed to create napi int for %s: %s, error: %d", key, shown, status);
     return;
   }
-  napi_set_named_property(env, object, key, v);
+  set_named_value(env, object, key, v);
 }
 }  // namespace
 
@@ -322,7 +328,7 @@ void create_double(napi_env env, napi_value object, const char* key, double valu
     VRA_LOG_ERROR("Failed to create napi double for %s: %lf, error: %d", key, value, status);
     return;
   }
-  napi_set_named_property(env, object, key, v);
+  set_named_value(env, object, key, v);
 }
 
 void create_uint32_to_string_utf8(napi_env env, napi_value object, const char* key, uint32_t value) {

@@ -74,6 +74,12 @@ int get_named_value_to_string(napi_env env, napi_value value, const char* key, c
 int get_named_value_to_string_ext(napi_env env, napi_value value, const char* key, char* buffer, size_t size,
                                   size_t* length);
 
+// Sets an answer property as an assignment would (writable, enumerable,
+// configurable), but defined rather than assigned: an object given many keys
+// this way keeps V8's fast property layout, where assigned keys turn it into
+// a slow dictionary after a dozen or so. Returns the Node-API status.
+napi_status set_named_value(napi_env env, napi_value object, const char* key, napi_value value);
+
 // Writers of a named property; a null text is written as "".
 void create_string_utf8(napi_env env, napi_value object, const char* key, const char* text);
 void create_pwd_string_utf8(napi_env env, napi_value object, const char* key, const char* text);

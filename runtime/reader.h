@@ -2,6 +2,7 @@
 // presence, read it with the reader that fits its type, and on failure record
 // code, catalogue row, args and description in the instance data:
 //   absent and required  -> 40016, row 4, "Data received does not contain %s"
+//                           (args the key, unless the wording leaves it out)
 //   present, read failed -> reader's code, row 2, "Failed to extract/convert %s"
 // A sphere whose answers word these two descriptions its own way passes its
 // ReaderTexts; codes, rows and args stay the same.
@@ -21,10 +22,12 @@ enum class Presence {
   unchecked,        // read without a presence test: an absent key fails as its reader does
 };
 
-// The descriptions of the two failures; each "%s" is the key.
+// The descriptions of the two failures; each "%s" is the key. A wording that
+// names the key itself may leave it out of args when the key is missing.
 struct ReaderTexts {
   const char* missing;
   const char* unreadable;
+  bool missing_args = true;
 };
 inline constexpr ReaderTexts kReaderTexts = {"Data received does not contain %s", "Failed to extract/convert %s"};
 
@@ -35,7 +38,7 @@ int read_request_key(napi_env env, napi_value request, InstanceData* data, const
                      Read read, const ReaderTexts& texts = kReaderTexts) {
   if (presence != Presence::unchecked && !validate_key(env, request, key, presence == Presence::optional_logged)) {
     if (presence != Presence::required) return 0;
-    set_failure(data, VRA_ERR_MISSING, 4, key, texts.missing, key);
+    set_failure(data, VRA_ERR_MISSING, 4, texts.missing_args ? key : "", texts.missing, key);
     VRA_LOG_ERROR("%s", data->description);
     return -1;
   }

@@ -141,6 +141,72 @@ test('service probe and metadata switch run their commands', () => {
   assert.ok(stopped.lines.some((l) => /^3 VRA-REST: <enable_list_xattr_qn_metadata:\d+> Failed to execute command using system function: 1024\.$/.test(l)), stopped.lines.join('\n'));
 });
 
+test('the service probe passes the command\'s wait status on, and only a running service turns the metadata switch on', () => {
+  // [case, fixture, what the sandboxed process changes first, status]
+  const cases = [
+    ['running', {}, null, 0],
+    ['stopped', { 'state/services': '' }, null, 3 << 8],
+    ['exit 4', {}, 'exit 4', 4 << 8],
+    ['no systemctl on PATH', {}, 'no systemctl', 127 << 8],
+  ];
+  for (const [name, files, change, status] of cases) {
+    const seen = run(({ addon, probe, journal, sandbox }, { change }) => {
+      const fs = require('node:fs');
+      if (change === 'exit 4') {
+        fs.writeFileSync(`${sandbox}/bin/systemctl`, '#!/bin/sh\nexit 4\n');
+        fs.chmodSync(`${sandbox}/bin/systemctl`, 0o755);
+      }
+      // The stub is the only systemctl the sandbox may run: without it on
+      // PATH the command is not found at all.
+      if (change === 'no systemctl') process.env.PATH = `${sandbox}/no-such-dir`;
+      addon('pvf_volumes');
+      return { status: probe().service().active, switched: journal('pvf').length };
+    }, { files, args: { change } });
+    assert.deepEqual(seen, { status, switched: status === 0 ? 1 : 0 }, name);
+  }
+});
+
+// Storage requests of a supervisor: each authorises its caller, which asks
+// whether the file-system service runs.
+const ADMIN = { operation: 401, guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik', bootDevice: true };
+
+test('concurrent storage requests share one service probe per window; a window of 0 probes every request', () => {
+  // [VRA_SERVICE_PROBE_MS, concurrent requests, runs of systemctl after start-up's own]
+  const cases = [['600000', 200, 1], ['0', 20, 20]];
+  for (const [window, count, probes] of cases) {
+    const seen = run(async ({ addon, journal }, { request, count }) => {
+      const m = addon('pvf_volumes');
+      const atStart = journal('systemctl').length;
+      const answers = await Promise.all(Array.from({ length: count }, () => m.pvf_device_sphere(request)));
+      return { atStart, probes: journal('systemctl').length - atStart, failed: answers.filter((a) => a.status !== 'success').length };
+    }, { args: { request: ADMIN, count }, env: { VRA_SERVICE_PROBE_MS: window } });
+    assert.deepEqual(seen, { atStart: 1, probes, failed: 0 }, `window ${window}`);
+  }
+});
+
+test('a service that stops is seen once the probe window has passed', () => {
+  const seen = run(async ({ addon, journal, sandbox }, { request }) => {
+    const fs = require('node:fs');
+    const m = addon('pvf_volumes');
+    const supervisorFrom = async () => {
+      const before = { hrpt: journal('hrpt').length, vru: journal('vru').length };
+      const answer = await m.pvf_device_sphere(request);
+      const asked = journal('hrpt').slice(before.hrpt).some((j) => j.call === 'HRPT_GetUserSupervisorPrivilegeData');
+      const fromIdentity = journal('vru').slice(before.vru).some((j) => j.call === 'vrulib_get_sevlist_from_name');
+      return [answer.status, asked ? 'volume manager' : fromIdentity ? 'identity library' : 'nobody'];
+    };
+    const out = [await supervisorFrom()];
+    fs.writeFileSync(`${sandbox}/state/services`, '');
+    out.push(await supervisorFrom());
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    out.push(await supervisorFrom());
+    return { out, probes: journal('systemctl').length };
+  }, { args: { request: ADMIN } });
+  // The default window is one second: the stop goes unseen within it.
+  assert.deepEqual(seen.out, [['success', 'volume manager'], ['success', 'volume manager'], ['success', 'identity library']]);
+  assert.equal(seen.probes, 3, 'start-up, the first request, the request after the window');
+});
+
 test('stand-in state stays consistent under concurrent threads and processes', () => {
   const counts = run(async ({ sandbox }, { helpers }) => {
     const { spawn } = require('node:child_process');
@@ -155,6 +221,67 @@ test('stand-in state stays consistent under concurrent threads and processes', (
     return JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8')).calls;
   }, { args: { helpers: require.resolve('./lib/helpers.js') } });
   assert.deepEqual(counts, { HRPT_Open: 75, HRPT_Lock: 75, HRPT_Close: 75 });
+});
+
+test('a state file changed between two calls is seen by the second, also within one clock tick', () => {
+  const seen = run(async ({ addon, sandbox }, { admin }) => {
+    const fs = require('node:fs');
+    const devices = addon('pvf_volumes');
+    const uidmap = addon('uidmap');
+    const hrpt = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
+    const users = JSON.parse(fs.readFileSync(`${sandbox}/state/users.json`, 'utf8'));
+    const out = [];
+    // Values of one length, written in place in quick succession: the files
+    // keep their inode and size, and often their time stamps too.
+    for (const [sectorSize, uid] of [[1024, 1101], [2048, 1102], [4096, 1103], [1024, 1104], [2048, 1105], [4096, 1106]]) {
+      hrpt.devices.find((d) => d.name === 'sdb').logicalSectorSize = sectorSize;
+      users.users.find((u) => u.dn === 'cn=jdoe,ou=staff,o=tarvik').uid = uid;
+      fs.writeFileSync(`${sandbox}/state/hrpt.json`, JSON.stringify(hrpt));
+      fs.writeFileSync(`${sandbox}/state/users.json`, JSON.stringify(users));
+      const size = await devices.pvf_device_sphere({ ...admin, operation: 405, deviceName: 'sdb' });
+      const user = await uidmap.uidmap_sphere({ operation: 101, dn: 'cn=jdoe,ou=staff,o=tarvik' });
+      out.push([size.sectorSize, user.uid]);
+    }
+    // A fault table that appears between two calls.
+    fs.writeFileSync(`${sandbox}/state/vru.json`, JSON.stringify({ faults: { vrulib_get_userinfo_from_name: { result: -71 } } }));
+    out.push((await uidmap.uidmap_sphere({ operation: 101, dn: 'cn=jdoe,ou=staff,o=tarvik' })).error.errorCode);
+    return out;
+  }, { args: { admin: ADMIN } });
+  assert.deepEqual(seen, [[1024, 1101], [2048, 1102], [4096, 1103], [1024, 1104], [2048, 1105], [4096, 1106], -71]);
+});
+
+test('call counts and call-numbered faults hold across processes', () => {
+  const seen = run(async ({ sandbox }, { helpers }) => {
+    const { spawn } = require('node:child_process');
+    const fs = require('node:fs');
+    const child = `
+      const h = require(${JSON.stringify(helpers)});
+      const p = h.probe(); p.bind('hrpt');
+      Promise.all(Array.from({ length: 25 }, () => p.probe_sphere({ operation: 3, count: 0 })))
+        .then((answers) => process.stdout.write(String(answers.filter((a) => a.status === 'failure').length)));`;
+    const failures = await Promise.all([0, 1, 2].map(() => new Promise((resolve, reject) => {
+      let out = '';
+      const c = spawn(process.execPath, ['-e', child], { stdio: ['ignore', 'pipe', 'inherit'] });
+      c.stdout.on('data', (d) => { out += d; });
+      c.on('exit', (code) => (code === 0 ? resolve(Number(out)) : reject(new Error(`child ${code}`))));
+    })));
+    const state = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
+    return { failures: failures.reduce((a, b) => a + b, 0), calls: state.calls };
+  }, {
+    args: { helpers: require.resolve('./lib/helpers.js') },
+    files: { 'state/hrpt.json': JSON.stringify({ faults: { HRPT_Lock: { result: 23001, call: 40 }, HRPT_Close: { result: 0, call: 75 } } }) },
+  });
+  // Exactly one HRPT_Lock, the 40th of all processes, failed; the 75th
+  // HRPT_Close was reached.
+  assert.deepEqual(seen, { failures: 1, calls: { HRPT_Open: 75, HRPT_Lock: 75, HRPT_Close: 75 } });
+});
+
+test('journal/OFF in a fixture switches the libraries\' journals off, not the stub commands\'', () => {
+  const seen = run(async ({ addon, journal }, { request }) => {
+    const answer = await addon('pvf_volumes').pvf_device_sphere(request);
+    return { status: answer.status, hrpt: journal('hrpt').length, vru: journal('vru').length, systemctl: journal('systemctl').length };
+  }, { args: { request: ADMIN }, files: { 'journal/OFF': '' } });
+  assert.deepEqual(seen, { status: 'success', hrpt: 0, vru: 0, systemctl: 2 });
 });
 
 test('an injected delay holds the call back', () => {

@@ -25,18 +25,18 @@ const faults = (entry, result) => ({ 'state/hrpt.json': JSON.stringify({ ...samp
 
 test('device listing: boot devices left out unless asked for, positions consecutive', () => {
   const { answers } = device([{ operation: 401, ...ADMIN, bootDevice: false }, { operation: 401, ...ADMIN, bootDevice: true }]);
-  assert.deepEqual(answers[0].devices.map((d) => d.deviceName), ['sdb', 'sdc', 'md0']);
-  assert.deepEqual(answers[1].devices.map((d) => d.deviceName), ['sda', 'sdb', 'sdc', 'md0']);
+  assert.deepEqual(answers[0].devices.map((d) => d.deviceName), ['sdb', 'sdc', 'sdd', 'md0']);
+  assert.deepEqual(answers[1].devices.map((d) => d.deviceName), ['sda', 'sdb', 'sdc', 'sdd', 'md0']);
   assert.deepEqual(Object.keys(answers[0]), ['status', 'operation', 'devices']);
 });
 
 test('device objects: every key in order, sizes in bytes, format, type and flags', () => {
   const mirror = { name: 'md1', path: '/dev/md1', size: 2048, flags: 0x1d, raidType: 1, stripeSize: 128, provisioning: 1, logicalSectorSize: 4096, physicalSectorSize: 4096, raidFlags: 0x22, guid: '00112233-4455-6677-8899-aabbccddeeff' };
-  const csm = { name: 'sdd', path: '/dev/sdd', flags: 0x800, provisioning: 7, raidType: 9, logicalSectorSize: 512 };
+  const csm = { name: 'sdx', path: '/dev/sdx', flags: 0x800, provisioning: 7, raidType: 9, logicalSectorSize: 512 };
   const { answers } = device([
     { operation: 402, ...ADMIN, deviceName: 'md0' },
     { operation: 402, ...ADMIN, deviceName: 'md1' },
-    { operation: 402, ...ADMIN, deviceName: 'sdd' },
+    { operation: 402, ...ADMIN, deviceName: 'sdx' },
   ], { files: withDevices(mirror, csm) });
   assertEnvelope(answers[0], {
     status: 'success', operation: 'FetchDeviceInfo',
@@ -57,9 +57,9 @@ test('device objects: every key in order, sizes in bytes, format, type and flags
   assert.equal(md1.format, 'MSDOS');
   assert.deepEqual(md1.raidFlags, ['RESTRIPING', 'PAUSED']);
   assert.deepEqual(md1.flags, ['INITIALIZED', 'RAID', 'MIRROR', 'ENABLED']);
-  const sdd = answers[2].device;
-  assert.equal(sdd.format, 'CSM');
-  assert.equal('raidType' in sdd || 'provisionType' in sdd, false, 'an unknown RAID type gets neither key');
+  const sdx = answers[2].device;
+  assert.equal(sdx.format, 'CSM');
+  assert.equal('raidType' in sdx || 'provisionType' in sdx, false, 'an unknown RAID type gets neither key');
 });
 
 test('device sector size, partitions and pools', () => {
@@ -78,7 +78,7 @@ test('device sector size, partitions and pools', () => {
   });
   assertEnvelope(answers[2], {
     status: 'success', operation: 'GetDevicePoolsList', deviceName: 'sdb',
-    pools: [{ poolName: 'POOL1', size: '21472739328', flags: ['SHARED', 'MOUNTED'], sectorSize: 512 }],
+    pools: [{ poolName: 'POOL1', size: '21472739328', flags: ['SHARED', 'MOUNTED', 'HAS_SNAPSHOT', '64BIT'], sectorSize: 512 }],
   });
   // Without the type-name entry point the type code is answered in decimal.
   const reduced = device([{ operation: 406, ...ADMIN, deviceName: 'sda' }],
@@ -209,7 +209,7 @@ test('a request never acts on a value it did not read: whole names, no NUL, stri
     // a refused name is not answered back
     if (key === 'deviceName') assert.equal(answer.deviceName, undefined, `case ${i}`);
   });
-  assert.deepEqual(answers.at(-1).devices.map((d) => d.deviceName), ['sdb', 'sdc', 'md0']);
+  assert.deepEqual(answers.at(-1).devices.map((d) => d.deviceName), ['sdb', 'sdc', 'sdd', 'md0']);
   // only the two requests that went through reached the volume manager
   const calls = journal.filter((j) => DEVICE_CALLS.test(j.call));
   assert.deepEqual(calls.map((j) => j.call), ['HRPT_GetDeviceInfo', 'HRPT_GetDeviceListAndMetadata']);
@@ -239,7 +239,7 @@ test('start-up: service probe, metadata switch, bindings, spheres in order', () 
     return { spheres: Object.getOwnPropertyNames(m), pvf: journal('pvf').length, systemctl: journal('systemctl').length };
   }, { files });
   // the storage spheres built so far, in their registration order
-  const spheres = ['native_config_sphere', 'pvf_device_sphere', 'pvf_partition_sphere', 'pvf_volume_sphere', 'pvf_snapshot_sphere'];
+  const spheres = ['native_config_sphere', 'pvf_device_sphere', 'pvf_partition_sphere', 'pvf_pool_sphere', 'pvf_volume_sphere', 'pvf_snapshot_sphere'];
   assert.deepEqual(start({}), { spheres, pvf: 1, systemctl: 1 });
   assert.deepEqual(start({ 'state/services': '' }), { spheres, pvf: 0, systemctl: 1 });
 });

@@ -57,7 +57,10 @@ test('listing the server: every volume whole and in key order, shared ones at th
   assert.deepEqual(Object.keys(answer), ['status', 'operation', 'volumes']);
   assert.equal(answer.operation, '');
   assertEnvelope(answer.volumes[0], VOL1);
-  assert.deepEqual(answer.volumes.map((v) => [v.volumeName, v.serverIP]), [['VOL1', '192.0.2.10'], ['DATA', '192.0.2.10'], ['BACKUP', undefined]]);
+  assert.deepEqual(answer.volumes.map((v) => [v.volumeName, v.serverIP]), [
+    ['VOL1', '192.0.2.10'], ['DATA', '192.0.2.10'], ['BACKUP', undefined], ['OLDMAIL', undefined], ['PROJECTS', undefined],
+  ]);
+  assert.deepEqual(answer.volumes.map((v) => v.state), ['Active', 'Active', 'Active', 'Deactive', 'Active']);
   // a local volume has no serverIP key
   const backup = answer.volumes[2];
   assert.deepEqual([backup.shared, 'serverIP' in backup, backup.attributes], ['No', false, ['Compression', 'Salvage', 'Encrypted[AES256]']]);
@@ -71,12 +74,12 @@ test('listing the server: every volume whole and in key order, shared ones at th
 test('the listing is named by the keys given, serverIP winning, and lists the pool given', () => {
   // [keys, operation name, entry point and its pool, volumes answered]
   const cases = [
-    [{}, '', ['OnServer', undefined], ['VOL1', 'DATA', 'BACKUP']],
+    [{}, '', ['OnServer', undefined], ['VOL1', 'DATA', 'BACKUP', 'OLDMAIL', 'PROJECTS']],
     [{ poolName: 'POOL1' }, 'FetchVolumesOnPool', ['OnPool', 'POOL1'], ['VOL1', 'DATA']],
     [{ serverIP: '192.0.2.10' }, 'FetchVolumesOnServer', ['OnServer', undefined], ['VOL1', 'DATA']],
-    [{ poolName: 'ARCHIVE', serverIP: '192.0.2.10' }, 'FetchVolumesOnServer', ['OnPool', 'ARCHIVE'], ['BACKUP']],
+    [{ poolName: 'LOCAL', serverIP: '192.0.2.10' }, 'FetchVolumesOnServer', ['OnPool', 'LOCAL'], ['BACKUP']],
     // an empty pool name lists the server
-    [{ poolName: '' }, 'FetchVolumesOnPool', ['OnServer', undefined], ['VOL1', 'DATA', 'BACKUP']],
+    [{ poolName: '' }, 'FetchVolumesOnPool', ['OnServer', undefined], ['VOL1', 'DATA', 'BACKUP', 'OLDMAIL', 'PROJECTS']],
     [{ poolName: 'EMPTY' }, 'FetchVolumesOnPool', ['OnPool', 'EMPTY'], []],
   ];
   const { answers, journal } = volume(cases.map(([keys]) => list(keys)));
@@ -244,19 +247,19 @@ test('compression statistics, with a volume\'s counts and the space saved (never
 
 test('shadow pairs: on the server and on a pool; none is an answer logged at info level only', () => {
   const pairs = [
-    { primaryVolume: 'VOL1', primaryPool: 'POOL1', shadowVolume: 'VOL1_S', shadowPool: 'ARCHIVE' },
+    { primaryVolume: 'VOL1', primaryPool: 'POOL1', shadowVolume: 'VOL1_S', shadowPool: 'LOCAL' },
     { primaryVolume: 'DATA', primaryPool: 'POOL1', shadowVolume: 'DATA_S', shadowPool: 'POOL2' },
   ];
   const pair = (p) => ({ primaryVolName: p.primaryVolume, primaryPool: p.primaryPool, shadowVolName: p.shadowVolume, shadowPool: p.shadowPool });
   const { answers, journal, syslog } = volume([
     { operation: 210, guid: ADMIN.guid },
-    { operation: 210, guid: ADMIN.guid, poolName: 'ARCHIVE' },
+    { operation: 210, guid: ADMIN.guid, poolName: 'LOCAL' },
     { operation: 210, guid: ADMIN.guid, poolName: 'NOPE' },
   ], { files: withState({ mrqPairs: pairs }) });
   assertEnvelope(answers[0], success('FetchMrqVolumesList', { mrqPairCount: 2, mrqVolumePairs: pairs.map(pair) }));
   assertEnvelope(answers[1], success('FetchMrqVolumesListOnPool', { mrqPairCount: 1, mrqVolumePairs: [pair(pairs[0])] }));
   assertEnvelope(answers[2], failure('FetchMrqVolumesListOnPool', { errorCode: 23398, description: 'zERR_HRPT_NO_MRQ_PAIRS', errorID: '@@no-mrq-volume-pairs-found-on-pool', args: 'NOPE' }));
-  assert.deepEqual(calls(journal).map((j) => [j.args.pool, j.locked]), [[null, true], ['ARCHIVE', true], ['NOPE', true]]);
+  assert.deepEqual(calls(journal).map((j) => [j.args.pool, j.locked]), [[null, true], ['LOCAL', true], ['NOPE', true]]);
 
   const none = volume([{ operation: 210, guid: ADMIN.guid }, { operation: 210, guid: ADMIN.guid, poolName: '' }], { files: withState({ mrqPairs: [] }) });
   const noPairs = { errorCode: 23398, description: 'zERR_HRPT_NO_MRQ_PAIRS', errorID: '@@no-mrq-volume-pairs-found' };

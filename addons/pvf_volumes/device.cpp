@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device.h"
 #include "flags.h"
 #include "json.h"
 #include "keys.h"
@@ -15,6 +16,57 @@
 #include "spheres.h"
 #include "storage_frame.h"
 #include "text.h"
+
+namespace {
+
+const char* device_format(uint32_t flags) {
+  if (flags & DEVICE_INITIALIZED) return (flags & DEVICE_GPT) ? "GPT" : "MSDOS";
+  if (flags & DEVICE_CSM) return "CSM";
+  if (flags & DEVICE_LVM_VOLUME) return "LVM";
+  return "None";
+}
+
+}  // namespace
+
+void device_list_json(napi_env env, napi_value o, const hrpt_device_record& r) {
+  const uint64_t sector = r.logical_sector_size;
+  create_field_utf8(env, o, device_keys[device_key::deviceName], r.name);
+  create_field_utf8(env, o, comn_keys[comn_key::path], r.path);
+  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * sector);
+  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::sizeNative], r.native_size * sector);
+  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::freeSize], r.free_size * sector);
+  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::usedSize], r.used_size * sector);
+  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::elementSize], r.element_size);
+  create_uint32(env, o, raid_keys[raid_key::major], r.major);
+  create_uint32(env, o, raid_keys[raid_key::minor], r.minor);
+  create_int64(env, o, raid_keys[raid_key::stripeSize], r.raid_type == 1 ? 0 : int64_t{r.stripe_size} * 512);
+  create_uint32(env, o, raid_keys[raid_key::memberMap], r.member_map);
+  create_uint32(env, o, raid_keys[raid_key::inactiveMap], r.inactive_map);
+  create_uint32(env, o, raid_keys[raid_key::syncMap], r.sync_map);
+  create_uint32(env, o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
+  create_uint32(env, o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
+  if (r.provisioning == 0 || r.provisioning == 2) {
+    create_string_utf8(env, o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
+  } else if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5) {
+    const char* type = r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5";
+    create_string_utf8(env, o, raid_keys[raid_key::raidType], type);
+  }
+  create_uint32(env, o, raid_keys[raid_key::sectors], r.sectors);
+  create_uint32(env, o, raid_keys[raid_key::heads], r.heads);
+  create_uint32(env, o, raid_keys[raid_key::numberOfSegments], r.segments);
+  create_uint32(env, o, raid_keys[raid_key::loadedSegments], r.loaded_segments);
+  create_uint32(env, o, raid_keys[raid_key::oldSegments], r.old_segments);
+  create_uint32(env, o, raid_keys[raid_key::missingSegments], r.missing_segments);
+  create_uint32(env, o, raid_keys[raid_key::restripePercent], r.restripe_percent);
+  create_uint32(env, o, raid_keys[raid_key::groupSync], r.group_sync);
+  create_string_utf8(env, o, device_keys[device_key::format], device_format(r.flags));
+  create_string_utf8(env, o, raid_keys[raid_key::deviceType], (r.flags & DEVICE_SHARED) ? "Shared" : "Local");
+  add_raid_flags_to_json(env, o, r.raid_flags);
+  add_device_flags_to_json(env, o, r.flags);
+  char guid[37] = {};
+  uuid_unparse(r.guid, guid);
+  create_string_utf8(env, o, comn_keys[comn_key::guid], guid);
+}
 
 namespace {
 
@@ -36,7 +88,7 @@ struct DeviceData : StorageData {
   uint32_t sectorSize;
   Owned<hrpt_device_record> devices;  // the list, or the one record of FetchDeviceInfo
   Owned<hrpt_partition_record> partitions;
-  Owned<hrpt_device_pool_record> pools;
+  Owned<hrpt_pool_record> pools;
   char deviceName[HRPT_NAME_SIZE];
 };
 
@@ -167,7 +219,7 @@ void fetch_device_partitions(napi_env, void* raw) {
 void fetch_device_pools(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
   storage_work(d, Authorise::by_guid, 43, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePoolsV2), [&] {
-    hrpt_device_pool_record* list = nullptr;
+    hrpt_pool_record* list = nullptr;
     int32_t rc = HRPT_GetDevicePoolsV2(d->deviceName, &list, &d->count);
     d->pools.reset(list);
     return rc;
@@ -175,53 +227,6 @@ void fetch_device_pools(napi_env, void* raw) {
 }
 
 // ---- answers -------------------------------------------------------------------
-
-const char* device_format(uint32_t flags) {
-  if (flags & DEVICE_INITIALIZED) return (flags & DEVICE_GPT) ? "GPT" : "MSDOS";
-  if (flags & DEVICE_CSM) return "CSM";
-  if (flags & DEVICE_LVM_VOLUME) return "LVM";
-  return "None";
-}
-
-void device_list_json(napi_env env, napi_value o, const hrpt_device_record& r) {
-  const uint64_t sector = r.logical_sector_size;
-  create_string_utf8(env, o, device_keys[device_key::deviceName], r.name);
-  create_string_utf8(env, o, comn_keys[comn_key::path], r.path);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::sizeNative], r.native_size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::freeSize], r.free_size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::usedSize], r.used_size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::elementSize], r.element_size);
-  create_uint32(env, o, raid_keys[raid_key::major], r.major);
-  create_uint32(env, o, raid_keys[raid_key::minor], r.minor);
-  create_int64(env, o, raid_keys[raid_key::stripeSize], r.raid_type == 1 ? 0 : int64_t{r.stripe_size} * 512);
-  create_uint32(env, o, raid_keys[raid_key::memberMap], r.member_map);
-  create_uint32(env, o, raid_keys[raid_key::inactiveMap], r.inactive_map);
-  create_uint32(env, o, raid_keys[raid_key::syncMap], r.sync_map);
-  create_uint32(env, o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
-  create_uint32(env, o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
-  if (r.provisioning == 0 || r.provisioning == 2) {
-    create_string_utf8(env, o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
-  } else if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5) {
-    const char* type = r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5";
-    create_string_utf8(env, o, raid_keys[raid_key::raidType], type);
-  }
-  create_uint32(env, o, raid_keys[raid_key::sectors], r.sectors);
-  create_uint32(env, o, raid_keys[raid_key::heads], r.heads);
-  create_uint32(env, o, raid_keys[raid_key::numberOfSegments], r.segments);
-  create_uint32(env, o, raid_keys[raid_key::loadedSegments], r.loaded_segments);
-  create_uint32(env, o, raid_keys[raid_key::oldSegments], r.old_segments);
-  create_uint32(env, o, raid_keys[raid_key::missingSegments], r.missing_segments);
-  create_uint32(env, o, raid_keys[raid_key::restripePercent], r.restripe_percent);
-  create_uint32(env, o, raid_keys[raid_key::groupSync], r.group_sync);
-  create_string_utf8(env, o, device_keys[device_key::format], device_format(r.flags));
-  create_string_utf8(env, o, raid_keys[raid_key::deviceType], (r.flags & DEVICE_SHARED) ? "Shared" : "Local");
-  add_raid_flags_to_json(env, o, r.raid_flags);
-  add_device_flags_to_json(env, o, r.flags);
-  char guid[37] = {};
-  uuid_unparse(r.guid, guid);
-  create_string_utf8(env, o, comn_keys[comn_key::guid], guid);
-}
 
 void devices_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<DeviceData*>(base);
@@ -273,9 +278,9 @@ void partitions_answer(napi_env env, InstanceData* base, napi_value result) {
                       device_partition_info_json);
 }
 
-void device_pool_info_json(napi_env env, napi_value o, const hrpt_device_pool_record& r) {
-  create_string_utf8(env, o, pool_keys[pool_key::poolName], r.name);
-  create_uint64_to_string_utf8(env, o, pool_keys[pool_key::size], r.size);
+void device_pool_info_json(napi_env env, napi_value o, const hrpt_pool_record& r) {
+  create_field_utf8(env, o, pool_keys[pool_key::poolName], r.name);
+  create_uint64_to_string_utf8(env, o, pool_keys[pool_key::size], r.total_space);
   add_pool_flags_to_json(env, o, r.flags);
   create_uint32(env, o, pool_keys[pool_key::sectorSize], r.sector_size);
 }

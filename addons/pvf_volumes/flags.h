@@ -49,6 +49,14 @@ enum : uint32_t {
   DEVICE_BOOT = 0x100,
 };
 
+// Pool flags the pool operations test.
+enum : uint32_t {
+  POOL_SHARED = 0x2,
+  POOL_MOUNTED = 0x4,
+  POOL_SNAPSHOT = 0x8,
+  POOL_MOVE = 0x100,
+};
+
 // Snapshot flags the answers test.
 enum : uint32_t {
   SNAPSHOT_MOUNTED = 0x4,

@@ -15,7 +15,7 @@ void start_up() {
   is_list_xattr_qn_metadata_enabled.store(0);
   is_hrpt_loaded.store(0);
   is_qlmsdk_loaded.store(0);
-  if (is_pvf_service_active() == 0) {
+  if (probe_pvf_service() == 0) {
     enable_list_xattr_qn_metadata();
     is_list_xattr_qn_metadata_enabled.store(1);
   }
@@ -29,6 +29,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"native_config_sphere", native_config_sphere},
       {"pvf_device_sphere", pvf_device_sphere},
       {"pvf_partition_sphere", pvf_partition_sphere},
+      {"pvf_pool_sphere", pvf_pool_sphere},
       {"pvf_volume_sphere", pvf_volume_sphere},
       {"pvf_snapshot_sphere", pvf_snapshot_sphere},
   };

@@ -67,11 +67,9 @@ void storage_call_failed(StorageData* data, int32_t result, std::span<const Call
     chosen = &failure;
     if (failure.result == result) break;
   }
-  const int error_index = chosen != nullptr ? chosen->index : 0;
+  const int error_index = chosen ? chosen->index : 0;
   const ErrorTagRow* row = find_error_row(error_index);
-  const char* description = chosen != nullptr && chosen->description != nullptr ? chosen->description
-                            : row != nullptr                                     ? row->message
-                                                                                 : "";
+  const char* description = chosen && chosen->description ? chosen->description : row ? row->message : "";
   set_failure(data, result, error_index, "", "%s", description);
   VRA_LOG_ERROR("%s %s due to error %d", data->description, object, result);
 }

@@ -52,8 +52,8 @@ int read_object_name(napi_env env, napi_value request, InstanceData* data, const
 enum class Authorise { by_guid, by_dn };
 
 // What a failed library call answers: the catalogue row for one result, or
-// for any other result (result 0, the table's last row), and the description
-// (the row's catalogue message unless the operation words it otherwise).
+// for any other result (result 0, the table's last row), with the row's
+// catalogue message as description unless the row words its own.
 struct CallFailure {
   int32_t result;
   int index;
@@ -71,15 +71,15 @@ void storage_call_failed(StorageData* data, int32_t result, std::span<const Call
 bool storage_entry_available(StorageData* data, bool bound, const char* entry);
 
 // Whether a library call runs under the volume-manager lock: every call does
-// unless its operation says otherwise. A work function that makes several
-// calls under one lock takes it with storage_lock(), makes each call `held`
-// and releases it with put_hrpt_lock().
+// unless its operation says otherwise. `held`: the call is one of several
+// that the work function makes under one lock (storage_locked).
 enum class Locking { locked, unlocked, held };
 
 // One library call of a work function whose caller is authorised: the entry
-// point must be bound, the lock is taken and released around it (unless
-// unlocked). True when the call succeeded; otherwise the failure is recorded
-// (`object` names the request's object in the log).
+// point must be bound, the lock is taken and released around it (locked),
+// already held (held) or not taken (unlocked). True when the call succeeded;
+// otherwise the failure is recorded (`object` names the request's object in
+// the log).
 template <class Call>
 bool storage_call(StorageData* data, Locking locking, std::span<const CallFailure> failures, const char* object,
                   bool entry_bound, const char* entry, Call&& call) {
@@ -90,6 +90,17 @@ bool storage_call(StorageData* data, Locking locking, std::span<const CallFailur
   if (result == 0) return true;
   storage_call_failed(data, result, failures, object);
   return false;
+}
+
+// Runs body() with the volume-manager lock held, for work functions that
+// make several library calls under one lock (each with Locking::held). False,
+// with the failure recorded, when the lock could not be taken.
+template <class Body>
+bool storage_locked(StorageData* data, Body&& body) {
+  if (!storage_lock(data)) return false;
+  body();
+  put_hrpt_lock();
+  return true;
 }
 
 // A storage work function: authorise (supervisors only, working as root),

@@ -296,13 +296,15 @@ void fetch_volume_info(napi_env, void* raw) {
 void fetch_compression_stat(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
   FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid) || !storage_lock(d)) return;
-  if (storage_call(d, Locking::held, kStatsFailure, d->volumeName[0] ? d->volumeName : "on server",
-                   STORAGE_ENTRY(HRPT_GetCompressionStats), [&] { return HRPT_GetCompressionStats(&d->stats); }) &&
-      d->volumeName[0] != '\0')
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  storage_locked(d, [&] {
+    if (!storage_call(d, Locking::held, kStatsFailure, d->volumeName[0] ? d->volumeName : "on server",
+                      STORAGE_ENTRY(HRPT_GetCompressionStats), [&] { return HRPT_GetCompressionStats(&d->stats); }) ||
+        d->volumeName[0] == '\0')
+      return;
     d->infoRead = storage_call(d, Locking::held, kInfoFailure, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
                                [&] { return get_volume_info(&d->info); });
-  put_hrpt_lock();
+  });
 }
 
 // No pair at all is an answer, not a failure of the volume manager: it is

@@ -127,21 +127,200 @@ static_assert(offsetof(hrpt_partition_record, reserved2) == 449);
 constexpr size_t HRPT_LABEL_SIZE = sizeof(hrpt_partition_record::label);
 static_assert(HRPT_LABEL_SIZE == 128);
 
-// A pool on a device, from HRPT_GetDevicePoolsV2 (array): the plain pool record.
-struct hrpt_device_pool_record {
-  char name[64];
-  uint8_t reserved0[192];
-  uint64_t size;
-  uint8_t reserved1[40];
-  uint32_t flags;  // pool flags
-  uint8_t reserved2[8];
-  uint32_t sector_size;
-  uint8_t reserved3[80];
+// One segment of a pool, an entry of the pool record's segment list: the
+// partition it lies on, then what only the library reads.
+struct hrpt_pool_segment {
+  char partition_name[64];
+  uint8_t reserved0[88];
 };
-static_assert(sizeof(hrpt_device_pool_record) == 400);
-static_assert(offsetof(hrpt_device_pool_record, size) == 256);
-static_assert(offsetof(hrpt_device_pool_record, flags) == 304);
-static_assert(offsetof(hrpt_device_pool_record, sector_size) == 316);
+static_assert(sizeof(hrpt_pool_segment) == 152);
+
+// One entry of the pool record's snapshot names: a terminated name.
+struct hrpt_pool_snapshot_name {
+  char name[132];
+};
+static_assert(sizeof(hrpt_pool_snapshot_name) == 132);
+
+// A pool: from HRPT_GetPoolInfo (one record, whose name the caller sets) and
+// HRPT_GetDevicePoolsV2 (array), and the first part of the pool metadata
+// record. The two lists are allocated by the library, which fills them only
+// at the detail levels that ask for them, and released with free().
+struct hrpt_pool_record {
+  char name[64];
+  char mount_point[128];
+  char origin_name[64];
+  uint64_t total_space;
+  int64_t free_space;
+  uint64_t used_space;
+  uint64_t purgeable_space;
+  uint64_t creation_time;
+  uint64_t last_updated;
+  uint32_t flags;  // pool flags
+  uint32_t state;  // 2 deactive, 3 maintenance, 6 active
+  uint32_t block_size;
+  uint32_t sector_size;
+  uint8_t guid[16];  // raw 16-byte UUID
+  uint32_t major;
+  uint32_t minor;
+  uint32_t volume_count;
+  uint32_t segment_count;
+  uint32_t percent_full;
+  uint32_t list_count;
+  uint8_t discard_supported[8];   // non-zero: yes
+  uint8_t scsi_lba_supported[8];  // non-zero: yes
+  hrpt_pool_segment* segments;    // segment_count entries
+  uint32_t snapshot_count;
+  uint8_t reserved0[4];
+  hrpt_pool_snapshot_name* snapshots;  // snapshot_count entries
+};
+static_assert(sizeof(hrpt_pool_record) == 400);
+static_assert(offsetof(hrpt_pool_record, mount_point) == 64);
+static_assert(offsetof(hrpt_pool_record, origin_name) == 192);
+static_assert(offsetof(hrpt_pool_record, total_space) == 256);
+static_assert(offsetof(hrpt_pool_record, free_space) == 264);
+static_assert(offsetof(hrpt_pool_record, used_space) == 272);
+static_assert(offsetof(hrpt_pool_record, purgeable_space) == 280);
+static_assert(offsetof(hrpt_pool_record, creation_time) == 288);
+static_assert(offsetof(hrpt_pool_record, last_updated) == 296);
+static_assert(offsetof(hrpt_pool_record, flags) == 304);
+static_assert(offsetof(hrpt_pool_record, state) == 308);
+static_assert(offsetof(hrpt_pool_record, block_size) == 312);
+static_assert(offsetof(hrpt_pool_record, sector_size) == 316);
+static_assert(offsetof(hrpt_pool_record, guid) == 320);
+static_assert(offsetof(hrpt_pool_record, major) == 336);
+static_assert(offsetof(hrpt_pool_record, minor) == 340);
+static_assert(offsetof(hrpt_pool_record, volume_count) == 344);
+static_assert(offsetof(hrpt_pool_record, segment_count) == 348);
+static_assert(offsetof(hrpt_pool_record, percent_full) == 352);
+static_assert(offsetof(hrpt_pool_record, list_count) == 356);
+static_assert(offsetof(hrpt_pool_record, discard_supported) == 360);
+static_assert(offsetof(hrpt_pool_record, scsi_lba_supported) == 368);
+static_assert(offsetof(hrpt_pool_record, segments) == 376);
+static_assert(offsetof(hrpt_pool_record, snapshot_count) == 384);
+static_assert(offsetof(hrpt_pool_record, reserved0) == 388);
+static_assert(offsetof(hrpt_pool_record, snapshots) == 392);
+
+// HRPT_GetPoolInfo's detail levels: the plain record, and the record with its
+// segment and snapshot lists.
+constexpr uint32_t HRPT_POOL_PLAIN = 0;
+constexpr uint32_t HRPT_POOL_WITH_LISTS = 3;
+
+// The media type field of the pool metadata record holds at most 23 bytes;
+// HRPT_GetPoolExtMetadata writes up to HRPT_MEDIA_TYPE_SIZE bytes.
+constexpr size_t HRPT_MEDIA_TYPE_SIZE = 32;
+constexpr size_t HRPT_LSS_TYPE_SIZE = 12;
+
+// A pool with its segments' partitions and its devices: an element of
+// HRPT_GetPoolListAndMetadata's array (the library fills the four lists), or
+// the one record FetchPoolInfo builds. Each list is released with free(),
+// then the record or the array.
+struct hrpt_pool_metadata_record {
+  hrpt_pool_record pool;
+  hrpt_partition_record* partitions;
+  int32_t partition_count;
+  uint8_t reserved0[4];
+  hrpt_device_record* devices;
+  int64_t device_count;
+  int64_t deleted_volume_count;
+  char media_type[24];
+};
+static_assert(sizeof(hrpt_pool_metadata_record) == 464);
+static_assert(offsetof(hrpt_pool_metadata_record, partitions) == 400);
+static_assert(offsetof(hrpt_pool_metadata_record, partition_count) == 408);
+static_assert(offsetof(hrpt_pool_metadata_record, reserved0) == 412);
+static_assert(offsetof(hrpt_pool_metadata_record, devices) == 416);
+static_assert(offsetof(hrpt_pool_metadata_record, device_count) == 424);
+static_assert(offsetof(hrpt_pool_metadata_record, deleted_volume_count) == 432);
+static_assert(offsetof(hrpt_pool_metadata_record, media_type) == 440);
+
+// A device of a pool, from HRPT_GetPoolDeviceList(V2) (arrays). Sizes count
+// logical sectors.
+struct hrpt_pool_device_record {
+  char name[64];
+  uint64_t size;
+  uint64_t free_size;
+  uint64_t pool_size;
+  uint8_t reserved0[4];
+  uint32_t logical_sector_size;
+  uint32_t physical_sector_size;
+  uint8_t reserved1[4];
+};
+static_assert(sizeof(hrpt_pool_device_record) == 104);
+static_assert(offsetof(hrpt_pool_device_record, size) == 64);
+static_assert(offsetof(hrpt_pool_device_record, free_size) == 72);
+static_assert(offsetof(hrpt_pool_device_record, pool_size) == 80);
+static_assert(offsetof(hrpt_pool_device_record, reserved0) == 88);
+static_assert(offsetof(hrpt_pool_device_record, logical_sector_size) == 92);
+static_assert(offsetof(hrpt_pool_device_record, physical_sector_size) == 96);
+static_assert(offsetof(hrpt_pool_device_record, reserved1) == 100);
+
+// A deleted volume of a pool, from HRPT_GetDeletedVolumesOnPool (array).
+struct hrpt_deleted_volume_record {
+  char reference_name[64];
+  char name[64];
+  char pool_name[64];
+  uint64_t delete_time;
+  uint64_t purge_time;
+  uint8_t reserved0[4];
+  uint32_t state;  // 1 salvageable ... 8 salvage error
+};
+static_assert(sizeof(hrpt_deleted_volume_record) == 216);
+static_assert(offsetof(hrpt_deleted_volume_record, name) == 64);
+static_assert(offsetof(hrpt_deleted_volume_record, pool_name) == 128);
+static_assert(offsetof(hrpt_deleted_volume_record, delete_time) == 192);
+static_assert(offsetof(hrpt_deleted_volume_record, purge_time) == 200);
+static_assert(offsetof(hrpt_deleted_volume_record, reserved0) == 208);
+static_assert(offsetof(hrpt_deleted_volume_record, state) == 212);
+
+// A pool's cluster names, from HRPT_GetClusterPoolNames (zero-filled, the
+// pool name preset); the same record carries a new pool's cluster options.
+struct hrpt_cluster_pool_record {
+  char pool_name[64];
+  char yqr_name[256];
+  char virtual_server_name[128];
+  char cifs_virtual_server_name[20];
+  char ip_address[20];
+  uint8_t reserved0[516];
+  uint32_t flags;
+};
+static_assert(sizeof(hrpt_cluster_pool_record) == 1008);
+static_assert(offsetof(hrpt_cluster_pool_record, yqr_name) == 64);
+static_assert(offsetof(hrpt_cluster_pool_record, virtual_server_name) == 320);
+static_assert(offsetof(hrpt_cluster_pool_record, cifs_virtual_server_name) == 448);
+static_assert(offsetof(hrpt_cluster_pool_record, ip_address) == 468);
+static_assert(offsetof(hrpt_cluster_pool_record, reserved0) == 488);
+static_assert(offsetof(hrpt_cluster_pool_record, flags) == 1004);
+
+// A pool move's progress, from HRPT_GetMoveInfo (zero-filled, the pool name
+// preset in its first field).
+struct hrpt_move_info_record {
+  char reference_name[64];
+  char pool_name[64];
+  char source[64];
+  char target[64];
+  uint64_t size;
+  uint64_t total_blocks;
+  uint64_t done_blocks;
+  uint32_t major;
+  uint32_t minor;
+  uint8_t percent;
+  char source_status[16];
+  char target_status[16];
+  uint8_t reserved0[7];
+};
+static_assert(sizeof(hrpt_move_info_record) == 328);
+static_assert(offsetof(hrpt_move_info_record, pool_name) == 64);
+static_assert(offsetof(hrpt_move_info_record, source) == 128);
+static_assert(offsetof(hrpt_move_info_record, target) == 192);
+static_assert(offsetof(hrpt_move_info_record, size) == 256);
+static_assert(offsetof(hrpt_move_info_record, total_blocks) == 264);
+static_assert(offsetof(hrpt_move_info_record, done_blocks) == 272);
+static_assert(offsetof(hrpt_move_info_record, major) == 280);
+static_assert(offsetof(hrpt_move_info_record, minor) == 284);
+static_assert(offsetof(hrpt_move_info_record, percent) == 288);
+static_assert(offsetof(hrpt_move_info_record, source_status) == 289);
+static_assert(offsetof(hrpt_move_info_record, target_status) == 305);
+static_assert(offsetof(hrpt_move_info_record, reserved0) == 321);
 
 // A pool snapshot, from HRPT_GetSnapshotListAndMetadata (array). Sizes
 // count 512-byte sectors.
@@ -338,7 +517,7 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetDevicePartitionList, (...)) \
   X(int32_t, HRPT_GetDevicePartitionListV2, (const char* name, hrpt_partition_record** list, int32_t* count)) \
   X(int32_t, HRPT_GetDevicePools, (...)) \
-  X(int32_t, HRPT_GetDevicePoolsV2, (const char* name, hrpt_device_pool_record** list, int32_t* count)) \
+  X(int32_t, HRPT_GetDevicePoolsV2, (const char* name, hrpt_pool_record** list, int32_t* count)) \
   X(int32_t, HRPT_CreatePartition, (...)) \
   X(int32_t, HRPT_ExpandPartition, (const char* name, uint64_t sectors, uint32_t options)) \
   X(int32_t, HRPT_DeletePartition, (const char* name, uint32_t options)) \
@@ -361,34 +540,34 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_UnmountCacheEnabledPool, (...)) \
   X(int32_t, HRPT_GetPoolList, (...)) \
   X(int32_t, HRPT_GetNextPoolName, (...)) \
-  X(int32_t, HRPT_GetPoolInfo, (...)) \
+  X(int32_t, HRPT_GetPoolInfo, (hrpt_pool_record* record, uint32_t level)) \
   X(int32_t, HRPT_GetPoolState, (...)) \
-  X(int32_t, HRPT_GetFstrimState, (...)) \
+  X(int32_t, HRPT_GetFstrimState, (const char* pool, uint64_t* running, uint32_t* finished_time, uint64_t* bytes_trimmed, uint32_t options)) \
   X(int32_t, HRPT_ChangePoolState, (...)) \
   X(int32_t, HRPT_IsPoolNameAcceptable, (...)) \
-  X(int32_t, HRPT_GetPoolDeviceList, (...)) \
-  X(int32_t, HRPT_GetVolumesOnPool, (...)) \
+  X(int32_t, HRPT_GetPoolDeviceList, (const char* pool, hrpt_pool_device_record** list, int32_t* count)) \
+  X(int32_t, HRPT_GetVolumesOnPool, (const char* pool, void** list, int32_t* count, uint32_t kind)) \
   X(int32_t, HRPT_MovePool, (...)) \
   X(int32_t, HRPT_DeleteMovePool, (...)) \
   X(int32_t, HRPT_GetMoveList, (...)) \
-  X(int32_t, HRPT_GetMoveInfo, (...)) \
+  X(int32_t, HRPT_GetMoveInfo, (hrpt_move_info_record* record)) \
   X(int32_t, HRPT_GetPoolSnapshotFlags, (...)) \
   X(int32_t, HRPT_GetGroupInfo, (...)) \
   X(int32_t, HRPT_FstrimPool, (...)) \
   X(int32_t, HRPT_UpgradePoolMediaFormat, (...)) \
   X(int32_t, HRPT_ModifyPoolAutoDiscard, (...)) \
-  X(int32_t, HRPT_GetPoolListAndMetadata, (...)) \
+  X(int32_t, HRPT_GetPoolListAndMetadata, (hrpt_pool_metadata_record** list, int32_t* count)) \
   X(int32_t, HRPT_CreatePoolV2, (...)) \
   X(int32_t, HRPT_ExpandPoolV2, (...)) \
   X(int32_t, HRPT_ModifyPoolWaterMark, (...)) \
-  X(int32_t, HRPT_GetPoolExtMetadata, (...)) \
+  X(int32_t, HRPT_GetPoolExtMetadata, (const char* pool, int64_t* high_water_mark, int64_t* low_water_mark, char* media_type, char* lss_type, uint32_t* last_rebuild_time)) \
   X(int32_t, HRPT_UpgradePoolMediaFormatV2, (...)) \
-  X(int32_t, HRPT_GetDeletedVolumesOnPool, (...)) \
+  X(int32_t, HRPT_GetDeletedVolumesOnPool, (const char* pool, hrpt_deleted_volume_record** list, int32_t* count)) \
   X(int32_t, HRPT_PoolADJoin, (...)) \
   X(int32_t, HRPT_MovePoolV2, (...)) \
-  X(int32_t, HRPT_GetPoolDeviceListV2, (...)) \
-  X(int32_t, HRPT_GetPoolAutoDiscardState, (...)) \
-  X(int32_t, HRPT_IsPoolReadyForADJoin, (...)) \
+  X(int32_t, HRPT_GetPoolDeviceListV2, (const char* pool, hrpt_pool_device_record** list, int32_t* count)) \
+  X(int32_t, HRPT_GetPoolAutoDiscardState, (const char* pool, uint32_t* enabled)) \
+  X(int32_t, HRPT_IsPoolReadyForADJoin, (const char* pool, uint32_t* readiness, const char* resource, uint32_t options)) \
   X(int32_t, HRPT_CreateVolume, (...)) \
   X(int32_t, HRPT_CreateVolume2, (...)) \
   X(int32_t, HRPT_DeleteVolume, (...)) \
@@ -458,7 +637,7 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetSnapshotListAndMetadata, (hrpt_snapshot_record** list, const char* pool, int32_t* count)) \
   X(int32_t, HRPT_CreateSnapshotV2, (const char* pool, const char* name, const char* device, uint64_t sectors, const char* partition, uint32_t options)) \
   X(int32_t, HRPT_GetClusterName, (...)) \
-  X(int32_t, HRPT_GetClusterPoolNames, (...)) \
+  X(int32_t, HRPT_GetClusterPoolNames, (hrpt_cluster_pool_record* record)) \
   X(int32_t, HRPT_GetClusterPoolStatus, (...)) \
   X(int32_t, HRPT_IsClusterEnabled, (...)) \
   X(int32_t, HRPT_ClusterEnablePool, (...)) \

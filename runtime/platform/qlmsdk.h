@@ -24,6 +24,27 @@ static_assert(sizeof(qlm_pool_record) == 792);
 static_assert(offsetof(qlm_pool_record, pool_name) == 644);
 static_assert(offsetof(qlm_pool_record, address) == 772);
 
+// A cluster resource as the SDK describes it (432 bytes): an element of
+// QLM_GetResourcesInformation's array, and what QLM_FindResource fills.
+struct qlm_resource_info_record {
+  char name[129];
+  char type[129];
+  char address[18];  // IPv4 address text
+  uint32_t lives;
+  uint32_t state;
+  uint8_t reserved0[4];
+  char node[136];    // the node the resource runs on
+  int64_t up_since;
+};
+static_assert(sizeof(qlm_resource_info_record) == 432);
+static_assert(offsetof(qlm_resource_info_record, type) == 129);
+static_assert(offsetof(qlm_resource_info_record, address) == 258);
+static_assert(offsetof(qlm_resource_info_record, lives) == 276);
+static_assert(offsetof(qlm_resource_info_record, state) == 280);
+static_assert(offsetof(qlm_resource_info_record, reserved0) == 284);
+static_assert(offsetof(qlm_resource_info_record, node) == 288);
+static_assert(offsetof(qlm_resource_info_record, up_since) == 424);
+
 // Entry points of libqlmsdk.so, in binding-table order: X(result, name, parameters).
 // A parameter list of (...) stands for an entry point whose signature is fixed
 // by the area that first calls it; until then it is bound but never called.

@@ -32,3 +32,15 @@ TEST(MakeUpperCase, InPlaceCutTo63) {
   make_upper_case(mixed);
   EXPECT_STREQ(mixed, "VOL-é_9");
 }
+
+TEST(PoolResourceName, WholeOrNothing) {
+  char field[64];
+  EXPECT_TRUE(make_pool_resource_name("pool1", field));
+  EXPECT_STREQ(field, "pool1_SERVER");
+  const std::string longest(56, 'p');  // 56 + 7 = 63 bytes
+  EXPECT_TRUE(make_pool_resource_name(longest.c_str(), field));
+  EXPECT_EQ(std::string(field), longest + "_SERVER");
+  // one byte more would be cut into another resource's name
+  EXPECT_FALSE(make_pool_resource_name((longest + "p").c_str(), field));
+  EXPECT_STREQ(field, "");
+}

@@ -74,12 +74,108 @@ TEST(HrptRecords, Partition) {
   EXPECT_EQ(sizeof(hrpt_partition_record::provisioning), 1u);
 }
 
-TEST(HrptRecords, DevicePool) {
-  EXPECT_EQ(sizeof(hrpt_device_pool_record), 400u);
-  AT(hrpt_device_pool_record, name, 0);
-  AT(hrpt_device_pool_record, size, 256);
-  AT(hrpt_device_pool_record, flags, 304);
-  AT(hrpt_device_pool_record, sector_size, 316);
+// The plain pool record: from the pool information, the pools of a device,
+// and the first part of each pool metadata record.
+TEST(HrptRecords, Pool) {
+  EXPECT_EQ(sizeof(hrpt_pool_record), 400u);
+  AT(hrpt_pool_record, name, 0);
+  AT(hrpt_pool_record, mount_point, 64);
+  AT(hrpt_pool_record, origin_name, 192);
+  AT(hrpt_pool_record, total_space, 256);
+  AT(hrpt_pool_record, free_space, 264);
+  AT(hrpt_pool_record, used_space, 272);
+  AT(hrpt_pool_record, purgeable_space, 280);
+  AT(hrpt_pool_record, creation_time, 288);
+  AT(hrpt_pool_record, last_updated, 296);
+  AT(hrpt_pool_record, flags, 304);
+  AT(hrpt_pool_record, state, 308);
+  AT(hrpt_pool_record, block_size, 312);
+  AT(hrpt_pool_record, sector_size, 316);
+  AT(hrpt_pool_record, guid, 320);
+  AT(hrpt_pool_record, major, 336);
+  AT(hrpt_pool_record, minor, 340);
+  AT(hrpt_pool_record, volume_count, 344);
+  AT(hrpt_pool_record, segment_count, 348);
+  AT(hrpt_pool_record, percent_full, 352);
+  AT(hrpt_pool_record, list_count, 356);
+  AT(hrpt_pool_record, discard_supported, 360);
+  AT(hrpt_pool_record, scsi_lba_supported, 368);
+  AT(hrpt_pool_record, segments, 376);
+  AT(hrpt_pool_record, snapshot_count, 384);
+  AT(hrpt_pool_record, snapshots, 392);
+  EXPECT_EQ(sizeof(hrpt_pool_record::mount_point), 128u);
+  EXPECT_EQ(sizeof(hrpt_pool_record::free_space), 8u);
+  EXPECT_EQ(sizeof(hrpt_pool_record::discard_supported), 8u);
+  EXPECT_EQ(sizeof(hrpt_pool_record::guid), 16u);
+  EXPECT_EQ(sizeof(hrpt_pool_segment), 152u);
+  AT(hrpt_pool_segment, partition_name, 0);
+  EXPECT_EQ(sizeof(hrpt_pool_snapshot_name), 132u);
+}
+
+TEST(HrptRecords, PoolMetadata) {
+  EXPECT_EQ(sizeof(hrpt_pool_metadata_record), 464u);
+  AT(hrpt_pool_metadata_record, pool, 0);
+  AT(hrpt_pool_metadata_record, partitions, 400);
+  AT(hrpt_pool_metadata_record, partition_count, 408);
+  AT(hrpt_pool_metadata_record, devices, 416);
+  AT(hrpt_pool_metadata_record, device_count, 424);
+  AT(hrpt_pool_metadata_record, deleted_volume_count, 432);
+  AT(hrpt_pool_metadata_record, media_type, 440);
+  EXPECT_EQ(sizeof(hrpt_pool_metadata_record::partition_count), 4u);
+  EXPECT_EQ(sizeof(hrpt_pool_metadata_record::device_count), 8u);
+  EXPECT_EQ(sizeof(hrpt_pool_metadata_record::media_type), 24u);
+}
+
+TEST(HrptRecords, PoolDevice) {
+  EXPECT_EQ(sizeof(hrpt_pool_device_record), 104u);
+  AT(hrpt_pool_device_record, name, 0);
+  AT(hrpt_pool_device_record, size, 64);
+  AT(hrpt_pool_device_record, free_size, 72);
+  AT(hrpt_pool_device_record, pool_size, 80);
+  AT(hrpt_pool_device_record, logical_sector_size, 92);
+  AT(hrpt_pool_device_record, physical_sector_size, 96);
+}
+
+TEST(HrptRecords, DeletedVolume) {
+  EXPECT_EQ(sizeof(hrpt_deleted_volume_record), 216u);
+  AT(hrpt_deleted_volume_record, reference_name, 0);
+  AT(hrpt_deleted_volume_record, name, 64);
+  AT(hrpt_deleted_volume_record, pool_name, 128);
+  AT(hrpt_deleted_volume_record, delete_time, 192);
+  AT(hrpt_deleted_volume_record, purge_time, 200);
+  AT(hrpt_deleted_volume_record, state, 212);
+  EXPECT_EQ(sizeof(hrpt_deleted_volume_record::state), 4u);
+}
+
+TEST(HrptRecords, ClusterPoolNames) {
+  EXPECT_EQ(sizeof(hrpt_cluster_pool_record), 1008u);
+  AT(hrpt_cluster_pool_record, pool_name, 0);
+  AT(hrpt_cluster_pool_record, yqr_name, 64);
+  AT(hrpt_cluster_pool_record, virtual_server_name, 320);
+  AT(hrpt_cluster_pool_record, cifs_virtual_server_name, 448);
+  AT(hrpt_cluster_pool_record, ip_address, 468);
+  AT(hrpt_cluster_pool_record, flags, 1004);
+  EXPECT_EQ(sizeof(hrpt_cluster_pool_record::virtual_server_name), 128u);
+  EXPECT_EQ(sizeof(hrpt_cluster_pool_record::cifs_virtual_server_name), 20u);
+}
+
+TEST(HrptRecords, MoveInfo) {
+  EXPECT_EQ(sizeof(hrpt_move_info_record), 328u);
+  AT(hrpt_move_info_record, reference_name, 0);
+  AT(hrpt_move_info_record, pool_name, 64);
+  AT(hrpt_move_info_record, source, 128);
+  AT(hrpt_move_info_record, target, 192);
+  AT(hrpt_move_info_record, size, 256);
+  AT(hrpt_move_info_record, total_blocks, 264);
+  AT(hrpt_move_info_record, done_blocks, 272);
+  AT(hrpt_move_info_record, major, 280);
+  AT(hrpt_move_info_record, minor, 284);
+  AT(hrpt_move_info_record, percent, 288);
+  AT(hrpt_move_info_record, source_status, 289);
+  AT(hrpt_move_info_record, target_status, 305);
+  EXPECT_EQ(sizeof(hrpt_move_info_record::percent), 1u);
+  EXPECT_EQ(sizeof(hrpt_move_info_record::source_status), 16u);
+  EXPECT_EQ(sizeof(hrpt_move_info_record::target_status), 16u);
 }
 
 TEST(HrptRecords, Snapshot) {
@@ -171,4 +267,17 @@ TEST(HrptRecords, MrqPairs) {
   AT(hrpt_mrq_pair_list, pairs, 0);
   AT(hrpt_mrq_pair_list, count, 8);
   EXPECT_EQ(sizeof(hrpt_mrq_pair_list::count), 4u);
+}
+
+TEST(QlmRecords, ResourceInfo) {
+  EXPECT_EQ(sizeof(qlm_resource_info_record), 432u);
+  AT(qlm_resource_info_record, name, 0);
+  AT(qlm_resource_info_record, type, 129);
+  AT(qlm_resource_info_record, address, 258);
+  AT(qlm_resource_info_record, lives, 276);
+  AT(qlm_resource_info_record, state, 280);
+  AT(qlm_resource_info_record, node, 288);
+  AT(qlm_resource_info_record, up_since, 424);
+  EXPECT_EQ(sizeof(qlm_resource_info_record::name), 129u);
+  EXPECT_EQ(sizeof(qlm_resource_info_record::node), 136u);
 }

@@ -10,9 +10,17 @@
 // Faults and delays sit in the state under "faults":
 //   {"faults": {"HRPT_Lock": {"result": 23001, "call": 2, "delayMs": 50}}}
 // "result" is returned instead of the call's own answer; "call" (1-based)
-// limits the fault to that call of the entry point (without it: every call);
-// "delayMs" makes the call wait first. Calls are counted in the state under
-// "calls", so the count holds across threads and processes.
+// limits the fault to that call of the entry point, counted over every
+// process of the sandbox (without it: every call); "delayMs" makes the call
+// wait first.
+//
+// Cost: a process parses a state file once and again only when the file has
+// changed; a call that changes nothing writes nothing. Calls are counted in
+// memory and added to the state's "calls" when the process exits, so the
+// counts hold across processes; an entry point whose fault names a call
+// number is counted in the state itself, at each call, under the file lock.
+// A fixture that holds journal/OFF switches the libraries' journals off
+// (benchmarks do; the stub commands keep theirs).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +42,10 @@ constexpr int32_t kUnimplemented = -1;
 // Runs fn on the library's state under a lock that holds across threads and
 // processes, and writes the state back when fn changed it.
 TESTBED_EXPORT void with_state(const char* library, const std::function<void(json&)>& fn);
+// Runs fn on the library's current state, without copying it. fn must not
+// use the same library's state again (the library's lock is held).
+TESTBED_EXPORT void view_state(const char* library, const std::function<void(const json&)>& fn);
+// A copy of the library's current state.
 TESTBED_EXPORT json read_state(const char* library);
 
 // One call of an entry point. The constructor counts the call and applies its

@@ -6,8 +6,8 @@
 //     "groupSync", "missingSegments", "elementSize", "stripeSize",
 //     "memberMap", "inactiveMap", "syncMap", "guid": "8-4-4-4-12 hex",
 //     "logicalSectorSize": 512, "physicalSectorSize": 4096, "provisioning": 0,
-//     "partitions": [...] (see partitions.cpp),
-//     "pools": [{"name", "size" (bytes), "flags", "sectorSize"}]}]}
+//     "partitions": [...] (see partitions.cpp)}]}
+// The pools of a device are the pools of pools.cpp with a segment on it.
 // Lists are allocated with malloc for the caller to free. An unknown device
 // answers kNoSuchObject.
 #include <cstdlib>
@@ -27,7 +27,9 @@ enum : uint32_t {
   kInitShared = 0x10000, kInitLocal = 0x20000,
 };
 
-void fill_device(const json& d, hrpt_device_record& r) {
+}  // namespace
+
+void hrpt_model::fill_device(const json& d, hrpt_device_record& r) {
   memset(&r, 0, sizeof r);
   put(r.name, text(d, "name"));
   put(r.path, text(d, "path"));
@@ -58,6 +60,8 @@ void fill_device(const json& d, hrpt_device_record& r) {
   r.physical_sector_size = number<uint32_t>(d, "physicalSectorSize");
   r.provisioning = number<uint8_t>(d, "provisioning");
 }
+
+namespace {
 
 json devices() { return state_list("devices"); }
 
@@ -96,7 +100,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetDeviceListAndMetadata(hrpt_device_reco
                                                                 uint32_t mask) {
   testbed::Call call(kLibrary, "HRPT_GetDeviceListAndMetadata", {{"mask", mask}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  *list = make_list<hrpt_device_record>(devices(), count, fill_device);
+  view_list("devices", [&](const json& devices) { *list = make_list<hrpt_device_record>(devices, count, fill_device); });
   return call.finish(0);
 }
 
@@ -142,16 +146,11 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePartitionListV2(const char* name
   });
 }
 
-extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePoolsV2(const char* name, hrpt_device_pool_record** list,
-                                                        int32_t* count) {
-  return on_device("HRPT_GetDevicePoolsV2", name, {{"name", name ? name : ""}}, [&](const json& d) {
-    *list = make_list<hrpt_device_pool_record>(d.value("pools", json::array()), count,
-                                               [&](const json& p, hrpt_device_pool_record& r) {
-                                                 put(r.name, text(p, "name"));
-                                                 r.size = number<uint64_t>(p, "size");
-                                                 r.flags = number<uint32_t>(p, "flags");
-                                                 r.sector_size = number<uint32_t>(p, "sectorSize");
-                                               });
+extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePoolsV2(const char* name, hrpt_pool_record** list, int32_t* count) {
+  return serve("HRPT_GetDevicePoolsV2", {{"name", arg(name)}}, [&] {
+    const json state = testbed::read_state(kLibrary);
+    if (find_named(state.value("devices", json::array()), name) == nullptr) return kNoSuchObject;
+    *list = pools_on_device(state, name, count);
     return 0;
   });
 }

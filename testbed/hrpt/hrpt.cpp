@@ -46,12 +46,13 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetUserSupervisorPrivilegeData(uint32_t* 
   testbed::Call call(kLibrary, "HRPT_GetUserSupervisorPrivilegeData", {{"uid", uid ? *uid : 0}});
   if (auto injected = call.injected()) return call.finish(*injected);
   if (uid == nullptr || privilege == nullptr) return call.finish(testbed::kUnimplemented);
-  testbed::json users = testbed::read_state("users");
   int32_t supervisor = 0;
-  if (auto list = users.find("users"); list != users.end() && list->is_array())
-    for (const auto& user : *list)
-      if (user.is_object() && user.value("uid", -1LL) == static_cast<long long>(*uid) && user.value("supervisor", false))
-        supervisor = 1;
+  testbed::view_state("users", [&](const testbed::json& users) {
+    if (auto list = users.find("users"); list != users.end() && list->is_array())
+      for (const auto& user : *list)
+        if (user.is_object() && user.value("uid", -1LL) == static_cast<long long>(*uid) && user.value("supervisor", false))
+          supervisor = 1;
+  });
   *privilege = supervisor;
   return call.finish(0);
 }
@@ -68,6 +69,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_JoinServerToAD(const char* user, const ch
                                                         text(dns_address), use_precreated_object, generate_uids,
                                                         first_uid, last_uid, text(supervisor_group)})}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  testbed::json state = testbed::read_state(kLibrary);
-  return call.finish(state.value("joinResult", 0));
+  int32_t result = 0;
+  testbed::view_state(kLibrary, [&](const testbed::json& state) { result = state.value("joinResult", 0); });
+  return call.finish(result);
 }

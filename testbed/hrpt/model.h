@@ -1,5 +1,5 @@
 // What the volume-manager stand-in's models (devices.cpp, partitions.cpp,
-// snapshots.cpp) share: reading fields of the state, filling record fields,
+// pools.cpp, snapshots.cpp) share: reading fields of the state, filling record fields,
 // lists allocated with malloc for the caller to free, and the one shape of a
 // request about a named object.
 #pragma once
@@ -22,6 +22,9 @@ constexpr int32_t kNoSuchObject = 23301;    // no device, partition or snapshot 
 constexpr int32_t kDeviceHasRaid = 23302;   // the partition is a RAID member
 constexpr int32_t kObjectExists = 23337;
 constexpr int32_t kHasPool = 23350;         // the partition belongs to a pool
+constexpr int32_t kPoolNotActive = 23357;   // the pool is deactivated or in maintenance
+constexpr int32_t kVolumeNotFound = 20801;  // no (deleted) volume to list
+constexpr int32_t kInvalidArgument = -22;
 
 template <class T>
 T number(const json& o, const char* key) {
@@ -56,11 +59,22 @@ inline void parse_guid(const std::string& s, uint8_t* out) {
     out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
 }
 
-// The array under key in the state (empty when there is none).
+// Runs use(list) on the array under key in the current state (empty when
+// there is none), without copying it. use must not read the state again.
+template <class Use>
+void view_list(const char* key, Use use) {
+  testbed::view_state(kLibrary, [&](const json& state) {
+    static const json none = json::array();
+    auto list = state.find(key);
+    use(list != state.end() && list->is_array() ? *list : none);
+  });
+}
+
+// A copy of the array under key in the state (empty when there is none).
 inline json state_list(const char* key) {
-  json state = testbed::read_state(kLibrary);
-  auto list = state.find(key);
-  return list != state.end() && list->is_array() ? *list : json::array();
+  json copy;
+  view_list(key, [&](const json& list) { copy = list; });
+  return copy;
 }
 
 inline json* find_named(json& list, const char* name) {
@@ -99,7 +113,14 @@ int32_t serve(const char* entry, json args, Serve serve) {
   return call.finish(serve());
 }
 
+// A device record from the state.
+void fill_device(const json& d, hrpt_device_record& r);
+
 // A partition record from the state; device names the device it lies on.
 void fill_partition(const json& p, const std::string& device, hrpt_partition_record& r);
+
+// The plain records of the state's pools that have a segment on the named
+// device (pools.cpp), malloc'ed.
+hrpt_pool_record* pools_on_device(const json& state, const std::string& device, int32_t* count);
 
 }  // namespace hrpt_model

@@ -3,8 +3,8 @@
 //    "snapshots": [{"name", "pool", "partition", "mountpoint",
 //      "poolSize", "partitionSize" (512-byte sectors), "chunkSize",
 //      "percentFull", "major", "minor", "flags"}]}
-// A snapshot is created on a pool of the device model, stored in one of its
-// partitions or in a new area of a device; it starts valid and online (on the
+// A snapshot is created on a pool of the pool model, stored in one of the
+// device model's partitions or in a new area of a device; it starts valid and online (on the
 // device mapper's major number). Online and offline set and clear the
 // MOUNTED flag. Unknown names answer kNoSuchObject.
 #include <cstdint>
@@ -20,7 +20,6 @@ namespace {
 
 enum : uint32_t { kMounted = 0x4, kSnapshot = 0x8, kValid = 0x10 };
 enum : int32_t { kOnline = 1, kOffline = 2 };
-constexpr int32_t kInvalidArgument = -22;
 
 void fill_snapshot(const json& s, hrpt_snapshot_record& r) {
   memset(&r, 0, sizeof r);
@@ -37,12 +36,11 @@ void fill_snapshot(const json& s, hrpt_snapshot_record& r) {
   r.flags = number<uint32_t>(s, "flags");
 }
 
-// The named pool or partition (list "pools" or "partitions") of any device
-// of the device model, or null.
-const json* find_on_devices(const json& devices, const char* list, const char* name) {
+// The named partition of any device of the device model, or null.
+const json* find_partition(const json& devices, const char* name) {
   for (const json& d : devices) {
     if (!d.is_object()) continue;
-    auto items = d.find(list);
+    auto items = d.find("partitions");
     if (items == d.end()) continue;
     if (const json* found = find_named(*items, name)) return found;
   }
@@ -82,8 +80,9 @@ extern "C" TESTBED_EXPORT int32_t HRPT_CreateSnapshotV2(const char* pool, const 
     int32_t result = 0;
     testbed::with_state(kLibrary, [&](json& state) {
       const json devices = state.value("devices", json::array());
-      const json* on_pool = find_on_devices(devices, "pools", pool);
-      const json* store = partition ? find_on_devices(devices, "partitions", partition) : find_named(devices, device);
+      const json pools = state.value("pools", json::array());
+      const json* on_pool = find_named(pools, pool);
+      const json* store = partition ? find_partition(devices, partition) : find_named(devices, device);
       json& list = snapshots_of(state);
       if (name == nullptr || on_pool == nullptr || store == nullptr) {
         result = kNoSuchObject;
@@ -95,7 +94,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_CreateSnapshotV2(const char* pool, const 
                         {"pool", pool},
                         {"partition", partition ? partition : device},
                         {"mountpoint", ""},
-                        {"poolSize", number<uint64_t>(*on_pool, "size") / 512},
+                        {"poolSize", number<uint64_t>(*on_pool, "totalSpace") / 512},
                         {"partitionSize", partition ? number<uint64_t>(*store, "size") * (sector_size ? sector_size : 512) / 512
                                                     : sectors},
                         {"chunkSize", 8},

@@ -18,9 +18,11 @@ constexpr const char* kLibrary = "qlmsdk";
 constexpr int32_t kNotFound = 5;
 
 json section(const char* key) {
-  json state = testbed::read_state(kLibrary);
-  auto v = state.find(key);
-  return v == state.end() ? json() : *v;
+  json copy;
+  testbed::view_state(kLibrary, [&](const json& state) {
+    if (auto v = state.find(key); v != state.end()) copy = *v;
+  });
+  return copy;
 }
 
 }  // namespace

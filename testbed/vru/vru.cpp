@@ -61,23 +61,33 @@ void encode_sid(const std::string& text, uint8_t* out) {
     for (int b = 0; b < 4; ++b) out[8 + 4 * s + b] = static_cast<uint8_t>(parts[2 + s] >> (8 * b));
 }
 
-std::vector<json> users() {
-  json state = testbed::read_state(kUsers);
-  auto list = state.find("users");
-  if (list == state.end() || !list->is_array()) return {};
-  return list->get<std::vector<json>>();
-}
-
+// The first user of the database that match() accepts (a copy of that user
+// only).
 template <class Match>
 std::optional<json> find_user(Match match) {
-  for (const json& user : users())
-    if (user.is_object() && match(user)) return user;
-  return std::nullopt;
+  std::optional<json> found;
+  testbed::view_state(kUsers, [&](const json& state) {
+    auto list = state.find("users");
+    if (list == state.end() || !list->is_array()) return;
+    for (const json& user : *list)
+      if (user.is_object() && match(user)) {
+        found = user;
+        return;
+      }
+  });
+  return found;
 }
 
 std::string text_of(const json& user, const char* key) {
   auto v = user.find(key);
   return v != user.end() && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+// Whether the user's dn is `name`, without regard to case (no copy made).
+bool dn_is(const json& user, const char* name) {
+  auto v = user.find("dn");
+  return name != nullptr && v != user.end() && v->is_string() &&
+         strcasecmp(v->get_ref<const std::string&>().c_str(), name) == 0;
 }
 
 void describe(const json& user, int32_t* user_type, uint8_t* sid, uint32_t* uid, int32_t* reserved) {
@@ -139,7 +149,7 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name(const char* dn, 
                                                                 uint8_t* sid, uint32_t* uid, int32_t* reserved) {
   testbed::Call call(kLibrary, "vrulib_get_userinfo_from_name", {{"dn", dn ? dn : ""}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  auto user = find_user([&](const json& u) { return dn != nullptr && strcasecmp(text_of(u, "dn").c_str(), dn) == 0; });
+  auto user = find_user([&](const json& u) { return dn_is(u, dn); });
   if (!user) return call.finish(kUserNotFound);
   describe(*user, user_type, sid, uid, reserved);
   if (guid && !parse_guid(text_of(*user, "guid"), guid)) memset(guid, 0, VRU_GUID_SIZE);
@@ -157,7 +167,7 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_sevlist_from_name(const uint16_t* n
   }
   testbed::Call call(kLibrary, "vrulib_get_sevlist_from_name", {{"name", utf8}, {"capacity", count ? *count : 0}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  auto user = find_user([&](const json& u) { return strcasecmp(text_of(u, "dn").c_str(), utf8.c_str()) == 0; });
+  auto user = find_user([&](const json& u) { return dn_is(u, utf8.c_str()); });
   if (!user || count == nullptr || supervisor == nullptr) return call.finish(kUserNotFound);
   std::vector<std::string> guids = equivalence(*user);
   if (guids.size() > *count || list == nullptr) {
