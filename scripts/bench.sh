@@ -5,5 +5,4 @@ cd "$(dirname "$0")/.."
 log=$(mktemp)
 if ! bash scripts/build.sh >"$log" 2>&1; then cat "$log" >&2; rm -f "$log"; exit 1; fi
 rm -f "$log"
-node bench/run.js "$@"
-exec node bench/volumes.js
+exec node bench/run.js "$@"
