@@ -19,6 +19,7 @@ enum class Presence {
   required,
   optional,
   optional_logged,  // optional, and its absence is logged
+  unchecked,        // read without a presence test: an absent key fails as its reader does
 };
 
 // The descriptions of the two failures; each "%s" is the key. A wording that
@@ -35,7 +36,7 @@ inline constexpr ReaderTexts kReaderTexts = {"Data received does not contain %s"
 template <class Read>
 int read_request_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence,
                      Read read, const ReaderTexts& texts = kReaderTexts) {
-  if (!validate_key(env, request, key, presence == Presence::optional_logged)) {
+  if (presence != Presence::unchecked && !validate_key(env, request, key, presence == Presence::optional_logged)) {
     if (presence != Presence::required) return 0;
     set_failure(data, VRA_ERR_MISSING, 4, texts.missing_args ? key : "", texts.missing, key);
     VRA_LOG_ERROR("%s", data->description);

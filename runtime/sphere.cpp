@@ -94,7 +94,8 @@ napi_value run_sphere(napi_env env, napi_callback_info info, const Sphere& spher
     copy_text(data->operation_name, row->name);
     if (row->read != nullptr && row->read(env, request, data) != 0) goto error_path;
 
-    rc = create_promise_and_async_work(env, row->resource ? row->resource : row->name, &data->promise,
+    // The operation's name may depend on the keys its reader found.
+    rc = create_promise_and_async_work(env, row->resource ? row->resource : data->operation_name, &data->promise,
                                        &data->deferred, &data->work, row->work, sphere.complete, data);
     if (rc != 0) {
       VRA_LOG_ERROR("Failed to create promise and async work: %d", rc);

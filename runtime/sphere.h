@@ -70,8 +70,8 @@ enum class Effect { reads, changes_state };
 
 struct Operation {
   int32_t code;
-  const char* name;      // answered as `operation`
-  const char* resource;  // resource name of the async work; null: the name
+  const char* name;      // answered as `operation` (a reader may name the request otherwise)
+  const char* resource;  // resource name of the async work; null: the request's operation name
   InputReader read;      // null when the operation takes no parameters
   WorkFunction work;
   AnswerWriter answer;   // null when a successful answer has no data keys

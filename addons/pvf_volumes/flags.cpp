@@ -39,6 +39,32 @@ const FlagName snapshot_flag[] = {
 };
 static_assert(std::size(snapshot_flag) == 7);
 
+const FlagName attr_table[] = {
+    {0x400000000, "ADEnabled"},   {0x8, "Compression"},        {0x20000000, "ClusterFSMaster"},
+    {0x40000000, "ClusterFSSlave"}, {0x1000000, "DirectoryQuotas"}, {0x400, "Hardlinks"},
+    {0x10000000, "Migration"},    {0x800000, "ModifiedFileList"}, {0x200000000, "NoATime"},
+    {0x4, "ReadOnly"},            {0x1, "Salvage"},            {0x2000000, "Shredding"},
+    {0x40000, "Snapshot"},        {0x800000000, "TrusteeIndex"}, {0x2, "UserSpaceRestrictions"},
+    {0x100000, "UserTransactions"},
+};
+static_assert(std::size(attr_table) == 16);
+
+const FlagName attr_encrypted_table[] = {
+    {0, "Encrypted[AES128]"}, {2, "Encrypted[AES192]"}, {3, "Encrypted[AES256]"},
+};
+static_assert(std::size(attr_encrypted_table) == 3);
+
+const FlagName namespace_table[] = {
+    {0x1, "DOS"}, {0x2, "MAC"}, {0x4, "UNIX"}, {0x10, "LONG"},
+};
+static_assert(std::size(namespace_table) == 4);
+
+void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, std::span<const FlagName> table,
+                             uint64_t flags) {
+  for (const FlagName& row : table)
+    if (flags & row.value) add_string_to_array(env, row.name, (*index)++, array);
+}
+
 void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
                             uint64_t flags) {
   napi_value array;
@@ -47,9 +73,14 @@ void add_flag_names_to_json(napi_env env, napi_value object, const char* key, st
     return;
   }
   uint32_t index = 0;
-  for (const FlagName& row : table)
-    if (flags & row.value) add_string_to_array(env, row.name, index++, array);
+  add_flag_names_to_array(env, array, &index, table, flags);
   if (napi_set_named_property(env, object, key, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", key);
+}
+
+const char* flag_value_name(std::span<const FlagName> table, uint64_t value) {
+  for (const FlagName& row : table)
+    if (row.value == value) return row.name;
+  return nullptr;
 }
 
 void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags) {

@@ -18,9 +18,19 @@ extern const FlagName raid_flag[6];
 extern const FlagName partition_flag[15];
 extern const FlagName pool_flag[10];
 extern const FlagName snapshot_flag[7];
+extern const FlagName attr_table[16];
+extern const FlagName attr_encrypted_table[3];  // values, not bits
+extern const FlagName namespace_table[4];
 
+// Appends to array, from *index on, the names of the bits of flags that the
+// table names, in table order; *index ends past the last name.
+void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, std::span<const FlagName> table,
+                             uint64_t flags);
+// The same names as an array under key.
 void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
                             uint64_t flags);
+// The name of the row whose value equals value, or null.
+const char* flag_value_name(std::span<const FlagName> table, uint64_t value);
 
 // Under `flags` (`raidFlags` for the RAID flags).
 void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags);

@@ -65,7 +65,7 @@ struct CallFailure {
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid);
 bool storage_lock(StorageData* data);
 // Records the failure: the library's result as the code, the row that
-// failures gives for it and its catalogue message as description.
+// failures gives for it and its description.
 void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
                          const char* object);
 bool storage_entry_available(StorageData* data, bool bound, const char* entry);

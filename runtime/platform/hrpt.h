@@ -356,6 +356,145 @@ static_assert(offsetof(hrpt_snapshot_record, reserved1) == 356);
 // HRPT_PartTypeToString writes into a buffer of this size.
 constexpr size_t HRPT_PART_TYPE_SIZE = 64;
 
+// ---- volumes ---------------------------------------------------------------
+
+// A volume, from HRPT_GetVolumeListAndMetadataOnServer and ...OnPool (arrays)
+// and HRPT_GetVolumeInfo (one zero-filled record whose name the caller sets).
+struct hrpt_volume_record {
+  char name[64];
+  char pool_name[64];
+  char mount_point[128];
+  int64_t free_size;
+  uint64_t used_size;
+  uint64_t purgeable_size;
+  uint64_t quota;  // HRPT_VOLUME_QUOTA_UNLIMITED: no quota
+  uint64_t total_size;
+  int64_t create_time;
+  int64_t modify_time;
+  int64_t archive_time;
+  int64_t access_time;
+  uint64_t objects;
+  uint64_t files;
+  uint64_t compressed_files;
+  uint64_t compress_deleted_files;
+  uint64_t uncompressed_files;
+  uint64_t precompressed_size;  // of the compressed files, before compression
+  uint64_t compressed_size;
+  uint8_t reserved0[8];
+  uint64_t attributes;  // volume attribute bits
+  uint32_t state;       // 2 deactive, 3 maintenance, 6 active
+  uint32_t flags;       // HRPT_VOLUME_SHARED, ...
+  uint32_t name_spaces;  // supported name spaces (bits)
+  uint32_t name_space;   // 0 DOS, 1 MAC, 2 UNIX, 4 LONG
+  uint32_t block_size;
+  uint32_t shred_count;
+  uint32_t read_ahead;
+  uint32_t auth_model_id;
+  uint8_t volume_id[16];  // raw GUID
+  uint8_t reserved1[16];
+  uint64_t encryption_type;  // meaningful with HRPT_VOLUME_ENCRYPTED
+  uint64_t non_purgeable_size;
+  char server_address[20];  // address text of a shared volume's server
+  uint8_t reserved2[4];
+};
+static_assert(sizeof(hrpt_volume_record) == 504);
+static_assert(offsetof(hrpt_volume_record, pool_name) == 64);
+static_assert(offsetof(hrpt_volume_record, mount_point) == 128);
+static_assert(offsetof(hrpt_volume_record, free_size) == 256);
+static_assert(offsetof(hrpt_volume_record, used_size) == 264);
+static_assert(offsetof(hrpt_volume_record, purgeable_size) == 272);
+static_assert(offsetof(hrpt_volume_record, quota) == 280);
+static_assert(offsetof(hrpt_volume_record, total_size) == 288);
+static_assert(offsetof(hrpt_volume_record, create_time) == 296);
+static_assert(offsetof(hrpt_volume_record, modify_time) == 304);
+static_assert(offsetof(hrpt_volume_record, archive_time) == 312);
+static_assert(offsetof(hrpt_volume_record, access_time) == 320);
+static_assert(offsetof(hrpt_volume_record, objects) == 328);
+static_assert(offsetof(hrpt_volume_record, files) == 336);
+static_assert(offsetof(hrpt_volume_record, compressed_files) == 344);
+static_assert(offsetof(hrpt_volume_record, compress_deleted_files) == 352);
+static_assert(offsetof(hrpt_volume_record, uncompressed_files) == 360);
+static_assert(offsetof(hrpt_volume_record, precompressed_size) == 368);
+static_assert(offsetof(hrpt_volume_record, compressed_size) == 376);
+static_assert(offsetof(hrpt_volume_record, reserved0) == 384);
+static_assert(offsetof(hrpt_volume_record, attributes) == 392);
+static_assert(offsetof(hrpt_volume_record, state) == 400);
+static_assert(offsetof(hrpt_volume_record, flags) == 404);
+static_assert(offsetof(hrpt_volume_record, name_spaces) == 408);
+static_assert(offsetof(hrpt_volume_record, name_space) == 412);
+static_assert(offsetof(hrpt_volume_record, block_size) == 416);
+static_assert(offsetof(hrpt_volume_record, shred_count) == 420);
+static_assert(offsetof(hrpt_volume_record, read_ahead) == 424);
+static_assert(offsetof(hrpt_volume_record, auth_model_id) == 428);
+static_assert(offsetof(hrpt_volume_record, volume_id) == 432);
+static_assert(offsetof(hrpt_volume_record, reserved1) == 448);
+static_assert(offsetof(hrpt_volume_record, encryption_type) == 464);
+static_assert(offsetof(hrpt_volume_record, non_purgeable_size) == 472);
+static_assert(offsetof(hrpt_volume_record, server_address) == 480);
+static_assert(offsetof(hrpt_volume_record, reserved2) == 500);
+
+constexpr uint64_t HRPT_VOLUME_QUOTA_UNLIMITED = 0x7ffffffffffff000;
+// Volume flags.
+enum : uint32_t {
+  HRPT_VOLUME_SHARED = 0x2,
+  HRPT_VOLUME_MOUNTED = 0x4,
+  HRPT_VOLUME_NO_MOUNT_POINT_RENAME = 0x8,
+  HRPT_VOLUME_AD_ENABLED = 0x1000,
+};
+// Volume attribute bits read apart from the named ones.
+enum : uint64_t {
+  HRPT_VOLUME_COMPRESSION = 0x8,
+  HRPT_VOLUME_BACKUP_OFF = 0x400000,
+  HRPT_VOLUME_ENCRYPTED = 0x80000000,
+};
+
+// The volume manager's compression statistics, from HRPT_GetCompressionStats
+// (a zero-filled record; no name).
+struct hrpt_compression_stats {
+  uint32_t last_ratio;
+  uint32_t average_ratio;
+  uint32_t queued_compressions;
+  uint32_t queued_background_compressions;
+  uint32_t used_compressions;
+  uint32_t used_decompressions;
+};
+static_assert(sizeof(hrpt_compression_stats) == 24);
+static_assert(offsetof(hrpt_compression_stats, average_ratio) == 4);
+static_assert(offsetof(hrpt_compression_stats, queued_compressions) == 8);
+static_assert(offsetof(hrpt_compression_stats, queued_background_compressions) == 12);
+static_assert(offsetof(hrpt_compression_stats, used_compressions) == 16);
+static_assert(offsetof(hrpt_compression_stats, used_decompressions) == 20);
+
+// A shadow (MRQ) volume pair.
+struct hrpt_mrq_pair {
+  char primary_volume[64];
+  char shadow_volume[64];
+  uint8_t reserved0[256];
+  char primary_pool[64];
+  char shadow_pool[64];
+};
+static_assert(sizeof(hrpt_mrq_pair) == 512);
+static_assert(offsetof(hrpt_mrq_pair, shadow_volume) == 64);
+static_assert(offsetof(hrpt_mrq_pair, reserved0) == 128);
+static_assert(offsetof(hrpt_mrq_pair, primary_pool) == 384);
+static_assert(offsetof(hrpt_mrq_pair, shadow_pool) == 448);
+
+// HRPT_GetMRQVolumePairList's answer: the header and its array are both
+// allocated by the library and freed by the caller, the array first.
+struct hrpt_mrq_pair_list {
+  hrpt_mrq_pair* pairs;
+  uint32_t count;
+  uint8_t reserved0[4];
+};
+static_assert(sizeof(hrpt_mrq_pair_list) == 16);
+static_assert(offsetof(hrpt_mrq_pair_list, count) == 8);
+static_assert(offsetof(hrpt_mrq_pair_list, reserved0) == 12);
+
+// HRPT_GetVolumeInfo's answer for a volume it does not know.
+constexpr int32_t HRPT_ERR_NO_SUCH_VOLUME = 20407;
+// HRPT_GetMRQVolumePairList's answer when there is no pair.
+constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
+
 // Entry points of libhrpt.so, in binding-table order: X(result, name, parameters).
 // A parameter list of (...) stands for an entry point whose signature is fixed
 // by the area that first calls it; until then it is bound but never called.
@@ -434,19 +573,19 @@ constexpr size_t HRPT_PART_TYPE_SIZE = 64;
   X(int32_t, HRPT_DeleteVolume, (...)) \
   X(int32_t, HRPT_RenameVolume, (...)) \
   X(int32_t, HRPT_GetVolumeList, (...)) \
-  X(int32_t, HRPT_GetVolumeInfo, (...)) \
+  X(int32_t, HRPT_GetVolumeInfo, (hrpt_volume_record* record)) \
   X(int32_t, HRPT_GetVolumeState, (...)) \
   X(int32_t, HRPT_GetDeletedVolumeInfo, (...)) \
   X(int32_t, HRPT_DeletedVolumeAction, (...)) \
   X(int32_t, HRPT_GetVolumeHostPool, (...)) \
   X(int32_t, HRPT_ChangeVolumeInfo, (...)) \
   X(int32_t, HRPT_ChangeVolumeState, (...)) \
-  X(int32_t, HRPT_GetCompressionStats, (...)) \
+  X(int32_t, HRPT_GetCompressionStats, (hrpt_compression_stats* stats)) \
   X(int32_t, HRPT_nameStringToID, (...)) \
-  X(int32_t, HRPT_GetVolumeListAndMetadataOnServer, (...)) \
-  X(int32_t, HRPT_GetVolumeListAndMetadataOnPool, (...)) \
+  X(int32_t, HRPT_GetVolumeListAndMetadataOnServer, (hrpt_volume_record** list, int32_t* count)) \
+  X(int32_t, HRPT_GetVolumeListAndMetadataOnPool, (hrpt_volume_record** list, const char* pool, int32_t* count)) \
   X(int32_t, HRPT_DeletedVolumeActionV2, (...)) \
-  X(int32_t, HRPT_GetMRQVolumePairList, (...)) \
+  X(int32_t, HRPT_GetMRQVolumePairList, (const char* pool, hrpt_mrq_pair_list** list)) \
   X(int32_t, HRPT_CreateLinuxVolume, (...)) \
   X(int32_t, HRPT_DeleteLinuxVolume, (...)) \
   X(int32_t, HRPT_GetLinuxVolumeList, (...)) \

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr int VRU_GUID_SIZE = 16;
+constexpr int VRU_GUID_STRING_SIZE = 64;  // room for a GUID's text
 constexpr int VRU_SID_SIZE = 72;       // a SID in its raw form
 constexpr int VRU_SEV_ENTRY_SIZE = 16;  // one security-equivalence entry (a GUID)
 constexpr int32_t VRU_USER_DIRECTORY = 1;  // user type; any other value: an AD user
@@ -17,6 +18,10 @@ extern "C" {
 
 // GUID text into its 16-byte form; 0 on success.
 int32_t vrulib_string_to_guid(const char* text, uint8_t* guid);
+
+// A 16-byte GUID as text, into a buffer of VRU_GUID_STRING_SIZE bytes; 0 on
+// success.
+int32_t vrulib_guid_to_string(const uint8_t* guid, char* text);
 
 // The user of a GUID: type, raw SID, user id, a value not read by the add-ons,
 // and the user's name (allocated by the library, freed by the caller).

@@ -203,6 +203,72 @@ TEST(QlmRecords, Pool) {
   AT(qlm_pool_record, address, 772);
 }
 
+TEST(HrptRecords, Volume) {
+  EXPECT_EQ(sizeof(hrpt_volume_record), 504u);
+  AT(hrpt_volume_record, name, 0);
+  AT(hrpt_volume_record, pool_name, 64);
+  AT(hrpt_volume_record, mount_point, 128);
+  AT(hrpt_volume_record, free_size, 256);
+  AT(hrpt_volume_record, used_size, 264);
+  AT(hrpt_volume_record, purgeable_size, 272);
+  AT(hrpt_volume_record, quota, 280);
+  AT(hrpt_volume_record, total_size, 288);
+  AT(hrpt_volume_record, create_time, 296);
+  AT(hrpt_volume_record, modify_time, 304);
+  AT(hrpt_volume_record, archive_time, 312);
+  AT(hrpt_volume_record, access_time, 320);
+  AT(hrpt_volume_record, objects, 328);
+  AT(hrpt_volume_record, files, 336);
+  AT(hrpt_volume_record, compressed_files, 344);
+  AT(hrpt_volume_record, compress_deleted_files, 352);
+  AT(hrpt_volume_record, uncompressed_files, 360);
+  AT(hrpt_volume_record, precompressed_size, 368);
+  AT(hrpt_volume_record, compressed_size, 376);
+  AT(hrpt_volume_record, attributes, 392);
+  AT(hrpt_volume_record, state, 400);
+  AT(hrpt_volume_record, flags, 404);
+  AT(hrpt_volume_record, name_spaces, 408);
+  AT(hrpt_volume_record, name_space, 412);
+  AT(hrpt_volume_record, block_size, 416);
+  AT(hrpt_volume_record, shred_count, 420);
+  AT(hrpt_volume_record, read_ahead, 424);
+  AT(hrpt_volume_record, auth_model_id, 428);
+  AT(hrpt_volume_record, volume_id, 432);
+  AT(hrpt_volume_record, encryption_type, 464);
+  AT(hrpt_volume_record, non_purgeable_size, 472);
+  AT(hrpt_volume_record, server_address, 480);
+  EXPECT_EQ(sizeof(hrpt_volume_record::mount_point), 128u);
+  EXPECT_EQ(sizeof(hrpt_volume_record::free_size), 8u);
+  EXPECT_EQ(sizeof(hrpt_volume_record::attributes), 8u);
+  EXPECT_EQ(sizeof(hrpt_volume_record::state), 4u);
+  EXPECT_EQ(sizeof(hrpt_volume_record::volume_id), 16u);
+  EXPECT_EQ(sizeof(hrpt_volume_record::encryption_type), 8u);
+  EXPECT_EQ(sizeof(hrpt_volume_record::server_address), 20u);
+}
+
+TEST(HrptRecords, CompressionStats) {
+  EXPECT_EQ(sizeof(hrpt_compression_stats), 24u);
+  AT(hrpt_compression_stats, last_ratio, 0);
+  AT(hrpt_compression_stats, average_ratio, 4);
+  AT(hrpt_compression_stats, queued_compressions, 8);
+  AT(hrpt_compression_stats, queued_background_compressions, 12);
+  AT(hrpt_compression_stats, used_compressions, 16);
+  AT(hrpt_compression_stats, used_decompressions, 20);
+}
+
+// The pair list's header holds the array and its count.
+TEST(HrptRecords, MrqPairs) {
+  EXPECT_EQ(sizeof(hrpt_mrq_pair), 512u);
+  AT(hrpt_mrq_pair, primary_volume, 0);
+  AT(hrpt_mrq_pair, shadow_volume, 64);
+  AT(hrpt_mrq_pair, primary_pool, 384);
+  AT(hrpt_mrq_pair, shadow_pool, 448);
+  EXPECT_EQ(sizeof(hrpt_mrq_pair::shadow_pool), 64u);
+  AT(hrpt_mrq_pair_list, pairs, 0);
+  AT(hrpt_mrq_pair_list, count, 8);
+  EXPECT_EQ(sizeof(hrpt_mrq_pair_list::count), 4u);
+}
+
 TEST(QlmRecords, ResourceInfo) {
   EXPECT_EQ(sizeof(qlm_resource_info_record), 432u);
   AT(qlm_resource_info_record, name, 0);

@@ -118,6 +118,17 @@ extern "C" TESTBED_EXPORT int32_t vrulib_string_to_guid(const char* text, uint8_
   return call.finish(text != nullptr && guid != nullptr && parse_guid(text, guid) ? 0 : kBadGuid);
 }
 
+// The 36-character form, in lower case.
+extern "C" TESTBED_EXPORT int32_t vrulib_guid_to_string(const uint8_t* guid, char* text) {
+  char hex[2 * VRU_GUID_SIZE + 1] = {};
+  for (int i = 0; guid && i < VRU_GUID_SIZE; ++i) snprintf(hex + 2 * i, 3, "%02x", guid[i]);
+  testbed::Call call(kLibrary, "vrulib_guid_to_string", {{"guid", hex}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (guid == nullptr || text == nullptr) return call.finish(kBadGuid);
+  snprintf(text, VRU_GUID_STRING_SIZE, "%.8s-%.4s-%.4s-%.4s-%.12s", hex, hex + 8, hex + 12, hex + 16, hex + 20);
+  return call.finish(0);
+}
+
 extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid(const uint8_t* guid, int32_t* user_type, uint8_t* sid,
                                                                 uint32_t* uid, int32_t* reserved, char** name) {
   char text[2 * VRU_GUID_SIZE + 1] = {};
