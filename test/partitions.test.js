@@ -36,7 +36,7 @@ test('listing: every partition of every device, each object whole and in key ord
   const { answers, journal } = partition([{ operation: 601, ...ADMIN, filter: '' }]);
   const [answer] = answers;
   assert.deepEqual(Object.keys(answer), ['operation', 'status', 'partitions']);
-  assert.deepEqual(answer.partitions.map((p) => p.name), ['sda1', 'sda2', 'sdb1.1', 'sdb2', 'sdb3', 'sdd1', 'sdd2', 'sdd3']);
+  assert.deepEqual(answer.partitions.map((p) => p.name), ['sda1', 'sda2', 'sdb1.1', 'sdb2', 'sdb3', 'sdd1', 'sdd2', 'sdd3', 'sde1', 'sdf1', 'md2.1']);
   assertEnvelope(answer.partitions[3], SDB2);
   const member = answer.partitions[4];
   assert.deepEqual([member.raid, member.mirrorID, member.type, member.flags], ['md0', 'md0', 'Linux raid autodetect', ['SHARED', 'RAID', 'ACTIVE', 'INSYNC']]);
@@ -78,7 +78,7 @@ test('partition information, deletion, expansion and relabelling change the volu
   assertEnvelope(answers[2], success('ExpandPartition', { partitionName: 'sdb2' }));
   assertEnvelope(answers[3], success('FetchPartitionInfo', { partition: { ...SDB2, label: 'cache', size: '21474836480' } }));
   assertEnvelope(answers[4], success('DeletePartition', { partitionName: 'sda2' }));
-  assert.deepEqual(answers[5].partitions.map((p) => p.name), ['sda1', 'sdb1.1', 'sdb2', 'sdb3', 'sdd1', 'sdd2', 'sdd3']);
+  assert.deepEqual(answers[5].partitions.map((p) => p.name), ['sda1', 'sdb1.1', 'sdb2', 'sdb3', 'sdd1', 'sdd2', 'sdd3', 'sde1', 'sdf1', 'md2.1']);
   assert.deepEqual(calls(journal).map((j) => [j.call, j.args, j.locked]), [
     ['HRPT_GetPartitionInfo', { name: 'sdb2' }, true],
     ['HRPT_ModifyLabel', { name: 'sdb2', label: 'cache', options: 0 }, true],

@@ -61,7 +61,7 @@ test('listing: every pool in list order, objects whole and in key order; snapsho
   const { answers, journal } = pool([{ operation: 101, ...ADMIN }], { files: withState({ pools }) });
   const [answer] = answers;
   assert.deepEqual(Object.keys(answer), ['status', 'operation', 'pools']);
-  assert.deepEqual(answer.pools.map((p) => p.poolName), ['POOL1', 'POOL1_daily', 'LOCAL', 'ARCHIVE', 'MOVING']);
+  assert.deepEqual(answer.pools.map((p) => p.poolName), ['POOL1', 'POOL1_daily', 'LOCAL', 'ARCHIVE', 'MOVING', 'MIRROR']);
   assertEnvelope(answer.pools[0], POOL1);
   // a pool without snapshots has no `snapshots`, one without devices no `devices`
   const snap = answer.pools[1];
@@ -70,7 +70,7 @@ test('listing: every pool in list order, objects whole and in key order; snapsho
   const local = answer.pools[2];
   assert.deepEqual([local.state, local.flags, local.numberOfSnapshots, 'snapshots' in local, local.devices.map((d) => d.deviceName), local.partitions.map((p) => p.name)],
     ['Active', ['MOUNTED', '64BIT', 'ADISCARD_ENABLED'], 0, false, ['sdd'], ['sdd1']]);
-  assert.deepEqual(answer.pools.map((p) => p.state), ['Active', 'Active', 'Active', 'Deactive', 'Active']);
+  assert.deepEqual(answer.pools.map((p) => p.state), ['Active', 'Active', 'Active', 'Deactive', 'Active', 'Active']);
   assert.deepEqual(calls(journal).map((j) => [j.call, j.args, j.locked]), [['HRPT_GetPoolListAndMetadata', {}, true]]);
 });
 

@@ -38,12 +38,14 @@ test('vra call: answers, exit status and messages', () => {
 test('vra tour: every add-on built so far answers', () => {
   const r = vra(['tour']);
   assert.equal(r.status, 0, r.stderr);
-  for (const sphere of ['versions.version_sphere', 'pvf_volumes.pvf_device_sphere', 'pvf_volumes.pvf_partition_sphere', 'pvf_volumes.pvf_pool_sphere', 'pvf_volumes.pvf_volume_sphere', 'pvf_volumes.pvf_snapshot_sphere', 'uidmap.uidmap_sphere', 'adbind.adutil_sphere']) assert.match(r.stdout, new RegExp(`# ${sphere}: `));
+  for (const sphere of ['versions.version_sphere', 'pvf_volumes.pvf_device_sphere', 'pvf_volumes.pvf_partition_sphere', 'pvf_volumes.pvf_pool_sphere', 'pvf_volumes.pvf_volume_sphere', 'pvf_volumes.pvf_raid_sphere', 'pvf_volumes.pvf_snapshot_sphere', 'uidmap.uidmap_sphere', 'adbind.adutil_sphere']) assert.match(r.stdout, new RegExp(`# ${sphere}: `));
   // the pools are listed, and one of them shown whole
   assert.match(r.stdout, /"operation": "FetchPoolsOnServer",\n  "pools": \[\n    \{\n      "poolName": "POOL1"/);
   assert.match(r.stdout, /"operation": "FetchPoolInfo",\n  "pool": \{\n    "poolName": "LOCAL"/);
-  // the only failure shown is the one the tour announces
-  assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 1);
+  assert.match(r.stdout, /"operation": "FetchRaidList",\n  "status": "success",\n  "raids": \[\n    \{\n      "raidName": "md0"/);
+  // the only failures shown are the two the tour announces
+  assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 2);
   assert.match(r.stdout, /"errorCode": 40031/);
+  assert.match(r.stdout, /"errorID": "@@not-a-raid1-mirror-device-command-cannot-be-performed",\n    "args": "5"/);
   assert.doesNotMatch(r.stdout, /^undefined$/m);
 });

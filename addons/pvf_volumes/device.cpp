@@ -17,16 +17,12 @@
 #include "storage_frame.h"
 #include "text.h"
 
-namespace {
-
 const char* device_format(uint32_t flags) {
   if (flags & DEVICE_INITIALIZED) return (flags & DEVICE_GPT) ? "GPT" : "MSDOS";
   if (flags & DEVICE_CSM) return "CSM";
   if (flags & DEVICE_LVM_VOLUME) return "LVM";
   return "None";
 }
-
-}  // namespace
 
 void device_list_json(napi_env env, napi_value o, const hrpt_device_record& r) {
   const uint64_t sector = r.logical_sector_size;

@@ -3,7 +3,13 @@
 
 #include <node_api.h>
 
+#include <cstdint>
+
 #include "platform/hrpt.h"
+
+// The label format a device's flags (or a RAID device's) show: "GPT" or
+// "MSDOS" when initialised, else "CSM", "LVM" or "None".
+const char* device_format(uint32_t flags);
 
 // The device object: names, sizes in bytes, numbers, provisioning or RAID
 // type, geometry, format, type, flags and GUID.

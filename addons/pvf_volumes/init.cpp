@@ -31,6 +31,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"pvf_partition_sphere", pvf_partition_sphere},
       {"pvf_pool_sphere", pvf_pool_sphere},
       {"pvf_volume_sphere", pvf_volume_sphere},
+      {"pvf_raid_sphere", pvf_raid_sphere},
       {"pvf_snapshot_sphere", pvf_snapshot_sphere},
   };
   return init_module(env, exports, start_up, spheres);

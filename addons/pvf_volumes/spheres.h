@@ -7,4 +7,5 @@ napi_value pvf_device_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_partition_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_pool_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_volume_sphere(napi_env env, napi_callback_info info);
+napi_value pvf_raid_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_snapshot_sphere(napi_env env, napi_callback_info info);

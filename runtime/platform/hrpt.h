@@ -353,6 +353,125 @@ static_assert(offsetof(hrpt_snapshot_record, minor) == 348);
 static_assert(offsetof(hrpt_snapshot_record, flags) == 352);
 static_assert(offsetof(hrpt_snapshot_record, reserved1) == 356);
 
+// A member of a RAID device, in the arrays exchanged with
+// HRPT_CreateRaidWithPartition, HRPT_ValidateDeviceAndExpandRaid and
+// HRPT_GetRaidPartitionList, and those a RAID record points to. A request
+// fills only the device name (member devices) or the partition name (the
+// partition a RAID is created on) of zero-filled records. Sizes count
+// logical sectors.
+struct hrpt_raid_member_record {
+  char partition_name[64];
+  char device_name[64];
+  char pool_name[64];
+  uint64_t start;
+  uint64_t size;
+  uint32_t type;   // partition type code
+  uint32_t flags;  // partition flags
+  uint8_t reserved0[4];
+  uint8_t restripe_percent;
+  uint8_t reserved1[3];
+  uint32_t logical_sector_size;
+  uint8_t provisioning;  // non-zero: thin
+  uint8_t reserved2[3];
+};
+static_assert(sizeof(hrpt_raid_member_record) == 232);
+static_assert(offsetof(hrpt_raid_member_record, device_name) == 64);
+static_assert(offsetof(hrpt_raid_member_record, pool_name) == 128);
+static_assert(offsetof(hrpt_raid_member_record, start) == 192);
+static_assert(offsetof(hrpt_raid_member_record, size) == 200);
+static_assert(offsetof(hrpt_raid_member_record, type) == 208);
+static_assert(offsetof(hrpt_raid_member_record, flags) == 212);
+static_assert(offsetof(hrpt_raid_member_record, reserved0) == 216);
+static_assert(offsetof(hrpt_raid_member_record, restripe_percent) == 220);
+static_assert(offsetof(hrpt_raid_member_record, reserved1) == 221);
+static_assert(offsetof(hrpt_raid_member_record, logical_sector_size) == 224);
+static_assert(offsetof(hrpt_raid_member_record, provisioning) == 228);
+static_assert(offsetof(hrpt_raid_member_record, reserved2) == 229);
+
+// A RAID device, from HRPT_GetRaidListWithPoolandPartList (array) and
+// HRPT_GetRaidInfoWithPoolandPartList (one zero-filled record, whose name the
+// caller sets). Its first 316 bytes are those of the device record, field for
+// field; the member and pool counts follow at once, where the device record
+// has its padding, so it is not a device record with a tail. The library
+// allocates the two arrays; each is released with free(), then the record or
+// the array of records.
+struct hrpt_raid_record {
+  char name[64];
+  char path[128];
+  uint64_t size;
+  uint64_t native_size;
+  uint64_t free_size;
+  uint64_t used_size;
+  uint32_t flags;  // device flags
+  uint32_t major;
+  uint32_t minor;
+  uint16_t sectors;  // per track
+  uint16_t heads;
+  uint8_t reserved0[2];
+  uint8_t raid_type;  // 0 RAID0, 1 RAID1 (mirror), 5 RAID5
+  uint8_t segments;
+  uint8_t loaded_segments;
+  uint8_t old_segments;
+  uint8_t raid_flags;
+  uint8_t restripe_percent;
+  uint8_t group_sync;
+  uint8_t reserved1[7];
+  uint32_t missing_segments;  // 0xFFFFFFFF: none known
+  uint8_t reserved2[4];
+  uint64_t element_size;
+  uint32_t stripe_size;  // in 512-byte units
+  uint32_t member_map;
+  uint32_t inactive_map;
+  uint32_t sync_map;
+  uint8_t guid[16];
+  uint32_t logical_sector_size;
+  uint32_t physical_sector_size;
+  uint8_t provisioning;
+  uint8_t reserved3[3];
+  int32_t member_count;
+  int32_t pool_count;
+  uint8_t reserved4[4];
+  hrpt_raid_member_record* members;  // member_count records
+  hrpt_pool_record* pools;           // pool_count plain pool records
+};
+static_assert(sizeof(hrpt_raid_record) == 344);
+static_assert(offsetof(hrpt_raid_record, path) == 64);
+static_assert(offsetof(hrpt_raid_record, size) == 192);
+static_assert(offsetof(hrpt_raid_record, native_size) == 200);
+static_assert(offsetof(hrpt_raid_record, free_size) == 208);
+static_assert(offsetof(hrpt_raid_record, used_size) == 216);
+static_assert(offsetof(hrpt_raid_record, flags) == 224);
+static_assert(offsetof(hrpt_raid_record, major) == 228);
+static_assert(offsetof(hrpt_raid_record, minor) == 232);
+static_assert(offsetof(hrpt_raid_record, sectors) == 236);
+static_assert(offsetof(hrpt_raid_record, heads) == 238);
+static_assert(offsetof(hrpt_raid_record, reserved0) == 240);
+static_assert(offsetof(hrpt_raid_record, raid_type) == 242);
+static_assert(offsetof(hrpt_raid_record, segments) == 243);
+static_assert(offsetof(hrpt_raid_record, loaded_segments) == 244);
+static_assert(offsetof(hrpt_raid_record, old_segments) == 245);
+static_assert(offsetof(hrpt_raid_record, raid_flags) == 246);
+static_assert(offsetof(hrpt_raid_record, restripe_percent) == 247);
+static_assert(offsetof(hrpt_raid_record, group_sync) == 248);
+static_assert(offsetof(hrpt_raid_record, reserved1) == 249);
+static_assert(offsetof(hrpt_raid_record, missing_segments) == 256);
+static_assert(offsetof(hrpt_raid_record, reserved2) == 260);
+static_assert(offsetof(hrpt_raid_record, element_size) == 264);
+static_assert(offsetof(hrpt_raid_record, stripe_size) == 272);
+static_assert(offsetof(hrpt_raid_record, member_map) == 276);
+static_assert(offsetof(hrpt_raid_record, inactive_map) == 280);
+static_assert(offsetof(hrpt_raid_record, sync_map) == 284);
+static_assert(offsetof(hrpt_raid_record, guid) == 288);
+static_assert(offsetof(hrpt_raid_record, logical_sector_size) == 304);
+static_assert(offsetof(hrpt_raid_record, physical_sector_size) == 308);
+static_assert(offsetof(hrpt_raid_record, provisioning) == 312);
+static_assert(offsetof(hrpt_raid_record, reserved3) == 313);
+static_assert(offsetof(hrpt_raid_record, member_count) == 316);
+static_assert(offsetof(hrpt_raid_record, pool_count) == 320);
+static_assert(offsetof(hrpt_raid_record, reserved4) == 324);
+static_assert(offsetof(hrpt_raid_record, members) == 328);
+static_assert(offsetof(hrpt_raid_record, pools) == 336);
+
 // HRPT_PartTypeToString writes into a buffer of this size.
 constexpr size_t HRPT_PART_TYPE_SIZE = 64;
 
@@ -600,20 +719,20 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetVssdPartitionList, (...)) \
   X(int32_t, CheckListForDuplicateDevice, (...)) \
   X(int32_t, HRPT_CreateRaid, (...)) \
-  X(int32_t, HRPT_CreateRaidWithPartition, (...)) \
+  X(int32_t, HRPT_CreateRaidWithPartition, (const char* name, int32_t raid_type, uint32_t stripe_size, uint64_t sectors, uint32_t partition_type, hrpt_raid_member_record* partition, int32_t partition_given, hrpt_raid_member_record* members, int32_t count)) \
   X(int32_t, HRPT_DeleteRaid, (...)) \
-  X(int32_t, HRPT_DeleteRaidV2, (...)) \
+  X(int32_t, HRPT_DeleteRaidV2, (const char* name)) \
   X(int32_t, HRPT_ExpandRaid, (...)) \
-  X(int32_t, HRPT_ValidateDeviceAndExpandRaid, (...)) \
+  X(int32_t, HRPT_ValidateDeviceAndExpandRaid, (const char* name, hrpt_raid_member_record* members, int32_t count)) \
   X(int32_t, HRPT_RemoveRaidPartition, (...)) \
-  X(int32_t, HRPT_GetRaidPartitionList, (...)) \
-  X(int32_t, HRPT_RestripeRaid, (...)) \
-  X(int32_t, HRPT_RenameRaid, (...)) \
+  X(int32_t, HRPT_GetRaidPartitionList, (const char* name, hrpt_raid_member_record** list, int32_t* count)) \
+  X(int32_t, HRPT_RestripeRaid, (const char* name)) \
+  X(int32_t, HRPT_RenameRaid, (const char* name, const char* new_name)) \
   X(int32_t, HRPT_RemoveMirror, (...)) \
-  X(int32_t, HRPT_RaidCommand, (...)) \
-  X(int32_t, HRPT_GetRaidInfoWithPoolandPartList, (...)) \
-  X(int32_t, HRPT_GetRaidListWithPoolandPartList, (...)) \
-  X(int32_t, HRPT_GetPoolsOnRaid, (...)) \
+  X(int32_t, HRPT_RaidCommand, (const char* name, int32_t command)) \
+  X(int32_t, HRPT_GetRaidInfoWithPoolandPartList, (hrpt_raid_record* record)) \
+  X(int32_t, HRPT_GetRaidListWithPoolandPartList, (hrpt_raid_record** list, int32_t* count)) \
+  X(int32_t, HRPT_GetPoolsOnRaid, (const char* name, hrpt_pool_record** list, int32_t* count)) \
   X(int32_t, HRPT_AddPoolToYQR, (...)) \
   X(int32_t, HRPT_RemovePoolFromYQR, (...)) \
   X(int32_t, HRPT_GetPoolYQRName, (...)) \

@@ -196,6 +196,65 @@ TEST(HrptRecords, Snapshot) {
   EXPECT_EQ(sizeof(hrpt_snapshot_record::flags), 4u);
 }
 
+// The RAID member and RAID records. The RAID record repeats the device
+// record's first 316 bytes; its counts sit where the device record is padded.
+TEST(HrptRecords, RaidMember) {
+  EXPECT_EQ(sizeof(hrpt_raid_member_record), 232u);
+  AT(hrpt_raid_member_record, partition_name, 0);
+  AT(hrpt_raid_member_record, device_name, 64);
+  AT(hrpt_raid_member_record, pool_name, 128);
+  AT(hrpt_raid_member_record, start, 192);
+  AT(hrpt_raid_member_record, size, 200);
+  AT(hrpt_raid_member_record, type, 208);
+  AT(hrpt_raid_member_record, flags, 212);
+  AT(hrpt_raid_member_record, restripe_percent, 220);
+  AT(hrpt_raid_member_record, logical_sector_size, 224);
+  AT(hrpt_raid_member_record, provisioning, 228);
+  EXPECT_EQ(sizeof(hrpt_raid_member_record::pool_name), 64u);
+  EXPECT_EQ(sizeof(hrpt_raid_member_record::restripe_percent), 1u);
+  EXPECT_EQ(sizeof(hrpt_raid_member_record::provisioning), 1u);
+}
+
+TEST(HrptRecords, Raid) {
+  EXPECT_EQ(sizeof(hrpt_raid_record), 344u);
+  AT(hrpt_raid_record, name, 0);
+  AT(hrpt_raid_record, path, 64);
+  AT(hrpt_raid_record, size, 192);
+  AT(hrpt_raid_record, native_size, 200);
+  AT(hrpt_raid_record, free_size, 208);
+  AT(hrpt_raid_record, used_size, 216);
+  AT(hrpt_raid_record, flags, 224);
+  AT(hrpt_raid_record, major, 228);
+  AT(hrpt_raid_record, minor, 232);
+  AT(hrpt_raid_record, sectors, 236);
+  AT(hrpt_raid_record, heads, 238);
+  AT(hrpt_raid_record, raid_type, 242);
+  AT(hrpt_raid_record, segments, 243);
+  AT(hrpt_raid_record, loaded_segments, 244);
+  AT(hrpt_raid_record, old_segments, 245);
+  AT(hrpt_raid_record, raid_flags, 246);
+  AT(hrpt_raid_record, restripe_percent, 247);
+  AT(hrpt_raid_record, group_sync, 248);
+  AT(hrpt_raid_record, missing_segments, 256);
+  AT(hrpt_raid_record, element_size, 264);
+  AT(hrpt_raid_record, stripe_size, 272);
+  AT(hrpt_raid_record, member_map, 276);
+  AT(hrpt_raid_record, inactive_map, 280);
+  AT(hrpt_raid_record, sync_map, 284);
+  AT(hrpt_raid_record, guid, 288);
+  AT(hrpt_raid_record, logical_sector_size, 304);
+  AT(hrpt_raid_record, physical_sector_size, 308);
+  AT(hrpt_raid_record, provisioning, 312);
+  AT(hrpt_raid_record, member_count, 316);
+  AT(hrpt_raid_record, pool_count, 320);
+  AT(hrpt_raid_record, members, 328);
+  AT(hrpt_raid_record, pools, 336);
+  EXPECT_EQ(sizeof(hrpt_raid_record::member_count), 4u);
+  EXPECT_EQ(sizeof(hrpt_raid_record::stripe_size), 4u);
+  EXPECT_EQ(sizeof(*hrpt_raid_record{}.pools), 400u);
+  EXPECT_EQ(sizeof(*hrpt_raid_record{}.members), 232u);
+}
+
 TEST(QlmRecords, Pool) {
   EXPECT_EQ(sizeof(qlm_pool_record), 792u);
   AT(qlm_pool_record, pool_name, 644);
