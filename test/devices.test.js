@@ -25,8 +25,8 @@ const faults = (entry, result) => ({ 'state/hrpt.json': JSON.stringify({ ...samp
 
 test('device listing: boot devices left out unless asked for, positions consecutive', () => {
   const { answers } = device([{ operation: 401, ...ADMIN, bootDevice: false }, { operation: 401, ...ADMIN, bootDevice: true }]);
-  assert.deepEqual(answers[0].devices.map((d) => d.deviceName), ['sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2']);
-  assert.deepEqual(answers[1].devices.map((d) => d.deviceName), ['sda', 'sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2']);
+  assert.deepEqual(answers[0].devices.map((d) => d.deviceName), ['sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2', 'sdg']);
+  assert.deepEqual(answers[1].devices.map((d) => d.deviceName), ['sda', 'sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2', 'sdg']);
   assert.deepEqual(Object.keys(answers[0]), ['status', 'operation', 'devices']);
 });
 
@@ -209,7 +209,7 @@ test('a request never acts on a value it did not read: whole names, no NUL, stri
     // a refused name is not answered back
     if (key === 'deviceName') assert.equal(answer.deviceName, undefined, `case ${i}`);
   });
-  assert.deepEqual(answers.at(-1).devices.map((d) => d.deviceName), ['sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2']);
+  assert.deepEqual(answers.at(-1).devices.map((d) => d.deviceName), ['sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2', 'sdg']);
   // only the two requests that went through reached the volume manager
   const calls = journal.filter((j) => DEVICE_CALLS.test(j.call));
   assert.deepEqual(calls.map((j) => j.call), ['HRPT_GetDeviceInfo', 'HRPT_GetDeviceListAndMetadata']);

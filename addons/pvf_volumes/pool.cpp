@@ -1,16 +1,24 @@
 // pvf_pool_sphere: the server's PVF pools (operations 101 to 125). Built so
 // far: the listing, one pool's full information, its cluster names, its
 // extended metadata, its deleted volumes, the progress of its move, its trim
-// state, its devices and its readiness for joining an AD domain.
+// state, its devices and its readiness for joining an AD domain; and the
+// changes: creating, deleting, activating and deactivating, growing,
+// renaming and moving a pool. A shared pool is a cluster resource
+// "<POOL>_SERVER", which goes offline before the pool is deleted or renamed
+// and comes back online under the new name after a rename.
+#include <strings.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "cluster.h"
+#include "convert.h"
 #include "device.h"
 #include "flags.h"
 #include "json.h"
@@ -55,24 +63,60 @@ constexpr const char* kClusterNodeKey = "ClusterNode";
 constexpr const char* kVolumeReferenceNameKey = "volumeReferenceName";
 constexpr const char* kDeleteTimeKey = "deleteTime";
 constexpr const char* kPurgeTimeKey = "purgeTime";
+constexpr const char* kPoolStateKey = "poolState";
 
 constexpr uint32_t kStateActive = 6;
 constexpr uint32_t kDeletedVolumes = 1;  // HRPT_GetVolumesOnPool: the pool's deleted volumes
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
 enum : int {
+  VRA_ERR_INVALID_POOL_STATE = 40200,
   VRA_ERR_NO_MOVE = 40204,
+  VRA_ERR_MOVE_IN_PROGRESS = 40205,
+  VRA_ERR_POOL_STATUS = 40206,           // the volume manager could not read a shared pool's cluster status
+  VRA_ERR_RESOURCE_NOT_FOUND = 40611,
+  VRA_ERR_IPV4 = 40029,
 };
+constexpr int32_t ZERR_HRPT_SIZE_TOO_SMALL = 23316;
 enum : int {
+  kIndexInvalidIp = 3,         // @@invalid-ip-received
+  kIndexMissing = 4,           // @@data-received-does-not-contain
   kIndexMemory = 7,            // @@memory-allocation-failure
+  kIndexDevicesLength = 25,    // @@failed-to-get-array-length-of-devices
+  kIndexDeviceEntry = 26,      // @@failed-to-get-device-info-from-device-list
+  kIndexInvalidSize = 27,      // @@invalid-size-received
+  kIndexSizeTooSmall = 28,     // @@size-received-is-lesser-than-the-minimum-required-size
+  kIndexCreateSpace = 29,      // @@either-partition-or-devices-should-be-used-to-create-pool
+  kIndexInvalidState = 30,     // @@received-invalid-pool-state-in-the-request
+  kIndexResizeSpace = 32,      // @@either-partition-or-devices-should-be-used-to-change-pool-size
+  kIndexNoSpace = 52,          // @@data-received-does-not-contain-partition-devices
   kIndexPoolList = 96,         // @@failed-to-get-the-list-of-pools
   kIndexPoolInfo = 97,         // @@failed-to-get-pool-info
   kIndexClusterNames = 98,     // @@failed-to-get-the-cluster-pool-name
+  kIndexCreate = 99,           // @@failed-to-create-pool
+  kIndexSharedCheck = 100,     // @@failed-to-check-if-the-pool-is-shared-or-not
+  kIndexDeleteStatus = 101,    // @@failed-to-get-shared-pool-status-for-deletion
   kIndexResource = 102,        // @@failed-to-find-resource-for-pool
+  kIndexSetOffline = 104,      // @@failed-to-set-pool-resource-to-offline-state
+  kIndexWentOffline = 105,     // @@pool-resource-failed-to-go-to-offline-state
+  kIndexDelete = 106,          // @@failed-to-delete-pool
+  kIndexDismount = 107,        // @@failed-to-dismount-volumes-for-deactivating-pool
+  kIndexChangeState = 108,     // @@failed-to-change-pool-state
   kIndexExtMetadata = 110,     // @@failed-to-get-pool-extended-metadata
   kIndexNode = 111,            // @@failed-to-get-node-information
+  kIndexRenameStatus = 114,    // @@failed-to-get-cluster-resource-status-for-renaming-pool
+  kIndexNoResource = 115,      // @@cluster-resource-not-found
+  kIndexActivate = 116,        // @@failed-to-change-pool-state-to-active-for
+  kIndexRename = 117,          // @@failed-to-rename-pool
+  kIndexRenameResource = 118,  // @@failed-to-rename-resource
+  kIndexSetOnline = 119,       // @@failed-to-set-cluster-resource-to-online-state
+  kIndexWentOnline = 120,      // @@pool-resource-failed-to-go-to-online-state
+  kIndexResize = 125,          // @@failed-to-change-pool-size
   kIndexDeletedVolumes = 126,  // @@failed-to-get-deleted-volumes-on-pool
+  kIndexMove = 135,            // @@failed-to-move-pool
   kIndexMoveInfo = 136,        // @@failed-to-get-the-pool-move-info
   kIndexNoMove = 137,          // @@pool-does-not-have-any-move
+  kIndexMoveInProgress = 138,  // @@pool-move-is-in-progress
+  kIndexFinalizeMove = 139,    // @@unable-to-finailze-pool-move
   kIndexFstrim = 140,          // @@failed-to-get-pool-fstrim-state
   kIndexAutoDiscard = 141,     // @@failed-to-get-pool-auto-discard-state
   kIndexPoolDevices = 142,     // @@failed-to-get-pool-device-list
@@ -84,6 +128,30 @@ constexpr size_t kMessageBound = 128;
 // The operations that read `poolName` themselves word its two failures
 // their own way; a missing name gets no args.
 constexpr ReaderTexts kPoolNameTexts = {"The data received doesn't contain %s", "Failed to extract/convert '%s'", false};
+// A new pool's name and the space it is made of or grows by, quoted also
+// when missing.
+constexpr ReaderTexts kQuotedTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'", false};
+// The device list and the keys of its entries.
+constexpr ReaderTexts kDeviceListTexts = {"The data received doesn't contain %s", "Failed to extract/convert %s", false};
+
+// Options of a pool change, as read from the request.
+enum : uint64_t {
+  kOptionPartition = 0x1,       // a partition given instead of devices
+  kOptionCluster = 0x2,         // cluster options given
+  kOptionEnableCluster = 0x80,  // enableCluster
+  kOptionShareOverride = 0x100, // shareOverride
+};
+// Flags of the cluster pool record a new pool's cluster options fill.
+enum : uint32_t {
+  kClusterCifsName = 0x2,  // a CIFS virtual server name is given
+  kClusterEnable = 0x20,   // enable the cluster resource
+};
+constexpr uint32_t kStateDeactive = 2;
+constexpr uint32_t kStateMaintenance = 3;
+// HRPT_ChangePoolState's last argument around a rename.
+constexpr uint32_t kStateForRename = 1;
+// A cluster status is polled this many times, a second apart.
+constexpr int kStatusPolls = 60;
 
 // ---- records the library fills ------------------------------------------------
 
@@ -154,6 +222,14 @@ struct PoolData : StorageData {
   uint32_t adReadiness;
   char poolName[HRPT_NAME_SIZE];
   char volumeName[HRPT_NAME_SIZE];
+  // Lifecycle changes; count is the number of entries in deviceList.
+  char newPoolName[HRPT_NAME_SIZE];
+  char partition[HRPT_NAME_SIZE];
+  uint64_t options;
+  uint64_t state;
+  Owned<hrpt_pool_device_record> deviceList;  // only name and size in 512-byte sectors filled
+  hrpt_cluster_pool_record clusterOptions;
+  char moveFstrimState[16];
 };
 
 PoolData* pool_of(void* raw) { return instance_of<PoolData>(raw); }
@@ -184,6 +260,257 @@ int get_cluster_pool_name_data(napi_env env, napi_value request, InstanceData* b
   if (get_inline_pool_name_data(env, request, d)) return -1;
   copy_text(d->clusterNames.pool_name, d->poolName);
   return 0;
+}
+
+// Logs the failure a reader recorded; returns the reader's failure.
+int refused(InstanceData* d) {
+  VRA_LOG_ERROR("%s", d->description);
+  return -1;
+}
+
+// The smallest pool segment an operation accepts, in 512-byte sectors.
+uint64_t minimum_sectors(int32_t operation) {
+  switch (operation) {
+    case 104: return 24576;  // CreatePool: 12 MiB
+    case 110:                // ChangePoolSize
+    case 119: return 20480;  // MovePool: 10 MiB
+    default: return 0;
+  }
+}
+
+// A device entry's `size`: a decimal text of bytes, read whole (a longer
+// text is refused, never cut into another size), turned into 512-byte
+// sectors, at least the operation's minimum.
+int read_device_size(napi_env env, napi_value device, PoolData* d, hrpt_pool_device_record& entry) {
+  char text[VRA_SIZE_TEXT_SIZE] = {};
+  if (read_name_key(env, device, d, pool_keys[pool_key::size], Presence::required, text, sizeof text,
+                    kDeviceListTexts) < 0)
+    return -1;
+  int64_t bytes = 0;
+  switch (parse_byte_count(text, &bytes)) {
+    case ByteCount::ok: break;
+    case ByteCount::not_a_number:
+      set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Failed to convert the size - %s", text);
+      return refused(d);
+    case ByteCount::out_of_range:
+      set_failure(d, VRA_ERR_SIZE_RANGE, kIndexInvalidSize, "", "Received size(%s) is out of range.", text);
+      return refused(d);
+    case ByteCount::negative:
+      set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Received size(%s) is negative", text);
+      return refused(d);
+  }
+  get_size_from_bytes(static_cast<uint64_t>(bytes), &entry.size);
+  if (entry.size >= minimum_sectors(d->operation)) return 0;
+  set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, "",
+              "Size (%s) received is lesser than the minimum required size", text);
+  return refused(d);
+}
+
+// `devices`: an array of {deviceName, size}, into deviceList (an empty
+// array gives count 0). On any failure the list is freed.
+int read_device_entries(napi_env env, napi_value request, PoolData* d) {
+  const char* key = pool_keys[pool_key::devices];
+  napi_value devices;
+  if (read_request_key(env, request, d, key, Presence::required, [&] {
+        const napi_status status = napi_get_named_property(env, request, key, &devices);
+        if (status != napi_ok) clear_pending_exception(env);
+        return static_cast<int>(status);
+      }, kDeviceListTexts) < 0)
+    return -1;
+  uint32_t length = 0;
+  napi_status status = napi_get_array_length(env, devices, &length);
+  if (status != napi_ok) {
+    clear_pending_exception(env);
+    set_failure(d, status, kIndexDevicesLength, "", "Failed to get devices array length");
+    return refused(d);
+  }
+  if (length == 0) return 0;
+  auto* entries = length <= INT32_MAX
+                      ? static_cast<hrpt_pool_device_record*>(calloc(length, sizeof(hrpt_pool_device_record)))
+                      : nullptr;
+  if (entries == nullptr) {
+    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory to store device list");
+    return refused(d);
+  }
+  d->deviceList.reset(entries);
+  for (uint32_t i = 0; i < length; ++i) {
+    napi_value device;
+    if ((status = napi_get_element(env, devices, i, &device)) != napi_ok) {
+      clear_pending_exception(env);
+      set_failure(d, status, kIndexDeviceEntry, "", "Failed to get device info from device list");
+      return refused(d);
+    }
+    if (read_name_key(env, device, d, pool_keys[pool_key::deviceName], Presence::required, entries[i].name,
+                      sizeof entries[i].name, kDeviceListTexts) < 0 ||
+        read_device_size(env, device, d, entries[i]) != 0)
+      return -1;
+  }
+  d->count = static_cast<int32_t>(length);
+  return 0;
+}
+
+// The device list of CreatePool, ChangePoolSize and MovePool, with the
+// operation's minimum size.
+int get_device_list_info_from_request(napi_env env, napi_value request, PoolData* d) {
+  if (read_device_entries(env, request, d) == 0) return 0;
+  d->deviceList.reset();
+  d->count = 0;
+  return -1;
+}
+
+// How CreatePool and ChangePoolSize word a request that names both kinds of
+// space or neither.
+struct SpaceTexts {
+  int both_index;
+  const char* both;
+  const char* neither;
+  bool share_override;  // whether `shareOverride` goes with `devices`
+};
+constexpr SpaceTexts kCreateSpace = {kIndexCreateSpace, "Either partition or devices should be used to create pool",
+                                     "The data received does not contain partition/devices information to create pool",
+                                     true};
+constexpr SpaceTexts kResizeSpace = {
+    kIndexResizeSpace, "Either partition or devices should be used to change pool size",
+    "The data received does not contain partition/devices information to change pool size", false};
+
+// `poolName`, then exactly one of `devices` (with, for a new pool, the
+// optional `shareOverride`) and `partition`.
+int get_pool_space_data(napi_env env, napi_value request, PoolData* d, const SpaceTexts& texts) {
+  if (read_name_key(env, request, d, pool_name_key(), Presence::required, d->poolName, sizeof d->poolName,
+                    kQuotedTexts) < 0)
+    return -1;
+  const char* partition = pool_keys[pool_key::partition];
+  const bool has_devices = validate_key(env, request, pool_keys[pool_key::devices], false);
+  const bool has_partition = validate_key(env, request, partition, false);
+  if (has_devices && has_partition) {
+    set_failure(d, VRA_ERR_BAD_VALUE, texts.both_index, "", "%s", texts.both);
+    return refused(d);
+  }
+  if (!has_devices && !has_partition) {
+    set_failure(d, VRA_ERR_MISSING, kIndexNoSpace, "", "%s", texts.neither);
+    return refused(d);
+  }
+  if (has_partition) {
+    if (read_name_key(env, request, d, partition, Presence::required, d->partition, sizeof d->partition,
+                      kQuotedTexts) < 0)
+      return -1;
+    d->options |= kOptionPartition;
+    d->count = 0;
+    return 0;
+  }
+  if (texts.share_override) {
+    bool share_override = false;
+    if (read_typed_key(env, request, d, pool_keys[pool_key::shareOverride], Presence::optional, &share_override,
+                       kPoolNameTexts) < 0)
+      return -1;
+    if (share_override) d->options |= kOptionShareOverride;
+  }
+  return get_device_list_info_from_request(env, request, d);
+}
+
+// An object-valued key; 40002 for a value that is no object.
+int get_named_property_to_object(napi_env env, napi_value object, const char* key, napi_value* out) {
+  napi_valuetype type;
+  if (napi_get_named_property(env, object, key, out) != napi_ok || napi_typeof(env, *out, &type) != napi_ok) {
+    clear_pending_exception(env);
+    return VRA_ERR_FETCH;
+  }
+  if (type == napi_object) return 0;
+  VRA_LOG_ERROR("Unknown type of value received (%s).", key);
+  return VRA_ERR_FETCH;
+}
+
+// `clusterOptions` of a new pool, into the cluster pool record; not read
+// when shareOverride makes the pool local.
+int get_cluster_options_data(napi_env env, napi_value request, PoolData* d) {
+  const char* key = pool_keys[pool_key::clusterOptions];
+  if ((d->options & kOptionShareOverride) || !validate_key(env, request, key, false)) return 0;
+  napi_value options;
+  if (read_request_key(env, request, d, key, Presence::required,
+                       [&] { return get_named_property_to_object(env, request, key, &options); }, kPoolNameTexts) < 0)
+    return -1;
+  const char* enable_key = pool_keys[pool_key::enableCluster];
+  const char* server_key = comn_keys[comn_key::virtualServerName];
+  for (const char* required : {enable_key, server_key})
+    if (!validate_key(env, options, required, false)) {
+      set_failure(d, VRA_ERR_MISSING, kIndexMissing, "", kPoolNameTexts.missing, required);
+      return refused(d);
+    }
+  hrpt_cluster_pool_record& r = d->clusterOptions;
+  bool enable = false;
+  if (read_typed_key(env, options, d, enable_key, Presence::required, &enable, kPoolNameTexts) < 0) return -1;
+  if (enable) d->options |= kOptionEnableCluster;
+  const int has_ip = read_name_key(env, options, d, pool_keys[pool_key::ip], Presence::optional, r.ip_address,
+                                   sizeof r.ip_address, kPoolNameTexts);
+  if (has_ip < 0) return -1;
+  if (has_ip > 0 && !validate_ipv4(r.ip_address)) {
+    set_failure(d, VRA_ERR_IPV4, kIndexInvalidIp, "", "Invalid IP received");
+    return refused(d);
+  }
+  if (has_ip == 0 && enable) {
+    set_failure(d, VRA_ERR_MISSING, kIndexMissing, "", "JS input does not contain ip");
+    return refused(d);
+  }
+  if (read_name_key(env, options, d, server_key, Presence::required, r.virtual_server_name,
+                    sizeof r.virtual_server_name, kPoolNameTexts) < 0 ||
+      read_name_key(env, options, d, pool_keys[pool_key::cifsVirtualServerName], Presence::optional,
+                    r.cifs_virtual_server_name, sizeof r.cifs_virtual_server_name, kPoolNameTexts) < 0)
+    return -1;
+  d->options |= kOptionCluster;
+  return 0;
+}
+
+int get_create_pool_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  if (get_pool_space_data(env, request, d, kCreateSpace) || get_cluster_options_data(env, request, d)) {
+    d->deviceList.reset();
+    return -1;
+  }
+  return 0;
+}
+
+int get_change_pool_size_data(napi_env env, napi_value request, InstanceData* base) {
+  return get_pool_space_data(env, request, static_cast<PoolData*>(base), kResizeSpace);
+}
+
+int get_move_pool_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  return get_pool_name_data(env, request, d) || get_device_list_info_from_request(env, request, d) ? -1 : 0;
+}
+
+// `state`, one of three words in any letter case.
+int get_change_pool_state_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  const char* key = pool_keys[pool_key::state];
+  char word[32] = {};
+  if (read_name_key(env, request, d, pool_name_key(), Presence::required, d->poolName, sizeof d->poolName,
+                    kPoolNameTexts) < 0 ||
+      read_request_key(env, request, d, key, Presence::required,
+                       [&] { return get_named_property_to_string(env, request, key, word, sizeof word); },
+                       kPoolNameTexts) < 0)
+    return -1;
+  static constexpr struct {
+    const char* word;
+    uint32_t state;
+  } kStates[] = {{"activate", kStateActive}, {"deactivate", kStateDeactive}, {"maintenance", kStateMaintenance}};
+  for (const auto& row : kStates)
+    if (strcasecmp(word, row.word) == 0) {
+      d->state = row.state;
+      return 0;
+    }
+  set_failure(d, VRA_ERR_INVALID_POOL_STATE, kIndexInvalidState, "", "Received invalid pool state %s in the request",
+              word);
+  return refused(d);
+}
+
+int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  return read_name_key(env, request, d, pool_keys[pool_key::poolCurrentName], Presence::required, d->poolName,
+                       sizeof d->poolName, kPoolNameTexts) < 0 ||
+                 read_name_key(env, request, d, pool_keys[pool_key::poolNewName], Presence::required,
+                               d->newPoolName, sizeof d->newPoolName, kPoolNameTexts) < 0
+             ? -1
+             : 0;
 }
 
 // ---- work functions ----------------------------------------------------------
@@ -317,8 +644,8 @@ void get_cluster_pool_name(napi_env, void* raw) {
 
 // Reads the plain pool record under the lock already held; false after
 // recording the failure with the given description.
-bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description) {
-  const CallFailure failure[] = {{0, kIndexPoolInfo, description}};
+bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int index = kIndexPoolInfo) {
+  const CallFailure failure[] = {{0, index, description}};
   return storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolInfo),
                       [&] { return HRPT_GetPoolInfo(&pool.record, HRPT_POOL_PLAIN); });
 }
@@ -414,27 +741,329 @@ void get_pool_device_list(napi_env, void* raw) {
   });
 }
 
-// The pool's cluster resource is looked up before the lock is taken, under
-// its own name "<POOL>_SERVER", so that the lookup's upper-casing stays out
-// of the pool name.
+// Finds the cluster resource of a pool, under its own name "<POOL>_SERVER"
+// (into resource, upper-cased by the lookup, so that the pool name keeps its
+// letters), and with node also the node this server is. False after
+// recording the failure (row 102).
+bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESOURCE_NAME_SIZE], char* node) {
+  if (!make_pool_resource_name(pool, resource)) {
+    set_failure(d, VRA_ERR_BAD_VALUE, kIndexResource, "", "Failed to find resource for pool");
+    VRA_LOG_ERROR("%s %s: its resource name would be longer than %zu bytes", d->description, pool,
+                  QLM_RESOURCE_NAME_SIZE - 1);
+    return false;
+  }
+  qlm_resource_info_record found{};
+  char message[kMessageBound + 1] = {};
+  if (int rc = get_cluster_resource_and_node_info(resource, &found, node, message, kMessageBound)) {
+    cluster_lookup_failed(d, rc, kIndexResource, message);
+    return false;
+  }
+  return true;
+}
+
+// The pool's cluster resource is looked up before the lock is taken.
 void check_pool_for_ad_join(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   FsUidScope fsuid;
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   char resource[QLM_RESOURCE_NAME_SIZE];
-  if (!make_pool_resource_name(d->poolName, resource)) {
-    set_failure(d, VRA_ERR_BAD_VALUE, kIndexResource, "", "Failed to find resource for pool");
-    VRA_LOG_ERROR("%s %s: its resource name would be longer than %zu bytes", d->description, d->poolName,
-                  QLM_RESOURCE_NAME_SIZE - 1);
-    return;
-  }
-  qlm_resource_info_record found{};
-  char message[kMessageBound + 1] = {};
-  if (int rc = get_cluster_resource_and_node_info(resource, &found, nullptr, message, kMessageBound))
-    return cluster_lookup_failed(d, rc, kIndexResource, message);
+  if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
   const CallFailure failure[] = {{0, kIndexADReadiness}};
   storage_call(d, Locking::locked, failure, d->poolName, STORAGE_ENTRY(HRPT_IsPoolReadyForADJoin),
                [&] { return HRPT_IsPoolReadyForADJoin(d->poolName, &d->adReadiness, resource, 0); });
+}
+
+// ---- lifecycle changes -----------------------------------------------------------
+
+void create_pool(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  storage_work(d, Authorise::by_guid, kIndexCreate, d->poolName, STORAGE_ENTRY(HRPT_CreatePoolV2), [&] {
+    const hrpt_cluster_pool_record* cluster = nullptr;
+    if (d->options & kOptionCluster) {
+      if (d->clusterOptions.cifs_virtual_server_name[0] != '\0') d->clusterOptions.flags |= kClusterCifsName;
+      if (d->options & kOptionEnableCluster) d->clusterOptions.flags |= kClusterEnable;
+      cluster = &d->clusterOptions;
+    }
+    const bool on_partition = d->options & kOptionPartition;
+    const uint32_t options = (d->options & kOptionShareOverride) ? HRPT_CREATE_POOL_SHARE_OVERRIDE : 0;
+    return HRPT_CreatePoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(), on_partition ? 0 : d->count,
+                             cluster, options, on_partition ? d->partition : nullptr);
+  });
+}
+
+void change_pool_size(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  storage_work(d, Authorise::by_guid, kIndexResize, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2), [&] {
+    const bool on_partition = d->options & kOptionPartition;
+    return HRPT_ExpandPoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(), on_partition ? 0 : d->count,
+                             on_partition ? d->partition : nullptr);
+  });
+}
+
+void move_pool(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  const CallFailure failure[] = {{0, kIndexMove, "Failed to move pool"}};
+  storage_work(d, Authorise::by_guid, failure, d->poolName, STORAGE_ENTRY(HRPT_MovePoolV2),
+               [&] { return HRPT_MovePoolV2(d->poolName, d->deviceList.get(), d->count); });
+}
+
+// Volumes are dismounted before a pool leaves the active state.
+void change_pool_state(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  const uint32_t state = static_cast<uint32_t>(d->state);
+  storage_locked(d, [&] {
+    const CallFailure dismount[] = {{0, kIndexDismount}};
+    if (state != kStateActive &&
+        !storage_call(d, Locking::held, dismount, d->poolName, STORAGE_ENTRY(HRPT_DismountAllVolumesFromPool),
+                      [&] { return HRPT_DismountAllVolumesFromPool(d->poolName); }))
+      return;
+    const CallFailure change[] = {{0, kIndexChangeState}};
+    storage_call(d, Locking::held, change, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
+                 [&] { return HRPT_ChangePoolState(d->poolName, state, 0); });
+  });
+}
+
+// Whether the pool is shared, from its plain record (row 100).
+bool is_shared_pool(PoolData* d, bool* shared) {
+  PlainPool pool(d->poolName);
+  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.", kIndexSharedCheck)) return false;
+  *shared = (pool.record.flags & POOL_SHARED) != 0;
+  return true;
+}
+
+// A pool's cluster status as the volume manager words it, whole and
+// terminated.
+struct ClusterStatus {
+  char text[HRPT_CLUSTER_STATUS_SIZE + 1] = {};
+  bool is(const char* word) const { return strcasecmp(text, word) == 0; }
+};
+
+// Asks the volume manager for a pool's cluster status; its result.
+int32_t query_cluster_status(const char* pool, ClusterStatus& status) {
+  memset(status.text, 0, sizeof status.text);
+  return HRPT_GetClusterPoolStatus(pool, status.text, 0);
+}
+
+// Waits for a pool's cluster resource to report the wanted status: up to
+// kStatusPolls queries, a second apart. False after recording the failure:
+// the query's result, 40611 when the resource is not found, 40602 when the
+// status never came.
+bool wait_for_resource_status(PoolData* d, const char* pool, const char* wanted, int index,
+                              const char* description) {
+  int32_t code = VRA_ERR_CLUSTER;
+  for (int poll = 0; poll < kStatusPolls; ++poll) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClusterStatus status;
+    const int32_t rc = HRPT_GetClusterPoolStatus == nullptr ? VRA_ERR_LIBRARY : query_cluster_status(pool, status);
+    if (rc != 0) {
+      code = rc;
+      break;
+    }
+    if (status.is("not found")) {
+      code = VRA_ERR_RESOURCE_NOT_FOUND;
+      break;
+    }
+    if (status.is(wanted)) return true;
+  }
+  set_failure(d, code, index, "", "%s", description);
+  VRA_LOG_ERROR("%s %s due to error %d", description, pool, code);
+  return false;
+}
+
+// Asks the cluster to bring a resource to a state ("offline", or "online" on
+// a node).
+bool set_cluster_resource(PoolData* d, Locking locking, const char* resource, const char* state, const char* node,
+                          int index, const char* description) {
+  const CallFailure failure[] = {{0, index, description}};
+  return storage_call(d, locking, failure, resource, STORAGE_ENTRY(HRPT_SetClusterResource),
+                      [&] { return HRPT_SetClusterResource(resource, state, node); });
+}
+
+// How DeletePool and RenamePool word a resource that does not go offline.
+struct OfflineTexts {
+  const char* set;
+  const char* wait;
+};
+constexpr OfflineTexts kDeleteOffline = {"Failed to set pool resource to offline state",
+                                         "Pool resource failed to go to offline state"};
+constexpr OfflineTexts kRenameOffline = {"Failed to set cluster resource to offline state",
+                                         "Cluster resource failed to go to offline state"};
+
+bool take_resource_offline(PoolData* d, Locking locking, const char* resource, const OfflineTexts& texts) {
+  return set_cluster_resource(d, locking, resource, "offline", nullptr, kIndexSetOffline, texts.set) &&
+         wait_for_resource_status(d, d->poolName, "offline", kIndexWentOffline, texts.wait);
+}
+
+// A shared pool's resource goes offline first; a pool the cluster does not
+// know is deleted as a local one. The lock is held throughout, the waits
+// included, so that nothing else changes the pool meanwhile.
+void delete_pool(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  storage_locked(d, [&] {
+    bool shared = false;
+    if (!is_shared_pool(d, &shared)) return;
+    if (shared) {
+      ClusterStatus status;
+      const CallFailure failures[] = {{2, kIndexDeleteStatus, nullptr, VRA_ERR_POOL_STATUS}, {0, kIndexDeleteStatus}};
+      if (!storage_call(d, Locking::held, failures, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
+                        [&] { return query_cluster_status(d->poolName, status); }))
+        return;
+      if (status.is("not found")) {
+        VRA_LOG_INFO("No cluster resource for the shared pool %s: deleted as a local pool", d->poolName);
+      } else if (!status.is("offline")) {
+        char resource[QLM_RESOURCE_NAME_SIZE];
+        if (!find_pool_resource(d, d->poolName, resource, nullptr) ||
+            !take_resource_offline(d, Locking::held, resource, kDeleteOffline))
+          return;
+      }
+    }
+    const CallFailure failure[] = {{0, kIndexDelete}};
+    storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_DeletePool),
+                 [&] { return HRPT_DeletePool(d->poolName, 0); });
+  });
+}
+
+// After a failed rename a shared pool is left deactivated, its volumes
+// dismounted, as its resource is offline; the rename's failure stays the
+// answer and what these calls answer is logged.
+void leave_deactivated(PoolData* d) {
+  int32_t rc = HRPT_DismountAllVolumesFromPool == nullptr ? VRA_ERR_LIBRARY
+                                                          : HRPT_DismountAllVolumesFromPool(d->poolName);
+  if (rc != 0) VRA_LOG_ERROR("Failed to dismount volumes of %s after a failed rename due to error %d", d->poolName, rc);
+  rc = HRPT_ChangePoolState == nullptr ? VRA_ERR_LIBRARY
+                                       : HRPT_ChangePoolState(d->poolName, kStateDeactive, kStateForRename);
+  if (rc != 0) VRA_LOG_ERROR("Failed to deactivate %s after a failed rename due to error %d", d->poolName, rc);
+}
+
+// The rename runs in two locked sections; a shared pool's cluster steps run
+// outside the lock: before, its resource goes offline; after, it is renamed
+// "<NEW>_SERVER" and brought online on this node.
+void rename_pool(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  bool shared = false;
+  if (!storage_locked(d, [&] { is_shared_pool(d, &shared); }) || d->error_code != 0) return;
+
+  char resource[QLM_RESOURCE_NAME_SIZE] = {};
+  char renamed[QLM_RESOURCE_NAME_SIZE] = {};
+  if (shared) {
+    // The new resource name must fit whole before anything changes: a cut
+    // name would name another resource.
+    if (!make_pool_resource_name(d->newPoolName, renamed)) {
+      set_failure(d, VRA_ERR_BAD_VALUE, kIndexRenameResource, "", "Failed to rename resource");
+      VRA_LOG_ERROR("%s %s: the resource name of %s would be longer than %zu bytes", d->description, d->poolName,
+                    d->newPoolName, QLM_RESOURCE_NAME_SIZE - 1);
+      return;
+    }
+    ClusterStatus status;
+    const CallFailure failure[] = {{0, kIndexRenameStatus, "Failed to get cluster resource status for renaming pool"}};
+    if (!storage_call(d, Locking::unlocked, failure, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
+                      [&] { return query_cluster_status(d->poolName, status); }))
+      return;
+    if (status.is("not found")) {
+      set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, kIndexNoResource, "", "Resource not found");
+      VRA_LOG_ERROR("%s for %s", d->description, d->poolName);
+      return;
+    }
+    if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
+    if (!status.is("offline") && !take_resource_offline(d, Locking::unlocked, resource, kRenameOffline)) return;
+  }
+
+  bool done = false;
+  if (!storage_locked(d, [&] {
+        const CallFailure activate[] = {{0, kIndexActivate}};
+        if (!storage_call(d, Locking::held, activate, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
+                          [&] { return HRPT_ChangePoolState(d->poolName, kStateActive, kStateForRename); })) {
+          copy_text(d->args, HRPT_NAME_SIZE, d->poolName);
+          return;
+        }
+        const CallFailure rename[] = {{0, kIndexRename, "Failed to rename pool"}};
+        done = storage_call(d, Locking::held, rename, d->poolName, STORAGE_ENTRY(HRPT_RenamePool),
+                            [&] { return HRPT_RenamePool(d->poolName, d->newPoolName, 0, 0); });
+        if (!done && shared) leave_deactivated(d);
+      }) ||
+      !done || !shared)
+    return;
+
+  const CallFailure failure[] = {{0, kIndexRenameResource, "Failed to rename resource"}};
+  if (!storage_call(d, Locking::unlocked, failure, resource, STORAGE_ENTRY(HRPT_RenameResource),
+                    [&] { return HRPT_RenameResource(resource, renamed); })) {
+    if (d->error_code >= 1 && d->error_code <= 30) d->error_code = convert_clstr_code_to_napi_code(d->error_code);
+    return;
+  }
+  char node[QLM_NODE_NAME_SIZE] = {};
+  if (find_pool_resource(d, d->newPoolName, resource, node) &&
+      set_cluster_resource(d, Locking::unlocked, resource, "online", node, kIndexSetOnline,
+                           "Failed to set cluster resource to online state"))
+    wait_for_resource_status(d, d->newPoolName, "running", kIndexWentOnline,
+                             "Cluster resource failed to go to online state after pool rename");
+}
+
+// The trim state of a pool whose move has just ended. The move cannot be
+// undone by then: what cannot be read is logged and answered "Not known".
+void read_moved_pool_trim_state(PoolData* d) {
+  PlainPool pool(d->poolName);
+  int32_t rc = HRPT_GetPoolInfo == nullptr ? VRA_ERR_LIBRARY : HRPT_GetPoolInfo(&pool.record, HRPT_POOL_PLAIN);
+  if (rc != 0) {
+    VRA_LOG_ERROR("Unable to get pool info. %s due to error %d", d->poolName, rc);
+    copy_text(d->moveFstrimState, "Not known");
+    return;
+  }
+  const uint8_t(&discard)[8] = pool.record.discard_supported;
+  if (std::all_of(std::begin(discard), std::end(discard), [](uint8_t b) { return b == 0; })) {
+    copy_text(d->moveFstrimState, "Not applicable");
+    return;
+  }
+  rc = HRPT_GetFstrimState == nullptr
+           ? VRA_ERR_LIBRARY
+           : HRPT_GetFstrimState(d->poolName, &d->fstrimRunning, &d->finishedTime, &d->bytesTrimmed, 0);
+  if (rc != 0) {
+    VRA_LOG_ERROR("Failed to get pool fstrim state %s due to error %d", d->poolName, rc);
+    copy_text(d->moveFstrimState, "Not known");
+    return;
+  }
+  copy_text(d->moveFstrimState, d->fstrimRunning ? "Running" : "Not running");
+}
+
+// Ends a pool's move once its copy is complete.
+void finalize_pool_move(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  storage_locked(d, [&] {
+    {
+      PlainPool pool(d->poolName);
+      if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
+      if (!(pool.record.flags & POOL_MOVE)) {
+        set_failure(d, VRA_ERR_NO_MOVE, kIndexNoMove, "", "Pool does not have any move");
+        VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
+        return;
+      }
+    }
+    copy_text(d->moveInfo.reference_name, d->poolName);
+    const CallFailure info[] = {{0, kIndexMoveInfo, "Failed to get the pool move info"}};
+    if (!storage_call(d, Locking::held, info, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
+                      [&] { return HRPT_GetMoveInfo(&d->moveInfo); }))
+      return;
+    const hrpt_move_info_record& move = d->moveInfo;
+    const bool copied = move.done_blocks == move.total_blocks &&
+                        strncmp(move.target_status, "Active", sizeof move.target_status) == 0;
+    if (!copied) {
+      set_failure(d, VRA_ERR_MOVE_IN_PROGRESS, kIndexMoveInProgress, "", "Pool move is in progress");
+      VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
+      return;
+    }
+    const CallFailure finalize[] = {{0, kIndexFinalizeMove, "Unable to finailze pool move."}};
+    if (!storage_call(d, Locking::held, finalize, d->poolName, STORAGE_ENTRY(HRPT_DeleteMovePool),
+                      [&] { return HRPT_DeleteMovePool(d->poolName, 0); }))
+      return;
+    read_moved_pool_trim_state(d);
+  });
 }
 
 // ---- answers -------------------------------------------------------------------
@@ -615,6 +1244,33 @@ void pool_devices_answer(napi_env env, InstanceData* base, napi_value result) {
   add_records_to_json(env, result, pool_keys[pool_key::devices], d->poolDevices.get(), d->count, pool_device_json);
 }
 
+const char* pool_state_word(uint64_t state) {
+  switch (state) {
+    case kStateActive: return "active";
+    case kStateDeactive: return "deactive";
+    case kStateMaintenance: return "maintenance";
+    default: return "unknown";
+  }
+}
+
+void pool_state_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<PoolData*>(base);
+  pool_name_answer(env, d, result);
+  create_string_utf8(env, result, kPoolStateKey, pool_state_word(d->state));
+}
+
+void renamed_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<PoolData*>(base);
+  pool_name_answer(env, d, result);
+  create_string_utf8(env, result, pool_keys[pool_key::poolNewName], d->newPoolName);
+}
+
+void move_finalized_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<PoolData*>(base);
+  pool_name_answer(env, d, result);
+  create_string_utf8(env, result, pool_keys[pool_key::fstrimState], d->moveFstrimState);
+}
+
 // The readiness bits, in answer order.
 struct ReadinessBit {
   int key;  // pool_keys position
@@ -645,10 +1301,21 @@ constexpr Operation kPoolOperations[] = {
     {102, "FetchPoolInfo", nullptr, get_inline_pool_name_data, get_pool_info, pool_info_answer},
     {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data,
      get_cluster_pool_name, cluster_names_answer},
+    {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer,
+     Effect::changes_state},
+    {105, "DeletePool", nullptr, get_inline_pool_name_data, delete_pool, pool_name_answer, Effect::changes_state},
+    {106, "ChangePoolState", nullptr, get_change_pool_state_data, change_pool_state, pool_state_answer,
+     Effect::changes_state},
     {108, "GetPoolExtMetadata", nullptr, get_inline_pool_name_data, get_pool_ext_metadata, ext_metadata_answer},
+    {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer,
+     Effect::changes_state},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
      deleted_volumes_answer},
+    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
+    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state},
     {120, "GetPoolMoveInfo", nullptr, get_pool_name_data, get_pool_move_info, move_info_answer},
+    {121, "FinalizePoolMove", nullptr, get_pool_name_data, finalize_pool_move, move_finalized_answer,
+     Effect::changes_state},
     {122, "PoolFstrimState", nullptr, get_pool_name_data, get_pool_fstrim_state, fstrim_state_answer},
     {124, "FetchPoolDeviceList", nullptr, get_pool_name_data, get_pool_device_list, pool_devices_answer},
     {125, "CheckPoolForADJoin", nullptr, get_pool_name_data, check_pool_for_ad_join, ad_readiness_answer},

@@ -322,6 +322,12 @@ static_assert(offsetof(hrpt_move_info_record, source_status) == 289);
 static_assert(offsetof(hrpt_move_info_record, target_status) == 305);
 static_assert(offsetof(hrpt_move_info_record, reserved0) == 321);
 
+// A pool's cluster status text ("offline", "running", "not found", ...), as
+// HRPT_GetClusterPoolStatus writes it: at most this many bytes.
+constexpr size_t HRPT_CLUSTER_STATUS_SIZE = 32;
+// HRPT_CreatePoolV2's option: create the pool on shared devices as local.
+constexpr uint32_t HRPT_CREATE_POOL_SHARE_OVERRIDE = 0x10000000;
+
 // A pool snapshot, from HRPT_GetSnapshotListAndMetadata (array). Sizes
 // count 512-byte sectors.
 struct hrpt_snapshot_record {
@@ -649,12 +655,12 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_SyncPoolCache, (...)) \
   X(int32_t, HRPT_CreatePoolWithPartition, (...)) \
   X(int32_t, HRPT_CreatePool, (...)) \
-  X(int32_t, HRPT_DeletePool, (...)) \
+  X(int32_t, HRPT_DeletePool, (const char* pool, uint32_t options)) \
   X(int32_t, HRPT_ExpandPoolWithPartition, (...)) \
   X(int32_t, HRPT_ExpandPool, (...)) \
-  X(int32_t, HRPT_RenamePool, (...)) \
+  X(int32_t, HRPT_RenamePool, (const char* pool, const char* new_name, uint32_t options, uint32_t flags)) \
   X(int32_t, HRPT_MountPool, (...)) \
-  X(int32_t, HRPT_DismountAllVolumesFromPool, (...)) \
+  X(int32_t, HRPT_DismountAllVolumesFromPool, (const char* pool)) \
   X(int32_t, HRPT_UnmountPool, (...)) \
   X(int32_t, HRPT_UnmountCacheEnabledPool, (...)) \
   X(int32_t, HRPT_GetPoolList, (...)) \
@@ -662,12 +668,12 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetPoolInfo, (hrpt_pool_record* record, uint32_t level)) \
   X(int32_t, HRPT_GetPoolState, (...)) \
   X(int32_t, HRPT_GetFstrimState, (const char* pool, uint64_t* running, uint32_t* finished_time, uint64_t* bytes_trimmed, uint32_t options)) \
-  X(int32_t, HRPT_ChangePoolState, (...)) \
+  X(int32_t, HRPT_ChangePoolState, (const char* pool, uint32_t state, uint32_t options)) \
   X(int32_t, HRPT_IsPoolNameAcceptable, (...)) \
   X(int32_t, HRPT_GetPoolDeviceList, (const char* pool, hrpt_pool_device_record** list, int32_t* count)) \
   X(int32_t, HRPT_GetVolumesOnPool, (const char* pool, void** list, int32_t* count, uint32_t kind)) \
   X(int32_t, HRPT_MovePool, (...)) \
-  X(int32_t, HRPT_DeleteMovePool, (...)) \
+  X(int32_t, HRPT_DeleteMovePool, (const char* pool, uint32_t options)) \
   X(int32_t, HRPT_GetMoveList, (...)) \
   X(int32_t, HRPT_GetMoveInfo, (hrpt_move_info_record* record)) \
   X(int32_t, HRPT_GetPoolSnapshotFlags, (...)) \
@@ -676,14 +682,14 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_UpgradePoolMediaFormat, (...)) \
   X(int32_t, HRPT_ModifyPoolAutoDiscard, (...)) \
   X(int32_t, HRPT_GetPoolListAndMetadata, (hrpt_pool_metadata_record** list, int32_t* count)) \
-  X(int32_t, HRPT_CreatePoolV2, (...)) \
-  X(int32_t, HRPT_ExpandPoolV2, (...)) \
+  X(int32_t, HRPT_CreatePoolV2, (const char* pool, const hrpt_pool_device_record* devices, int32_t count, const hrpt_cluster_pool_record* cluster, uint32_t options, const char* partition)) \
+  X(int32_t, HRPT_ExpandPoolV2, (const char* pool, const hrpt_pool_device_record* devices, int32_t count, const char* partition)) \
   X(int32_t, HRPT_ModifyPoolWaterMark, (...)) \
   X(int32_t, HRPT_GetPoolExtMetadata, (const char* pool, int64_t* high_water_mark, int64_t* low_water_mark, char* media_type, char* lss_type, uint32_t* last_rebuild_time)) \
   X(int32_t, HRPT_UpgradePoolMediaFormatV2, (...)) \
   X(int32_t, HRPT_GetDeletedVolumesOnPool, (const char* pool, hrpt_deleted_volume_record** list, int32_t* count)) \
   X(int32_t, HRPT_PoolADJoin, (...)) \
-  X(int32_t, HRPT_MovePoolV2, (...)) \
+  X(int32_t, HRPT_MovePoolV2, (const char* pool, const hrpt_pool_device_record* devices, int32_t count)) \
   X(int32_t, HRPT_GetPoolDeviceListV2, (const char* pool, hrpt_pool_device_record** list, int32_t* count)) \
   X(int32_t, HRPT_GetPoolAutoDiscardState, (const char* pool, uint32_t* enabled)) \
   X(int32_t, HRPT_IsPoolReadyForADJoin, (const char* pool, uint32_t* readiness, const char* resource, uint32_t options)) \
@@ -757,7 +763,7 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_CreateSnapshotV2, (const char* pool, const char* name, const char* device, uint64_t sectors, const char* partition, uint32_t options)) \
   X(int32_t, HRPT_GetClusterName, (...)) \
   X(int32_t, HRPT_GetClusterPoolNames, (hrpt_cluster_pool_record* record)) \
-  X(int32_t, HRPT_GetClusterPoolStatus, (...)) \
+  X(int32_t, HRPT_GetClusterPoolStatus, (const char* pool, char* status, uint32_t options)) \
   X(int32_t, HRPT_IsClusterEnabled, (...)) \
   X(int32_t, HRPT_ClusterEnablePool, (...)) \
   X(int32_t, HRPT_ClusterEnableVolume, (...)) \
@@ -765,10 +771,10 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_MRQDisableClusterVolume, (...)) \
   X(int32_t, HRPT_ModifyResourceScriptsForMRQ, (...)) \
   X(int32_t, HRPT_InitializeSBDPartition, (...)) \
-  X(int32_t, HRPT_SetClusterResource, (...)) \
+  X(int32_t, HRPT_SetClusterResource, (const char* resource, const char* state, const char* node)) \
   X(int32_t, HRPT_CheckVolumeId, (...)) \
   X(int32_t, HRPT_SafeToUpgradePVFMedia, (...)) \
-  X(int32_t, HRPT_RenameResource, (...)) \
+  X(int32_t, HRPT_RenameResource, (const char* resource, const char* new_name)) \
   X(int32_t, HRPT_GetResourceProtocolInfo, (...)) \
   X(int32_t, HRPT_GetDeviceMapperMajorNumber, (uint32_t* major)) \
   X(int32_t, HRPT_ProcessADUtil, (...)) \

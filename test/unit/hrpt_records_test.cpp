@@ -157,6 +157,10 @@ TEST(HrptRecords, ClusterPoolNames) {
   AT(hrpt_cluster_pool_record, flags, 1004);
   EXPECT_EQ(sizeof(hrpt_cluster_pool_record::virtual_server_name), 128u);
   EXPECT_EQ(sizeof(hrpt_cluster_pool_record::cifs_virtual_server_name), 20u);
+  // A new pool's cluster options: an IP text of at most 19 bytes.
+  EXPECT_EQ(sizeof(hrpt_cluster_pool_record::ip_address), 20u);
+  // A pool's cluster status is read into 32 bytes.
+  EXPECT_EQ(HRPT_CLUSTER_STATUS_SIZE, 32u);
 }
 
 TEST(HrptRecords, MoveInfo) {
