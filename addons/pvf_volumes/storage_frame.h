@@ -53,11 +53,13 @@ enum class Authorise { by_guid, by_dn };
 
 // What a failed library call answers: the catalogue row for one result, or
 // for any other result (result 0, the table's last row), with the row's
-// catalogue message as description unless the row words its own.
+// catalogue message as description unless the row words its own; a row that
+// names the object gives the call's object as args.
 struct CallFailure {
   int32_t result;
   int index;
   const char* description = nullptr;
+  bool names_object = false;
 };
 
 // The frame's steps around the library call, as separate pieces for
