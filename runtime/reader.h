@@ -58,10 +58,11 @@ inline Strictness strictness_of(const InstanceData* data) {
                                                                             : Strictness::lenient;
 }
 
-// A boolean or number key by the convention, with the operation's strictness.
-// Returns as read_request_key.
+// A boolean or number key by the convention, with the operation's strictness
+// (and the sphere's wording, if it has its own). Returns as read_request_key.
 template <class T>
-int read_typed_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence, T* out) {
+int read_typed_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence, T* out,
+                   const ReaderTexts& texts = kReaderTexts) {
   const Strictness strictness = strictness_of(data);
   return read_request_key(env, request, data, key, presence, [&] {
     if constexpr (std::is_same_v<T, bool>) return get_named_property_to_bool(env, request, key, out, strictness);
@@ -70,7 +71,7 @@ int read_typed_key(napi_env env, napi_value request, InstanceData* data, const c
     else if constexpr (std::is_same_v<T, int64_t>) return get_named_property_to_int64(env, request, key, out, strictness);
     else if constexpr (std::is_same_v<T, uint64_t>) return get_named_property_to_uint64(env, request, key, out, strictness);
     else static_assert(sizeof(T) == 0, "no reader for this type");
-  });
+  }, texts);
 }
 
 // A name for a fixed-size field by the convention: a name that does not fit

@@ -240,7 +240,7 @@ int get_volume_create_data(napi_env env, napi_value request, InstanceData* base)
     if (read_name(env, request, d, keytype_key, Presence::unchecked, d->keytype, kChangeTexts)) return -1;
   }
   bool ad_enable = false;
-  if (read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional, &ad_enable) < 0)
+  if (read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional, &ad_enable, kChangeTexts) < 0)
     return -1;
   d->settings.ad_enable = ad_enable;
   return 0;
@@ -256,7 +256,7 @@ struct UpdateFlag {
 int read_update_flags(napi_env env, napi_value request, VolumeData* d, std::span<const UpdateFlag> flags) {
   for (const UpdateFlag& f : flags) {
     bool value = false;
-    const int read = read_typed_key(env, request, d, f.key, Presence::optional_logged, &value);
+    const int read = read_typed_key(env, request, d, f.key, Presence::optional_logged, &value, kChangeTexts);
     if (read < 0) return -1;
     if (read == 0) continue;
     d->settings.*(f.field) = value;
@@ -275,7 +275,7 @@ int get_volume_update_data(napi_env env, napi_value request, InstanceData* base)
     return -1;
   copy_text(d->info.name, d->volumeName);
   bool ad_enable = false;
-  const int ad = read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional_logged, &ad_enable);
+  const int ad = read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional_logged, &ad_enable, kChangeTexts);
   if (ad < 0) return -1;
   if (ad > 0 && !ad_enable)
     return refuse(d, VRA_ERR_AD_DISABLE, kIndexAdDisable, "", "AD disable is not supported");
@@ -299,10 +299,10 @@ int get_volume_update_data(napi_env env, napi_value request, InstanceData* base)
        HRPT_VOLUME_UPDATE_ALLOW_MOUNT_POINT_RENAME},
   };
   if (read_update_flags(env, request, d, kFirst) ||
-      read_typed_key(env, request, d, volume_keys[volume_key::shredCount], Presence::optional_logged, &s.shred_count) < 0 ||
+      read_typed_key(env, request, d, volume_keys[volume_key::shredCount], Presence::optional_logged, &s.shred_count, kChangeTexts) < 0 ||
       read_update_flags(env, request, d, kSecond))
     return -1;
-  int read = read_typed_key(env, request, d, comn_keys[comn_key::nameSpace], Presence::optional_logged, &s.name_space);
+  int read = read_typed_key(env, request, d, comn_keys[comn_key::nameSpace], Presence::optional_logged, &s.name_space, kChangeTexts);
   if (read < 0) return -1;
   if (read > 0) s.update_mask |= HRPT_VOLUME_UPDATE_NAME_SPACE;
   // The mount point goes into the volume record's field: one that does not
@@ -310,10 +310,10 @@ int get_volume_update_data(napi_env env, napi_value request, InstanceData* base)
   if (read_name_key(env, request, d, volume_keys[volume_key::mountPoint], Presence::optional_logged, s.mount_point,
                     sizeof d->info.mount_point, kChangeTexts) < 0)
     return -1;
-  read = read_typed_key(env, request, d, volume_keys[volume_key::readAhead], Presence::optional_logged, &s.read_ahead);
+  read = read_typed_key(env, request, d, volume_keys[volume_key::readAhead], Presence::optional_logged, &s.read_ahead, kChangeTexts);
   if (read < 0) return -1;
   if (read > 0) s.update_mask |= HRPT_VOLUME_UPDATE_READ_AHEAD;
-  return read_typed_key(env, request, d, volume_keys[volume_key::quota], Presence::optional_logged, &s.quota) < 0;
+  return read_typed_key(env, request, d, volume_keys[volume_key::quota], Presence::optional_logged, &s.quota, kChangeTexts) < 0;
 }
 
 int get_volume_rename_data(napi_env env, napi_value request, InstanceData* base) {
@@ -359,11 +359,7 @@ int get_volume_yqr_update_data(napi_env env, napi_value request, InstanceData* b
   auto* d = static_cast<VolumeData*>(base);
   if (read_name(env, request, d, comn_keys[comn_key::volumeName], Presence::unchecked, d->volumeName, kChangeTexts))
     return -1;
-  const char* force_key = volume_keys[volume_key::force];
-  return read_request_key(
-             env, request, d, force_key, Presence::unchecked,
-             [&] { return get_named_property_to_bool(env, request, force_key, &d->force, strictness_of(d)); },
-             kForceTexts) < 0;
+  return read_typed_key(env, request, d, volume_keys[volume_key::force], Presence::unchecked, &d->force, kForceTexts) < 0;
 }
 
 // ---- work functions ----------------------------------------------------------

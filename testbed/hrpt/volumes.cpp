@@ -200,7 +200,8 @@ extern "C" TESTBED_EXPORT int32_t HRPT_CreateVolume2(const char* name, const cha
   return serve("HRPT_CreateVolume2", std::move(args), [&] {
     int32_t result = 0;
     testbed::with_state(kLibrary, [&](json& state) {
-      const json* p = find_named(state.value("pools", json::array()), pool);
+      const json pools = state.value("pools", json::array());
+      const json* p = find_named(pools, pool);
       if (name == nullptr || p == nullptr) result = kNoSuchObject;
       else if (number<uint32_t>(*p, "state") != kPoolActive) result = kPoolNotActive;
       else if (find_named(state["volumes"], name) != nullptr) result = kObjectExists;
