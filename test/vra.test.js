@@ -42,11 +42,11 @@ test('vra tour: every add-on built so far answers', () => {
   // the pools are listed, and one of them shown whole
   assert.match(r.stdout, /"operation": "FetchPoolsOnServer",\n  "pools": \[\n    \{\n      "poolName": "POOL1"/);
   assert.match(r.stdout, /"operation": "FetchPoolInfo",\n  "pool": \{\n    "poolName": "LOCAL"/);
-  // a volume is created, then only its compression changed
-  assert.match(r.stdout, /"operation": "CreateVolume",\n  "volumeName": "TOUR"/);
-  assert.match(r.stdout, /"operation": "UpdateVolume",\n  "volume": \{\n    "volumeName": "TOUR"[^]*"attributes": \[\n      "Compression",\n      "Salvage",\n      "Backup"\n    \]/);
   // the only failure shown is the one the tour announces
   assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 1);
   assert.match(r.stdout, /"errorCode": 40031/);
   assert.doesNotMatch(r.stdout, /^undefined$/m);
+  // a volume is created, then only its compression changed
+  assert.match(r.stdout, /"operation": "CreateVolume",\n  "volumeName": "TOUR"/);
+  assert.match(r.stdout, /"operation": "UpdateVolume",\n  "volume": \{\n    "volumeName": "TOUR"[^]*"attributes": \[\n      "Compression",\n      "Salvage",\n      "Backup"\n    \]/);
 });
