@@ -15,4 +15,5 @@ void vra_log(int priority, const char* function, int line, const char* format, .
     __attribute__((format(printf, 4, 5)));
 
 #define VRA_LOG_ERROR(...) vra_log(LOG_ERR, __func__, __LINE__, __VA_ARGS__)
+#define VRA_LOG_WARN(...) vra_log(LOG_WARNING, __func__, __LINE__, __VA_ARGS__)
 #define VRA_LOG_INFO(...) vra_log(LOG_INFO, __func__, __LINE__, __VA_ARGS__)

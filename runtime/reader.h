@@ -58,8 +58,8 @@ inline Strictness strictness_of(const InstanceData* data) {
                                                                             : Strictness::lenient;
 }
 
-// A boolean or number key by the convention, with the operation's strictness.
-// Returns as read_request_key.
+// A boolean or number key by the convention, with the operation's strictness
+// (and the sphere's wording, if it has its own). Returns as read_request_key.
 template <class T>
 int read_typed_key(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence, T* out,
                    const ReaderTexts& texts = kReaderTexts) {

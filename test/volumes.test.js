@@ -335,15 +335,15 @@ test('request checks in this sphere\'s wording, nothing queued for a refused req
   assert.ok(syslog.some((l) => l.endsWith("Failed to extract/convert 'volumeName'")));
 });
 
-test('CompressionStats without a volume logs the key\'s absence; the changing operations and unknown codes get no Promise', () => {
+test('CompressionStats without a volume logs the key\'s absence; unknown codes get no Promise', () => {
   const { answers, syslog } = volume([
     { operation: 209, guid: ADMIN.guid },
-    ...[200, 203, 204, 205, 206, 207, 208, 211].map((operation) => ({ operation, guid: ADMIN.guid, volumeName: 'VOL1' })),
+    ...[200, 211].map((operation) => ({ operation, guid: ADMIN.guid, volumeName: 'VOL1' })),
   ]);
   assert.equal(answers[0].status, 'success');
-  assert.deepEqual(answers.slice(1), Array(8).fill(undefined));
+  assert.deepEqual(answers.slice(1), Array(2).fill(undefined));
   assert.ok(syslog.some((l) => l.endsWith("Failed to check if key 'volumeName' is present in JSON object, error: 0")));
   const unknown = syslog.filter((l) => l.includes('unknown operation'));
-  assert.equal(unknown.length, 8);
+  assert.equal(unknown.length, 2);
   for (const line of unknown) assert.match(line, /^3 VRA-REST: <run_sphere:\d+> A request has been received for an unknown operation\.$/);
 });

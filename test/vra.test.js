@@ -48,4 +48,7 @@ test('vra tour: every add-on built so far answers', () => {
   assert.match(r.stdout, /"errorCode": 40031/);
   assert.match(r.stdout, /"errorID": "@@not-a-raid1-mirror-device-command-cannot-be-performed",\n    "args": "5"/);
   assert.doesNotMatch(r.stdout, /^undefined$/m);
+  // a volume is created, then only its compression changed
+  assert.match(r.stdout, /"operation": "CreateVolume",\n  "volumeName": "TOUR"/);
+  assert.match(r.stdout, /"operation": "UpdateVolume",\n  "volume": \{\n    "volumeName": "TOUR"[^]*"attributes": \[\n      "Compression",\n      "Salvage",\n      "Backup"\n    \]/);
 });

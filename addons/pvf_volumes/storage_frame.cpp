@@ -70,6 +70,7 @@ void storage_call_failed(StorageData* data, int32_t result, std::span<const Call
   const int error_index = chosen ? chosen->index : 0;
   const ErrorTagRow* row = find_error_row(error_index);
   const char* description = chosen && chosen->description ? chosen->description : row ? row->message : "";
-  set_failure(data, chosen && chosen->code ? chosen->code : result, error_index, "", "%s", description);
+  set_failure(data, chosen && chosen->code ? chosen->code : result, error_index,
+              chosen && chosen->names_object ? object : "", "%s", description);
   VRA_LOG_ERROR("%s %s due to error %d", data->description, object, result);
 }

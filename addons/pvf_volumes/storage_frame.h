@@ -53,13 +53,15 @@ enum class Authorise { by_guid, by_dn };
 
 // What a failed library call answers: the catalogue row for one result, or
 // for any other result (result 0, the table's last row), with the row's
-// catalogue message as description unless the row words its own, and the
-// library's result as code unless the row gives the code its result means.
+// catalogue message as description unless the row words its own, the
+// library's result as code unless the row gives the code its result means,
+// and the call's object as args when the row names it.
 struct CallFailure {
   int32_t result;
   int index;
   const char* description = nullptr;
   int32_t code = 0;
+  bool names_object = false;
 };
 
 // The frame's steps around the library call, as separate pieces for

@@ -1,13 +1,18 @@
 // pvf_volume_sphere: the PVF volumes of the server (operations 201 to 210).
-// Here the reading operations: the volumes of the server or of one pool
-// (with the server address of cluster-shared volumes, and the filter by that
-// address), one volume's details, the compression statistics and the shadow
-// (MRQ) volume pairs.
+// The reading operations: the volumes of the server or of one pool (with the
+// server address of cluster-shared volumes, and the filter by that address),
+// one volume's details, the compression statistics and the shadow (MRQ)
+// volume pairs. The changing ones: creating, updating (the volume is read,
+// only the settings the request names are changed, and it is written back and
+// read again), renaming, mounting or activating and their reverse, deleting,
+// and adding or replacing a volume's object in the YQR directory.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <span>
 
 #include "cluster.h"
 #include "flags.h"
@@ -63,11 +68,29 @@ constexpr const char* kShadowPoolKey = "shadowPool";
 // The name of a volume the file system does not know, whichever part of the
 // volume manager answered.
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
+// Codes of the file system for a request the volume sphere refuses itself.
+constexpr int32_t ZERR_INVALID_VOLUME_STATE = 20807;
+constexpr int32_t ZERR_VOLUME_NOT_ACTIVE = 20811;
+constexpr int32_t ZERR_YQR_OBJECT_EXISTS = 20820;
+constexpr int32_t VRA_ERR_AD_DISABLE = 40300;
 
 enum : int {
-  kIndexNoPairsOnPool = 89,  // @@no-mrq-volume-pairs-found-on-pool
-  kIndexNoPairs = 90,        // @@no-mrq-volume-pairs-found
+  kIndexNotActive = 85,          // @@volume-not-in-active-state
+  kIndexYqrObjectExists = 87,    // @@yqr-already-contains-an-object-name-for-volume
+  kIndexYqrUpdate = 88,          // @@failed-to-update-yqr-object-for-volume
+  kIndexNoPairsOnPool = 89,      // @@no-mrq-volume-pairs-found-on-pool
+  kIndexNoPairs = 90,            // @@no-mrq-volume-pairs-found
+  kIndexPasswordLength = 92,     // @@invalid-password-length
+  kIndexKeytypeAlone = 93,       // @@keytype-is-found-but-the-password-is-not-found
+  kIndexAdDisable = 94,          // @@ad-disable-is-not-supported
+  kIndexInvalidState = 95,       // @@invalid-volume-state-received
 };
+
+// A password is 2 to 16 bytes.
+constexpr size_t kPasswordMin = 2;
+constexpr size_t kKeytypeSize = 8;
+// The largest read-ahead a request may ask for, in blocks.
+constexpr uint32_t kReadAheadMaxBlocks = 1024;
 
 // The server address of a shared volume, compared byte for byte.
 constexpr size_t kServerAddressSize = sizeof(hrpt_volume_record::server_address);
@@ -77,6 +100,9 @@ static_assert(kServerAddressSize == 20);
 // used: its names are read without a presence test, or are optional).
 constexpr ReaderTexts kVolumeNameTexts = {"Failed to extract/convert '%s'", "Failed to extract/convert '%s'"};
 constexpr ReaderTexts kFilterTexts = {"Failed to extract/convert '%s.'", "Failed to extract/convert '%s.'"};
+// The changing operations' wording.
+constexpr ReaderTexts kChangeTexts = {"The data received doesn't contain %s", "Failed to extract/convert '%s'"};
+constexpr ReaderTexts kForceTexts = {"Failed to extract/convert '%s' flag", "Failed to extract/convert '%s' flag"};
 
 // The shadow pair list: its array, then its header.
 struct PairListDeleter {
@@ -96,6 +122,15 @@ struct VolumeData : StorageData {
   bool infoRead;                      // CompressionStats: info holds the named volume
   hrpt_compression_stats stats;
   std::unique_ptr<hrpt_mrq_pair_list, PairListDeleter> pairs;
+  // The changing operations.
+  hrpt_volume_settings settings;  // CreateVolume, UpdateVolume
+  char newVolumeName[HRPT_NAME_SIZE];
+  char password[HRPT_VOLUME_PASSWORD_SIZE];
+  char keytype[kKeytypeSize];
+  int32_t state;  // HRPT_VOLUME_MOUNT ... HRPT_VOLUME_DEACTIVATE
+  bool force;     // UpdateVolumeYQR: replace an existing object
+
+  ~VolumeData() { explicit_bzero(password, sizeof password); }
 };
 
 VolumeData* volume_of(void* raw) { return instance_of<VolumeData>(raw); }
@@ -147,6 +182,184 @@ int get_mrq_list_data(napi_env env, napi_value request, InstanceData* base) {
   const char* pool_key = volume_keys[volume_key::poolName];
   if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, "FetchMrqVolumesListOnPool");
   return read_name(env, request, d, pool_key, Presence::optional, d->poolName, kFilterTexts);
+}
+
+// Tests that the required keys are present, in their order, before any is read.
+int require_keys(napi_env env, napi_value request, VolumeData* d, std::initializer_list<const char*> keys) {
+  for (const char* key : keys)
+    if (read_request_key(env, request, d, key, Presence::required, [] { return 0; }, kChangeTexts) < 0) return -1;
+  return 0;
+}
+
+int refuse(VolumeData* d, int32_t code, int index, const char* args, const char* description) {
+  set_failure(d, code, index, args, "%s", description);
+  VRA_LOG_ERROR("%s", d->description);
+  return -1;
+}
+
+// An optional password, read whole: one of 2 to 16 bytes is kept as sent,
+// any other is refused (never cut into another password).
+int read_password(napi_env env, napi_value request, VolumeData* d) {
+  const char* key = comn_keys[comn_key::password];
+  Owned<char> text;
+  size_t length = 0;
+  const int read = read_request_key(
+      env, request, d, key, Presence::optional,
+      [&] {
+        char* out = nullptr;
+        const int rc = get_named_property_to_string_ext(env, request, key, &out);
+        text.reset(out);
+        return rc;
+      },
+      kChangeTexts);
+  if (text) length = strlen(text.get());
+  const bool fits = length >= kPasswordMin && length < sizeof d->password;
+  if (read > 0 && fits) memcpy(d->password, text.get(), length + 1);
+  if (text) explicit_bzero(text.get(), length);
+  if (read <= 0) return read;
+  if (!fits)
+    return refuse(d, HRPT_ERR_INVALID_VOLUME_PASSWORD, kIndexPasswordLength, "", "Invalid 'password' length");
+  return 0;
+}
+
+const char* or_null(const char* text) { return text[0] != '\0' ? text : nullptr; }
+
+int get_volume_create_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<VolumeData*>(base);
+  const char* volume_key = comn_keys[comn_key::volumeName];
+  const char* pool_key = volume_keys[volume_key::poolName];
+  const char* keytype_key = volume_keys[volume_key::keytype];
+  if (require_keys(env, request, d, {volume_key, pool_key}) ||
+      read_name(env, request, d, volume_key, Presence::unchecked, d->volumeName, kChangeTexts) ||
+      read_name(env, request, d, pool_key, Presence::unchecked, d->poolName, kChangeTexts) ||
+      read_password(env, request, d))
+    return -1;
+  if (validate_key(env, request, keytype_key, false)) {
+    if (d->password[0] == '\0')
+      return refuse(d, VRA_ERR_MISSING, kIndexKeytypeAlone, "", "The 'keytype' is passed, but the 'password' is not");
+    if (read_name(env, request, d, keytype_key, Presence::unchecked, d->keytype, kChangeTexts)) return -1;
+  }
+  bool ad_enable = false;
+  if (read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional, &ad_enable, kChangeTexts) < 0)
+    return -1;
+  d->settings.ad_enable = ad_enable;
+  return 0;
+}
+
+// One optional boolean setting of an update: its field and its mask bit.
+struct UpdateFlag {
+  const char* key;
+  uint8_t hrpt_volume_settings::*field;
+  uint32_t bit;
+};
+
+int read_update_flags(napi_env env, napi_value request, VolumeData* d, std::span<const UpdateFlag> flags) {
+  for (const UpdateFlag& f : flags) {
+    bool value = false;
+    const int read = read_typed_key(env, request, d, f.key, Presence::optional_logged, &value, kChangeTexts);
+    if (read < 0) return -1;
+    if (read == 0) continue;
+    d->settings.*(f.field) = value;
+    d->settings.update_mask |= f.bit;
+  }
+  return 0;
+}
+
+// Reads the settings an update names, in the order their keys are checked.
+// A quota left out keeps the volume's (-1, as a negative one does).
+int get_volume_update_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<VolumeData*>(base);
+  hrpt_volume_settings& s = d->settings;
+  s.quota = -1;
+  if (read_name(env, request, d, comn_keys[comn_key::volumeName], Presence::unchecked, d->volumeName, kChangeTexts))
+    return -1;
+  copy_text(d->info.name, d->volumeName);
+  bool ad_enable = false;
+  const int ad = read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional_logged, &ad_enable, kChangeTexts);
+  if (ad < 0) return -1;
+  if (ad > 0 && !ad_enable)
+    return refuse(d, VRA_ERR_AD_DISABLE, kIndexAdDisable, "", "AD disable is not supported");
+  if (ad > 0) {
+    s.ad_enable = 1;
+    s.update_mask |= HRPT_VOLUME_UPDATE_AD_ENABLE;
+  }
+  const UpdateFlag kFirst[] = {
+      {volume_keys[volume_key::compression], &hrpt_volume_settings::compression, HRPT_VOLUME_UPDATE_COMPRESSION},
+      {volume_keys[volume_key::backup], &hrpt_volume_settings::backup, HRPT_VOLUME_UPDATE_BACKUP},
+      {volume_keys[volume_key::dataShred], &hrpt_volume_settings::data_shred, HRPT_VOLUME_UPDATE_DATA_SHRED},
+  };
+  const UpdateFlag kSecond[] = {
+      {comn_keys[comn_key::dirQuota], &hrpt_volume_settings::dir_quota, HRPT_VOLUME_UPDATE_DIR_QUOTA},
+      {volume_keys[volume_key::MFL], &hrpt_volume_settings::mfl, HRPT_VOLUME_UPDATE_MFL},
+      {volume_keys[volume_key::salvage], &hrpt_volume_settings::salvage, HRPT_VOLUME_UPDATE_SALVAGE},
+      {volume_keys[volume_key::userspaceRestriction], &hrpt_volume_settings::userspace_restriction,
+       HRPT_VOLUME_UPDATE_USERSPACE_RESTRICTION},
+      {volume_keys[volume_key::migration], &hrpt_volume_settings::migration, HRPT_VOLUME_UPDATE_MIGRATION},
+      {volume_keys[volume_key::allowMountPointRename], &hrpt_volume_settings::allow_mount_point_rename,
+       HRPT_VOLUME_UPDATE_ALLOW_MOUNT_POINT_RENAME},
+  };
+  if (read_update_flags(env, request, d, kFirst) ||
+      read_typed_key(env, request, d, volume_keys[volume_key::shredCount], Presence::optional_logged, &s.shred_count, kChangeTexts) < 0 ||
+      read_update_flags(env, request, d, kSecond))
+    return -1;
+  int read = read_typed_key(env, request, d, comn_keys[comn_key::nameSpace], Presence::optional_logged, &s.name_space, kChangeTexts);
+  if (read < 0) return -1;
+  if (read > 0) s.update_mask |= HRPT_VOLUME_UPDATE_NAME_SPACE;
+  // The mount point goes into the volume record's field: one that does not
+  // fit there is refused.
+  if (read_name_key(env, request, d, volume_keys[volume_key::mountPoint], Presence::optional_logged, s.mount_point,
+                    sizeof d->info.mount_point, kChangeTexts) < 0)
+    return -1;
+  read = read_typed_key(env, request, d, volume_keys[volume_key::readAhead], Presence::optional_logged, &s.read_ahead, kChangeTexts);
+  if (read < 0) return -1;
+  if (read > 0) s.update_mask |= HRPT_VOLUME_UPDATE_READ_AHEAD;
+  return read_typed_key(env, request, d, volume_keys[volume_key::quota], Presence::optional_logged, &s.quota, kChangeTexts) < 0;
+}
+
+int get_volume_rename_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<VolumeData*>(base);
+  const char* volume_key = comn_keys[comn_key::volumeName];
+  const char* new_key = volume_keys[volume_key::newVolumeName];
+  return require_keys(env, request, d, {volume_key, new_key}) ||
+         read_name(env, request, d, volume_key, Presence::unchecked, d->volumeName, kChangeTexts) ||
+         read_name(env, request, d, new_key, Presence::unchecked, d->newVolumeName, kChangeTexts) ||
+         read_password(env, request, d);
+}
+
+struct StateName {
+  const char* name;
+  int32_t value;
+};
+constexpr StateName kStates[] = {
+    {"mount", HRPT_VOLUME_MOUNT},
+    {"unmount", HRPT_VOLUME_UNMOUNT},
+    {"activate", HRPT_VOLUME_ACTIVATE},
+    {"deactivate", HRPT_VOLUME_DEACTIVATE},
+};
+
+int get_change_volume_state_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<VolumeData*>(base);
+  const char* volume_key = comn_keys[comn_key::volumeName];
+  const char* state_key = volume_keys[volume_key::state];
+  char state[HRPT_NAME_SIZE] = {};
+  if (require_keys(env, request, d, {volume_key, state_key}) ||
+      read_name(env, request, d, volume_key, Presence::unchecked, d->volumeName, kChangeTexts) ||
+      read_request_key(
+          env, request, d, state_key, Presence::unchecked,
+          [&] { return get_named_property_to_string(env, request, state_key, state, sizeof state); }, kChangeTexts) < 0)
+    return -1;
+  for (const StateName& s : kStates)
+    if (strcmp(state, s.name) == 0) d->state = s.value;
+  if (d->state == 0) return refuse(d, ZERR_INVALID_VOLUME_STATE, kIndexInvalidState, state, "Invalid volume state received.");
+  return read_password(env, request, d);
+}
+
+// `force` has no presence test: left out, it is false.
+int get_volume_yqr_update_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<VolumeData*>(base);
+  if (read_name(env, request, d, comn_keys[comn_key::volumeName], Presence::unchecked, d->volumeName, kChangeTexts))
+    return -1;
+  return read_typed_key(env, request, d, volume_keys[volume_key::force], Presence::unchecked, &d->force, kForceTexts) < 0;
 }
 
 // ---- work functions ----------------------------------------------------------
@@ -326,6 +539,161 @@ void fetch_mrq_volume_list(napi_env, void* raw) {
   VRA_LOG_INFO("%s", d->description);
 }
 
+constexpr CallFailure kCreateFailure[] = {{0, 73, "Failed to create volume."}};
+constexpr CallFailure kDeleteFailure[] = {{0, 74, "Failed to delete volume."}};
+constexpr CallFailure kRenameFailure[] = {{.result = HRPT_ERR_INVALID_VOLUME_PASSWORD, .index = 77, .description = "Specified password is invalid.", .names_object = true},
+                                          {0, 78, "Failed to rename volume."}};
+constexpr CallFailure kFetchBeforeUpdate[] = {{0, 79, "Failed to fetch volume information before updating."}};
+constexpr CallFailure kUpdateFailure[] = {{0, 80, "Failed to update volume."}};
+constexpr CallFailure kFetchAfterUpdate[] = {{0, 81, "Failed to fetch volume information after updating."}};
+constexpr CallFailure kStateFailure[] = {{.result = HRPT_ERR_INVALID_VOLUME_PASSWORD, .index = 77, .description = "Specified password is invalid.", .names_object = true},
+                                         {.result = 0, .index = 82, .description = "Failed to change volume state.", .names_object = true}};
+constexpr CallFailure kYqrStateFailure[] = {{.result = 0, .index = 84, .description = "Unable to find the state of volume.", .names_object = true}};
+constexpr CallFailure kYqrNameFailure[] = {{.result = 0, .index = 86, .description = "Unable to fetch YQR object", .names_object = true}};
+constexpr CallFailure kYqrUpdateFailure[] = {{.result = 0, .index = kIndexYqrUpdate, .description = "", .names_object = true}};
+
+void create_volume(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  storage_work(d, Authorise::by_guid, kCreateFailure, d->volumeName, STORAGE_ENTRY(HRPT_CreateVolume2), [&] {
+    return HRPT_CreateVolume2(d->volumeName, d->poolName, or_null(d->password), or_null(d->keytype),
+                              d->settings.create_flags, d->settings.ad_enable, &d->settings);
+  });
+}
+
+// Turns an attribute on or off, saying so; one already as asked is left as
+// it is, with a warning.
+void apply_enable(hrpt_volume_record& r, const char* volume, bool enable, const char* name, uint64_t bit) {
+  const bool set = (r.attributes & bit) != 0;
+  if (enable && !set) {
+    r.attributes |= bit;
+    VRA_LOG_INFO("Enabling %s for volume %s", name, volume);
+  } else if (!enable && set) {
+    r.attributes &= ~bit;
+    VRA_LOG_INFO("Disabling %s for volume %s", name, volume);
+  } else {
+    VRA_LOG_WARN("Volume-%s is already %s %s.", volume, name, enable ? "enabled" : "disabled");
+  }
+}
+
+// Changes in the volume's record only what the request named.
+void apply_settings(const VolumeData* d, hrpt_volume_record& r) {
+  const hrpt_volume_settings& s = d->settings;
+  const char* volume = d->volumeName;
+  const auto named = [&](uint32_t bit) { return (s.update_mask & bit) != 0; };
+  if (named(HRPT_VOLUME_UPDATE_BACKUP)) {
+    if (s.backup) r.attributes &= ~HRPT_VOLUME_BACKUP_OFF;
+    else r.attributes |= HRPT_VOLUME_BACKUP_OFF;
+  }
+  if (named(HRPT_VOLUME_UPDATE_COMPRESSION))
+    apply_enable(r, volume, s.compression, "compression", HRPT_VOLUME_COMPRESSION);
+  if (named(HRPT_VOLUME_UPDATE_DATA_SHRED)) apply_enable(r, volume, s.data_shred, "data-shreding", HRPT_VOLUME_DATA_SHRED);
+  // A volume that shreds keeps its count unless the request gives another;
+  // one that does not shreds once.
+  if (!(r.attributes & HRPT_VOLUME_DATA_SHRED)) r.shred_count = 1;
+  else if (s.shred_count != 0) r.shred_count = s.shred_count;
+  if (named(HRPT_VOLUME_UPDATE_DIR_QUOTA)) apply_enable(r, volume, s.dir_quota, "directory quota", HRPT_VOLUME_DIR_QUOTA);
+  if (named(HRPT_VOLUME_UPDATE_MFL)) apply_enable(r, volume, s.mfl, "Modified File List (MFL)", HRPT_VOLUME_MFL);
+  if (named(HRPT_VOLUME_UPDATE_SALVAGE)) apply_enable(r, volume, s.salvage, "salvage", HRPT_VOLUME_SALVAGE);
+  if (named(HRPT_VOLUME_UPDATE_USERSPACE_RESTRICTION))
+    apply_enable(r, volume, s.userspace_restriction, "userspace restriction", HRPT_VOLUME_USERSPACE_RESTRICTION);
+  if (named(HRPT_VOLUME_UPDATE_MIGRATION)) apply_enable(r, volume, s.migration, "migration", HRPT_VOLUME_MIGRATION);
+  if (named(HRPT_VOLUME_UPDATE_AD_ENABLE)) {
+    if (r.flags & HRPT_VOLUME_AD_ENABLED) VRA_LOG_WARN("Volume-%s is already AD enabled.", volume);
+    else r.attributes |= HRPT_VOLUME_AD_ENABLE;
+  }
+  if (named(HRPT_VOLUME_UPDATE_ALLOW_MOUNT_POINT_RENAME)) {
+    if (s.allow_mount_point_rename) r.flags &= ~HRPT_VOLUME_NO_MOUNT_POINT_RENAME;
+    else r.flags |= HRPT_VOLUME_NO_MOUNT_POINT_RENAME;
+  }
+  if (named(HRPT_VOLUME_UPDATE_NAME_SPACE)) r.name_space = s.name_space;
+  if (s.mount_point[0] != '\0') {
+    memset(r.mount_point, 0, sizeof r.mount_point);
+    memcpy(r.mount_point, s.mount_point, strnlen(s.mount_point, sizeof r.mount_point - 1));
+  }
+  // The request counts blocks, at most kReadAheadMaxBlocks; the volume bytes.
+  if (named(HRPT_VOLUME_UPDATE_READ_AHEAD)) {
+    const uint64_t bytes = uint64_t{std::min(s.read_ahead, kReadAheadMaxBlocks)} * r.block_size;
+    r.read_ahead = static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
+  }
+  if (s.quota == 0) r.quota = HRPT_VOLUME_QUOTA_UNLIMITED;
+  else if (s.quota > 0) r.quota = static_cast<uint64_t>(s.quota);
+}
+
+// Read, changed, written back and read again, under one lock.
+void update_volume(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  storage_locked(d, [&] {
+    if (!storage_call(d, Locking::held, kFetchBeforeUpdate, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
+                      [&] { return get_volume_info(&d->info); }))
+      return;
+    apply_settings(d, d->info);
+    if (!storage_call(d, Locking::held, kUpdateFailure, d->volumeName, STORAGE_ENTRY(HRPT_ChangeVolumeInfo),
+                      [&] { return HRPT_ChangeVolumeInfo(&d->info, 0); }))
+      return;
+    storage_call(d, Locking::held, kFetchAfterUpdate, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
+                 [&] { return get_volume_info(&d->info); });
+  });
+}
+
+void rename_volume(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  storage_work(d, Authorise::by_guid, kRenameFailure, d->volumeName, STORAGE_ENTRY(HRPT_RenameVolume),
+               [&] { return HRPT_RenameVolume(d->volumeName, d->newVolumeName, nullptr); });
+}
+
+void change_volume_state(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  storage_work(d, Authorise::by_guid, kStateFailure, d->volumeName, STORAGE_ENTRY(HRPT_ChangeVolumeState),
+               [&] { return HRPT_ChangeVolumeState(d->volumeName, d->state, or_null(d->password)); });
+}
+
+void delete_volume(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  storage_work(d, Authorise::by_guid, kDeleteFailure, d->volumeName, STORAGE_ENTRY(HRPT_DeleteVolume),
+               [&] { return HRPT_DeleteVolume(d->volumeName); });
+}
+
+// An active volume gets a directory object, or with `force` has its object
+// replaced; the library's message tells why an update failed.
+void update_volume_yqr(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  const char* volume = d->volumeName;
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  storage_locked(d, [&] {
+    uint32_t state = 0;
+    if (!storage_call(d, Locking::held, kYqrStateFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeState),
+                      [&] { return HRPT_GetVolumeState(volume, &state); }))
+      return;
+    if (state != HRPT_VOLUME_STATE_ACTIVE) {
+      refuse(d, ZERR_VOLUME_NOT_ACTIVE, kIndexNotActive, volume, "Volume not in active state.");
+      return;
+    }
+    char object[HRPT_YQR_NAME_SIZE] = {};
+    int32_t found = 0;
+    if (!storage_call(d, Locking::held, kYqrNameFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeYQRName), [&] {
+          found = HRPT_GetVolumeYQRName(volume, object);
+          return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
+        }))
+      return;
+    object[sizeof object - 1] = '\0';
+    if (found == 0 && !d->force) {
+      VRA_LOG_INFO("Volume %s already has the YQR object %s", volume, object);
+      refuse(d, ZERR_YQR_OBJECT_EXISTS, kIndexYqrObjectExists, volume, "YQR already contains an object name.");
+      return;
+    }
+    const uint32_t replace = found == 0 ? 1 : 0;
+    char message[HRPT_YQR_MESSAGE_SIZE] = {};
+    if (storage_call(d, Locking::held, kYqrUpdateFailure, volume, STORAGE_ENTRY(HRPT_UpdateVolumeYQR),
+                     [&] { return HRPT_UpdateVolumeYQR(volume, object, replace, message); }))
+      return;
+    message[sizeof message - 1] = '\0';
+    set_failure(d, d->error_code, kIndexYqrUpdate, volume, "%s", message);
+  });
+}
+
 // ---- answers -------------------------------------------------------------------
 
 const char* volume_state(uint32_t state) {
@@ -474,6 +842,16 @@ void mrq_volumes_list_json(napi_env env, InstanceData* base, napi_value result) 
                       static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX)), mrq_volumes_info_json);
 }
 
+void volume_name_answer(napi_env env, InstanceData* base, napi_value result) {
+  create_string_utf8(env, result, comn_keys[comn_key::volumeName], static_cast<VolumeData*>(base)->volumeName);
+}
+
+void rename_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<VolumeData*>(base);
+  create_string_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
+  create_string_utf8(env, result, volume_keys[volume_key::newVolumeName], d->newVolumeName);
+}
+
 // A failed answer names the volume it was about.
 void volume_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<VolumeData*>(base);
@@ -483,6 +861,14 @@ void volume_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 constexpr Operation kVolumeOperations[] = {
     {201, "", nullptr, get_volume_list_data, fetch_volume_list, volumes_answer},
     {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, volume_answer},
+    {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer, Effect::changes_state},
+    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, volume_answer, Effect::changes_state},
+    {205, "RenameVolume", nullptr, get_volume_rename_data, rename_volume, rename_answer, Effect::changes_state},
+    {206, "ChangeVolumeState", nullptr, get_change_volume_state_data, change_volume_state, volume_name_answer,
+     Effect::changes_state},
+    {207, "DeleteVolume", nullptr, get_volume_name_data, delete_volume, volume_name_answer, Effect::changes_state},
+    {208, "UpdateVolumeYQR", nullptr, get_volume_yqr_update_data, update_volume_yqr, volume_name_answer,
+     Effect::changes_state},
     {209, "CompressionStats", nullptr, get_compression_stat_data, fetch_compression_stat, compression_stat_json},
     {210, "FetchMrqVolumesList", nullptr, get_mrq_list_data, fetch_mrq_volume_list, mrq_volumes_list_json},
 };

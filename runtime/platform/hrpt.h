@@ -615,6 +615,90 @@ static_assert(sizeof(hrpt_mrq_pair_list) == 16);
 static_assert(offsetof(hrpt_mrq_pair_list, count) == 8);
 static_assert(offsetof(hrpt_mrq_pair_list, reserved0) == 12);
 
+// The settings of a volume being created (HRPT_CreateVolume2) or updated.
+// Zero-filled: a created volume takes the library's defaults except ADEnable.
+struct hrpt_volume_settings {
+  uint32_t reserved0;
+  uint32_t create_flags;  // 0; also passed on its own
+  uint32_t update_mask;   // HRPT_VOLUME_UPDATE_* of the settings named; 0 on create
+  uint8_t ad_enable;      // each of these: 0 or 1
+  uint8_t backup;
+  uint8_t compression;
+  uint8_t data_shred;
+  uint8_t dir_quota;
+  uint8_t mfl;
+  uint8_t salvage;
+  uint8_t userspace_restriction;
+  uint8_t migration;
+  uint8_t allow_mount_point_rename;
+  uint32_t shred_count;
+  uint32_t name_space;
+  uint32_t read_ahead;
+  int64_t quota;
+  char mount_point[256];
+};
+static_assert(offsetof(hrpt_volume_settings, create_flags) == 4);
+static_assert(offsetof(hrpt_volume_settings, update_mask) == 8);
+static_assert(offsetof(hrpt_volume_settings, ad_enable) == 12);
+static_assert(offsetof(hrpt_volume_settings, allow_mount_point_rename) == 21);
+static_assert(offsetof(hrpt_volume_settings, shred_count) == 24);
+static_assert(offsetof(hrpt_volume_settings, name_space) == 28);
+static_assert(offsetof(hrpt_volume_settings, read_ahead) == 32);
+static_assert(offsetof(hrpt_volume_settings, quota) == 40);
+static_assert(offsetof(hrpt_volume_settings, mount_point) == 48);
+static_assert(sizeof(hrpt_volume_settings) == 304);
+
+// Update-mask bits: the optional settings an update names. Shred count,
+// mount point and quota have none.
+enum : uint32_t {
+  HRPT_VOLUME_UPDATE_AD_ENABLE = 0x1,
+  HRPT_VOLUME_UPDATE_BACKUP = 0x2,
+  HRPT_VOLUME_UPDATE_COMPRESSION = 0x4,
+  HRPT_VOLUME_UPDATE_DATA_SHRED = 0x8,
+  HRPT_VOLUME_UPDATE_DIR_QUOTA = 0x10,
+  HRPT_VOLUME_UPDATE_MFL = 0x20,
+  HRPT_VOLUME_UPDATE_SALVAGE = 0x40,
+  HRPT_VOLUME_UPDATE_USERSPACE_RESTRICTION = 0x80,
+  HRPT_VOLUME_UPDATE_MIGRATION = 0x100,
+  HRPT_VOLUME_UPDATE_ALLOW_MOUNT_POINT_RENAME = 0x200,
+  HRPT_VOLUME_UPDATE_NAME_SPACE = 0x400,
+  HRPT_VOLUME_UPDATE_READ_AHEAD = 0x800,
+};
+
+// Volume attribute bits an update changes.
+enum : uint64_t {
+  HRPT_VOLUME_SALVAGE = 0x1,
+  HRPT_VOLUME_USERSPACE_RESTRICTION = 0x2,
+  HRPT_VOLUME_MFL = 0x800000,
+  HRPT_VOLUME_DIR_QUOTA = 0x1000000,
+  HRPT_VOLUME_DATA_SHRED = 0x2000000,
+  HRPT_VOLUME_MIGRATION = 0x10000000,
+  HRPT_VOLUME_AD_ENABLE = 0x400000000,
+};
+
+// HRPT_ChangeVolumeState's states.
+enum : int32_t {
+  HRPT_VOLUME_MOUNT = 1,
+  HRPT_VOLUME_UNMOUNT = 2,
+  HRPT_VOLUME_ACTIVATE = 3,
+  HRPT_VOLUME_DEACTIVATE = 4,
+};
+// HRPT_GetVolumeState's state of an active volume.
+constexpr uint32_t HRPT_VOLUME_STATE_ACTIVE = 6;
+
+// HRPT_GetVolumeYQRName writes the object name into a buffer of this size;
+// HRPT_UpdateVolumeYQR its message on failure into one of the second.
+constexpr size_t HRPT_YQR_NAME_SIZE = 256;
+constexpr size_t HRPT_YQR_MESSAGE_SIZE = 128;
+
+// A volume's password is at most 16 bytes.
+constexpr size_t HRPT_VOLUME_PASSWORD_SIZE = 17;
+
+// An encrypted volume's password was missing or wrong.
+constexpr int32_t HRPT_ERR_INVALID_VOLUME_PASSWORD = 20799;
+// HRPT_GetVolumeYQRName's answer for a volume without a directory object.
+constexpr int32_t HRPT_ERR_YQR_OBJECT_NOT_FOUND = 23391;
+
 // HRPT_GetVolumeInfo's answer for a volume it does not know.
 constexpr int32_t HRPT_ERR_NO_SUCH_VOLUME = 20407;
 // HRPT_GetMRQVolumePairList's answer when there is no pair.
@@ -694,17 +778,17 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetPoolAutoDiscardState, (const char* pool, uint32_t* enabled)) \
   X(int32_t, HRPT_IsPoolReadyForADJoin, (const char* pool, uint32_t* readiness, const char* resource, uint32_t options)) \
   X(int32_t, HRPT_CreateVolume, (...)) \
-  X(int32_t, HRPT_CreateVolume2, (...)) \
-  X(int32_t, HRPT_DeleteVolume, (...)) \
-  X(int32_t, HRPT_RenameVolume, (...)) \
+  X(int32_t, HRPT_CreateVolume2, (const char* name, const char* pool, const char* password, const char* keytype, uint32_t create_flags, uint32_t ad_enable, hrpt_volume_settings* settings)) \
+  X(int32_t, HRPT_DeleteVolume, (const char* name)) \
+  X(int32_t, HRPT_RenameVolume, (const char* name, const char* new_name, const char* password)) \
   X(int32_t, HRPT_GetVolumeList, (...)) \
   X(int32_t, HRPT_GetVolumeInfo, (hrpt_volume_record* record)) \
-  X(int32_t, HRPT_GetVolumeState, (...)) \
+  X(int32_t, HRPT_GetVolumeState, (const char* name, uint32_t* state)) \
   X(int32_t, HRPT_GetDeletedVolumeInfo, (...)) \
   X(int32_t, HRPT_DeletedVolumeAction, (...)) \
   X(int32_t, HRPT_GetVolumeHostPool, (...)) \
-  X(int32_t, HRPT_ChangeVolumeInfo, (...)) \
-  X(int32_t, HRPT_ChangeVolumeState, (...)) \
+  X(int32_t, HRPT_ChangeVolumeInfo, (hrpt_volume_record* record, uint32_t options)) \
+  X(int32_t, HRPT_ChangeVolumeState, (const char* name, int32_t state, const char* password)) \
   X(int32_t, HRPT_GetCompressionStats, (hrpt_compression_stats* stats)) \
   X(int32_t, HRPT_nameStringToID, (...)) \
   X(int32_t, HRPT_GetVolumeListAndMetadataOnServer, (hrpt_volume_record** list, int32_t* count)) \
@@ -745,11 +829,11 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetPoolYQRObject, (...)) \
   X(int32_t, HRPT_RenamePoolYQRObject, (...)) \
   X(int32_t, HRPT_GetServerNameFromYQR, (...)) \
-  X(int32_t, HRPT_GetVolumeYQRName, (...)) \
+  X(int32_t, HRPT_GetVolumeYQRName, (const char* name, char* object_name)) \
   X(int32_t, HRPT_AddVolumeToYQR, (...)) \
   X(int32_t, HRPT_GetVTXServerName, (...)) \
   X(int32_t, HRPT_UpdatePoolYQR, (...)) \
-  X(int32_t, HRPT_UpdateVolumeYQR, (...)) \
+  X(int32_t, HRPT_UpdateVolumeYQR, (const char* name, const char* object_name, uint32_t replace, char* message)) \
   X(int32_t, HRPT_RemoveVolumeFromYQR, (...)) \
   X(int32_t, HRPT_RemoveVolumeFromVLDB, (...)) \
   X(int32_t, IPCGetMRQPairList, (...)) \
