@@ -574,7 +574,7 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_RenameVolume, (...)) \
   X(int32_t, HRPT_GetVolumeList, (...)) \
   X(int32_t, HRPT_GetVolumeInfo, (hrpt_volume_record* record)) \
-  X(int32_t, HRPT_GetVolumeState, (...)) \
+  X(int32_t, HRPT_GetVolumeState, (const char* volume, uint32_t* state)) \
   X(int32_t, HRPT_GetDeletedVolumeInfo, (...)) \
   X(int32_t, HRPT_DeletedVolumeAction, (...)) \
   X(int32_t, HRPT_GetVolumeHostPool, (...)) \

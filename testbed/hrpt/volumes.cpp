@@ -17,7 +17,8 @@
 // 64-bit fields take a number or its decimal text (JSON writers that go
 // through doubles cannot keep every 64-bit value). Volumes carry the name
 // of their pool; a pool that no volume names lists no volumes. An unknown
-// volume answers kNoSuchVolume; a pool without MRQ pairs (a pair is on the
+// volume answers kNoSuchVolume (HRPT_GetVolumeState, which asks the file
+// system, kFsVolumeNotFound); a pool without MRQ pairs (a pair is on the
 // pools of both its volumes) answers kNoMrqPairs.
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int32_t kNoSuchVolume = HRPT_ERR_NO_SUCH_VOLUME;
 constexpr int32_t kNoMrqPairs = HRPT_ERR_NO_MRQ_PAIRS;
+constexpr int32_t kFsVolumeNotFound = 20801;
 
 template <class T>
 T wide(const json& o, const char* key) {
@@ -148,6 +150,16 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetMRQVolumePairList(const char* pool, hr
     *list = static_cast<hrpt_mrq_pair_list*>(calloc(1, sizeof(hrpt_mrq_pair_list)));
     (*list)->pairs = pairs;
     (*list)->count = static_cast<uint32_t>(count);
+    return 0;
+  });
+}
+
+extern "C" TESTBED_EXPORT int32_t HRPT_GetVolumeState(const char* volume, uint32_t* state) {
+  return serve("HRPT_GetVolumeState", {{"name", arg(volume)}}, [&] {
+    const json volumes = state_list("volumes");
+    const json* v = volume != nullptr ? find_named(volumes, volume) : nullptr;
+    if (v == nullptr) return kFsVolumeNotFound;
+    *state = number<uint32_t>(*v, "state");
     return 0;
   });
 }
