@@ -32,6 +32,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"pvf_pool_sphere", pvf_pool_sphere},
       {"pvf_volume_sphere", pvf_volume_sphere},
       {"pvf_snapshot_sphere", pvf_snapshot_sphere},
+      {"pvf_userquota_sphere", pvf_userquota_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }
