@@ -239,7 +239,7 @@ test('start-up: service probe, metadata switch, bindings, spheres in order', () 
     return { spheres: Object.getOwnPropertyNames(m), pvf: journal('pvf').length, systemctl: journal('systemctl').length };
   }, { files });
   // the storage spheres built so far, in their registration order
-  const spheres = ['native_config_sphere', 'pvf_device_sphere', 'pvf_partition_sphere', 'pvf_pool_sphere', 'pvf_volume_sphere', 'pvf_raid_sphere', 'pvf_snapshot_sphere'];
+  const spheres = ['native_config_sphere', 'pvf_device_sphere', 'pvf_partition_sphere', 'pvf_pool_sphere', 'pvf_volume_sphere', 'pvf_raid_sphere', 'pvf_snapshot_sphere', 'pvf_userquota_sphere'];
   assert.deepEqual(start({}), { spheres, pvf: 1, systemctl: 1 });
   assert.deepEqual(start({ 'state/services': '' }), { spheres, pvf: 0, systemctl: 1 });
 });

@@ -41,7 +41,7 @@ const VOL1 = {
   volumeName: 'VOL1', poolName: 'POOL1', state: 'Active', shared: 'Yes', mounted: 'Yes', mountPoint: '/media/pvf/VOL1',
   freeSize: '9663676416', usedSize: '1073741824', purgeSize: '4096', nonPurgeableSize: '1073737728', totalSize: '10737418240',
   objects: '9', files: '5', compressedFiles: '0', uncompressFiles: '5', blockSize: '4096', compressedSize: '0',
-  allowMountPointRename: 'Yes', ADEnabled: 'No', quota: 'unlimited', supportedNameSpace: ['DOS', 'MAC', 'UNIX', 'LONG'],
+  allowMountPointRename: 'Yes', ADEnabled: 'Yes', quota: 'unlimited', supportedNameSpace: ['DOS', 'MAC', 'UNIX', 'LONG'],
   nameSpace: 'LONG', attributes: ['DirectoryQuotas', 'Hardlinks', 'Salvage', 'UserSpaceRestrictions', 'Backup'],
   shredCount: '1', readAhead: '16', authModelID: '0', createTime: '1700000000', modTime: '1712000000', archiveTime: '0',
   accessTime: '1714000000', volumeID: 'a1b2c3d4-0001-4e5f-8a9b-0c1d2e3f4a01', serverIP: '192.0.2.10',

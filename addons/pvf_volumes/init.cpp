@@ -33,6 +33,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"pvf_volume_sphere", pvf_volume_sphere},
       {"pvf_raid_sphere", pvf_raid_sphere},
       {"pvf_snapshot_sphere", pvf_snapshot_sphere},
+      {"pvf_userquota_sphere", pvf_userquota_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }

@@ -9,3 +9,4 @@ napi_value pvf_pool_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_volume_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_raid_sphere(napi_env env, napi_callback_info info);
 napi_value pvf_snapshot_sphere(napi_env env, napi_callback_info info);
+napi_value pvf_userquota_sphere(napi_env env, napi_callback_info info);

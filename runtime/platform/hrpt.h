@@ -783,7 +783,7 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_RenameVolume, (const char* name, const char* new_name, const char* password)) \
   X(int32_t, HRPT_GetVolumeList, (...)) \
   X(int32_t, HRPT_GetVolumeInfo, (hrpt_volume_record* record)) \
-  X(int32_t, HRPT_GetVolumeState, (const char* name, uint32_t* state)) \
+  X(int32_t, HRPT_GetVolumeState, (const char* volume, uint32_t* state)) \
   X(int32_t, HRPT_GetDeletedVolumeInfo, (...)) \
   X(int32_t, HRPT_DeletedVolumeAction, (...)) \
   X(int32_t, HRPT_GetVolumeHostPool, (...)) \

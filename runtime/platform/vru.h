@@ -3,6 +3,7 @@
 // testbed's stand-in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int VRU_GUID_SIZE = 16;
@@ -13,6 +14,28 @@ constexpr int32_t VRU_USER_DIRECTORY = 1;  // user type; any other value: an AD 
 // The caller's security-equivalence list is too small; the count now holds
 // the number of entries needed.
 constexpr int32_t VRU_ERR_BUFFER_TOO_SMALL = -9009;
+// The version-2 lookups' answer for a user found neither in the directory
+// nor in AD.
+constexpr int32_t VRU_ERR_NO_SUCH_USER = -9001;
+constexpr int32_t VRU_USER_AD = 2;  // user type of the version-2 record
+
+// The user record of the version-2 lookups, zero-filled by the caller.
+struct vru_user_record {
+  int32_t type;  // VRU_USER_AD for an AD user
+  uint8_t reserved0[8];
+  uint8_t guid[16];
+  uint8_t sid[64];
+  uint32_t sid_value;  // kept with the SID as the file system's quota entries hold it
+  uint8_t reserved1[4];
+  char object_class[68];
+  char* name;  // allocated by the library, freed by the caller
+};
+static_assert(sizeof(vru_user_record) == 176);
+static_assert(offsetof(vru_user_record, guid) == 12);
+static_assert(offsetof(vru_user_record, sid) == 28);
+static_assert(offsetof(vru_user_record, sid_value) == 92);
+static_assert(offsetof(vru_user_record, object_class) == 100);
+static_assert(offsetof(vru_user_record, name) == 168);
 
 extern "C" {
 
@@ -42,5 +65,11 @@ int32_t vrulib_get_sevlist_from_name(const uint16_t* name, uint32_t* count, uint
 // The security equivalence of a raw SID: the list is allocated by the library
 // and freed by the caller.
 int32_t vrulib_get_sevlist_from_sid(const uint8_t* sid, uint32_t* count, uint8_t** list, int32_t* supervisor);
+
+// The version-2 lookups: a user by name (a directory name or an AD name), by
+// 16-byte GUID or by SID block (68 bytes), into a zero-filled record.
+int32_t vrulib_get_userinfo_from_name_v2(const char* name, vru_user_record* user);
+int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, vru_user_record* user);
+int32_t vrulib_get_userinfo_from_sid_v2(const uint8_t* sid_block, vru_user_record* user);
 
 }  // extern "C"

@@ -20,7 +20,8 @@
 // 64-bit fields take a number or its decimal text (JSON writers that go
 // through doubles cannot keep every 64-bit value). Volumes carry the name
 // of their pool; a pool that no volume names lists no volumes. An unknown
-// volume answers kNoSuchVolume; a pool without MRQ pairs (a pair is on the
+// volume answers kNoSuchVolume (HRPT_GetVolumeState, which asks the file
+// system, kFsVolumeNotFound); a pool without MRQ pairs (a pair is on the
 // pools of both its volumes) answers kNoMrqPairs.
 // Changes: a volume is created on an active pool (kPoolNotActive otherwise,
 // kNoSuchObject for an unknown pool, kObjectExists for a name in use), with a
@@ -49,6 +50,7 @@ constexpr int32_t kNoYqrObject = HRPT_ERR_YQR_OBJECT_NOT_FOUND;
 constexpr uint32_t kPoolActive = 6;
 constexpr uint32_t kVolumeDeactive = 2;
 constexpr uint64_t kEncrypted = HRPT_VOLUME_ENCRYPTED;
+constexpr int32_t kFsVolumeNotFound = 20801;
 
 template <class T>
 T wide(const json& o, const char* key) {
@@ -285,13 +287,6 @@ extern "C" TESTBED_EXPORT int32_t HRPT_DeleteVolume(const char* name) {
   });
 }
 
-extern "C" TESTBED_EXPORT int32_t HRPT_GetVolumeState(const char* name, uint32_t* state) {
-  return on_volume("HRPT_GetVolumeState", name, {{"name", arg(name)}}, [&](json&, json& v) {
-    *state = number<uint32_t>(v, "state");
-    return 0;
-  });
-}
-
 extern "C" TESTBED_EXPORT int32_t HRPT_GetVolumeYQRName(const char* name, char* object_name) {
   return on_volume("HRPT_GetVolumeYQRName", name, {{"name", arg(name)}}, [&](json&, json& v) {
     const std::string object = text(v, "yqrName");
@@ -323,4 +318,13 @@ extern "C" TESTBED_EXPORT int32_t HRPT_UpdateVolumeYQR(const char* name, const c
     (*v)["yqrName"] = "cn=" + text(*v, "pool") + "_" + text(*v, "name");
   });
   return call.finish(result);
+}
+extern "C" TESTBED_EXPORT int32_t HRPT_GetVolumeState(const char* volume, uint32_t* state) {
+  return serve("HRPT_GetVolumeState", {{"name", arg(volume)}}, [&] {
+    const json volumes = state_list("volumes");
+    const json* v = volume != nullptr ? find_named(volumes, volume) : nullptr;
+    if (v == nullptr) return kFsVolumeNotFound;
+    *state = number<uint32_t>(*v, "state");
+    return 0;
+  });
 }

@@ -9,7 +9,12 @@
  * fortified forms) gives a descriptor on /dev/null that the shim remembers;
  * pread and pread64 (and their fortified forms) on it hand the request record
  * to the stand-in file-system module (libvra_zapi.so, loaded on first use)
- * and return its status; close forgets the descriptor. */
+ * and return its status; close forgets the descriptor.
+ *
+ * Quota attributes: listxattr, getxattr and setxattr on a path under
+ * /media/pvf/ go to the same module (testbed_quota_xattr), which serves the
+ * quota attributes of a stand-in volume's mount point and hands every other
+ * path back to the C library. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -22,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <syslog.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #define SHIM_EXPORT __attribute__((visibility("default")))
@@ -197,4 +203,46 @@ SHIM_EXPORT ssize_t __pread_chk(int fd, void* buffer, size_t size, off_t offset,
 SHIM_EXPORT int close(int fd) {
   if (is_zapi_fd(fd)) forget(fd);
   return REAL("close", int (*)(int))(fd);
+}
+
+/* ---- quota attributes on volume mount points ----------------------------------- */
+
+typedef ssize_t (*quota_fn)(int, const char*, const char*, void*, size_t, int*);
+static quota_fn quota_serve;
+static pthread_once_t quota_once = PTHREAD_ONCE_INIT;
+
+static void load_quota(void) {
+  void* module = dlopen("libvra_zapi.so", RTLD_NOW | RTLD_LOCAL);
+  if (module != NULL) quota_serve = (quota_fn)dlsym(module, "testbed_quota_xattr");
+  if (quota_serve == NULL) fprintf(stderr, "testbed shim: no quota attributes: %s\n", dlerror());
+}
+
+static int is_volume_path(const char* path) { return path != NULL && strncmp(path, "/media/pvf/", 11) == 0; }
+
+/* 1 when the module served the call (its result in *result). */
+static int serve_quota(int op, const char* path, const char* name, void* value, size_t size, ssize_t* result) {
+  if (!is_volume_path(path)) return 0;
+  pthread_once(&quota_once, load_quota);
+  if (quota_serve == NULL) return 0;
+  int handled = 0;
+  *result = quota_serve(op, path, name, value, size, &handled);
+  return handled;
+}
+
+SHIM_EXPORT ssize_t listxattr(const char* path, char* list, size_t size) {
+  ssize_t result;
+  if (serve_quota('l', path, NULL, list, size, &result)) return result;
+  return REAL("listxattr", ssize_t (*)(const char*, char*, size_t))(path, list, size);
+}
+
+SHIM_EXPORT ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+  ssize_t result;
+  if (serve_quota('g', path, name, value, size, &result)) return result;
+  return REAL("getxattr", ssize_t (*)(const char*, const char*, void*, size_t))(path, name, value, size);
+}
+
+SHIM_EXPORT int setxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
+  ssize_t result;
+  if (serve_quota('s', path, name, (void*)value, size, &result)) return (int)result;
+  return REAL("setxattr", int (*)(const char*, const char*, const void*, size_t, int))(path, name, value, size, flags);
 }

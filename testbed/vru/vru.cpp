@@ -6,9 +6,13 @@
 //               "objectClass": "User", "supervisor": true,
 //               "securityEquivalence": ["<guid text>", ...]}]}
 // Names are matched without regard to case. Unknown users answer
-// kUserNotFound, an unreadable GUID text kBadGuid.
+// kUserNotFound (the version-2 lookups VRU_ERR_NO_SUCH_USER), an unreadable
+// GUID text kBadGuid. The version-2 lookups match a name against "dn" and
+// "name", fill type (2 for AD users), GUID, SID block (the raw SID, then its
+// length in bytes), object class and an allocated copy of the dn.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -196,4 +200,65 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_sevlist_from_sid(const uint8_t* sid
   *count = static_cast<uint32_t>(guids.size());
   *supervisor = user->value("supervisor", false) ? 1 : 0;
   return call.finish(0);
+}
+
+namespace {
+
+// The SID block of the version-2 record: the raw SID in 64 bytes, then its
+// length.
+void encode_sid_block(const std::string& text, uint8_t* sid, uint32_t* value) {
+  uint8_t raw[VRU_SID_SIZE];
+  encode_sid(text, raw);
+  memcpy(sid, raw, 64);
+  *value = raw[1] != 0 || raw[0] != 0 ? 8u + 4u * raw[1] : 0u;
+}
+
+void describe_v2(const json& user, vru_user_record* out) {
+  out->type = text_of(user, "type") == "ad" ? VRU_USER_AD : VRU_USER_DIRECTORY;
+  if (!parse_guid(text_of(user, "guid"), out->guid)) memset(out->guid, 0, sizeof out->guid);
+  encode_sid_block(text_of(user, "sid"), out->sid, &out->sid_value);
+  const std::string object_class = text_of(user, "objectClass");
+  memset(out->object_class, 0, sizeof out->object_class);
+  memcpy(out->object_class, object_class.data(), std::min(object_class.size(), sizeof out->object_class - 1));
+  out->name = strdup(text_of(user, "dn").c_str());
+}
+
+template <class Match>
+int32_t lookup_v2(testbed::Call& call, vru_user_record* out, Match match) {
+  if (auto injected = call.injected()) return call.finish(*injected);
+  auto user = find_user(match);
+  if (!user || out == nullptr) return call.finish(VRU_ERR_NO_SUCH_USER);
+  describe_v2(*user, out);
+  return call.finish(0);
+}
+
+}  // namespace
+
+extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name_v2(const char* name, vru_user_record* user) {
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_name_v2", {{"name", name ? name : ""}});
+  return lookup_v2(call, user, [&](const json& u) {
+    auto alias = u.find("name");
+    return dn_is(u, name) || (name != nullptr && alias != u.end() && alias->is_string() &&
+                              strcasecmp(alias->get_ref<const std::string&>().c_str(), name) == 0);
+  });
+}
+
+extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, vru_user_record* user) {
+  char text[2 * VRU_GUID_SIZE + 1] = {};
+  for (int i = 0; guid && i < VRU_GUID_SIZE; ++i) snprintf(text + 2 * i, 3, "%02x", guid[i]);
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid_v2", {{"guid", text}});
+  return lookup_v2(call, user, [&](const json& u) {
+    uint8_t g[VRU_GUID_SIZE];
+    return guid != nullptr && parse_guid(text_of(u, "guid"), g) && memcmp(g, guid, VRU_GUID_SIZE) == 0;
+  });
+}
+
+extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_sid_v2(const uint8_t* sid_block, vru_user_record* user) {
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_sid_v2", testbed::json::object());
+  return lookup_v2(call, user, [&](const json& u) {
+    uint8_t sid[64];
+    uint32_t value;
+    encode_sid_block(text_of(u, "sid"), sid, &value);
+    return sid_block != nullptr && !text_of(u, "sid").empty() && memcmp(sid, sid_block, sizeof sid) == 0;
+  });
 }

@@ -37,6 +37,7 @@
 
 #include "convert.h"
 #include "platform/pvf_device.h"
+#include "quota.h"
 #include "testbed.h"
 
 namespace {
@@ -352,6 +353,7 @@ void seed_metadata() {
         if (!mount || !objects.is_object()) continue;
         for (auto& [path, meta] : objects.items()) {
           std::string full = path.empty() || path == "/" ? mount->second : mount->second + "/" + path;
+          if (path.empty() || path == "/") zapi_quota::seed(full, meta);
           std::string text = meta.dump();
           lsetxattr(full.c_str(), kMetaAttribute, text.data(), text.size(), 0);
         }
@@ -464,12 +466,16 @@ int64_t serve(Record rec, int64_t function, json& args) {
 
 // The shim's entry: serves one request record; the pread64 result (a status
 // number, 0 for success).
-extern "C" TESTBED_EXPORT int64_t testbed_zapi_serve(void* record, int64_t function) {
+void zapi_ensure_seeded() {
   static std::once_flag seeded;
   std::call_once(seeded, [] {
     AsRoot root;
     seed_metadata();
   });
+}
+
+extern "C" TESTBED_EXPORT int64_t testbed_zapi_serve(void* record, int64_t function) {
+  zapi_ensure_seeded();
   AsRoot root;
   json args = json::object();
   testbed::Call call(kLibrary, function_name(function), json::object());
