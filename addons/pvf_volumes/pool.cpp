@@ -166,30 +166,12 @@ void free_pool_lists(hrpt_pool_record& r) {
 // Pool metadata records (the library's list, or the one record
 // FetchPoolInfo builds), owned with everything they point to: each record's
 // four lists are freed, then the records.
-class PoolMetadata {
- public:
-  PoolMetadata() = default;
-  PoolMetadata(const PoolMetadata&) = delete;
-  PoolMetadata& operator=(const PoolMetadata&) = delete;
-  ~PoolMetadata() { reset(nullptr, 0); }
-
-  void reset(hrpt_pool_metadata_record* records, int32_t count) {
-    for (int32_t i = 0; records_ != nullptr && i < count_; ++i) {
-      free_pool_lists(records_[i].pool);
-      free(records_[i].partitions);
-      free(records_[i].devices);
-    }
-    free(records_);
-    records_ = records;
-    count_ = records != nullptr ? std::max(count, 0) : 0;
-  }
-  hrpt_pool_metadata_record* get() const { return records_; }
-  int32_t count() const { return count_; }
-
- private:
-  hrpt_pool_metadata_record* records_ = nullptr;
-  int32_t count_ = 0;
-};
+void free_metadata_lists(hrpt_pool_metadata_record& r) {
+  free_pool_lists(r.pool);
+  free(r.partitions);
+  free(r.devices);
+}
+using PoolMetadata = OwnedRecords<hrpt_pool_metadata_record, free_metadata_lists>;
 
 // A plain pool record read for a check, its lists (if the library gave any)
 // freed with it.

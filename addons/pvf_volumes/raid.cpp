@@ -73,29 +73,11 @@ constexpr RaidCommandName kRaidCommands[] = {
 // RAID records (the library's list, or the one record FetchRaidInfo reads),
 // owned with the two arrays each of them points to: each record's members
 // and pools are freed, then the records.
-class RaidRecords {
- public:
-  RaidRecords() = default;
-  RaidRecords(const RaidRecords&) = delete;
-  RaidRecords& operator=(const RaidRecords&) = delete;
-  ~RaidRecords() { reset(nullptr, 0); }
-
-  void reset(hrpt_raid_record* records, int32_t count) {
-    for (int32_t i = 0; records_ != nullptr && i < count_; ++i) {
-      free(records_[i].members);
-      free(records_[i].pools);
-    }
-    free(records_);
-    records_ = records;
-    count_ = records != nullptr ? std::max(count, 0) : 0;
-  }
-  hrpt_raid_record* get() const { return records_; }
-  int32_t count() const { return count_; }
-
- private:
-  hrpt_raid_record* records_ = nullptr;
-  int32_t count_ = 0;
-};
+void free_raid_lists(hrpt_raid_record& r) {
+  free(r.members);
+  free(r.pools);
+}
+using RaidRecords = OwnedRecords<hrpt_raid_record, free_raid_lists>;
 
 struct RaidData : StorageData {
   int32_t partitionGiven;  // CreateRaid: 1 when `partitionName` was read
