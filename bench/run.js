@@ -56,10 +56,11 @@ try {
 
   const fmt = (n, d = 0) => n.toFixed(d).padStart(10);
   console.log('each trial in a fresh process; ratio = req/s against the floor at the same concurrency;');
-  console.log('window = VRA_SERVICE_PROBE_MS; forks/req = systemctl runs per timed request\n');
-  console.log(`${'trial'.padEnd(40)} ${'window'.padStart(6)} ${'conc'.padStart(5)} ${'requests'.padStart(9)} ${'req/s'.padStart(10)} ${'ratio'.padStart(10)} ${'forks/req'.padStart(10)} ${'ms'.padStart(10)} ${'peak RSS MiB'.padStart(13)}`);
+  console.log('window = VRA_SERVICE_PROBE_MS; forks/req = systemctl runs per timed request;');
+  console.log("CPU µs/req = the process's user and system time per timed request, all threads (less sensitive to other load than req/s)\n");
+  console.log(`${'trial'.padEnd(40)} ${'window'.padStart(6)} ${'conc'.padStart(5)} ${'requests'.padStart(9)} ${'req/s'.padStart(10)} ${'ratio'.padStart(10)} ${'forks/req'.padStart(10)} ${'ms'.padStart(10)} ${'CPU µs/req'.padStart(11)} ${'peak RSS MiB'.padStart(13)}`);
   for (const r of rows) {
-    console.log(`${r.name.padEnd(40)} ${String(r.window ?? '').padStart(6)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.forks / r.n, 4)} ${fmt(r.ms, 1)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)}`);
+    console.log(`${r.name.padEnd(40)} ${String(r.window ?? '').padStart(6)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.forks / r.n, 4)} ${fmt(r.ms, 1)} ${fmt(r.cpuUs, 1).padStart(11)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)}`);
   }
 
   // One stand-in call at a time, state unchanged and no fault.

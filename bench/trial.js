@@ -2,9 +2,10 @@
 // One benchmark trial in a fresh process (run inside the testbed):
 //   node bench/trial.js <target> <concurrency> <requests>
 // Keeps <concurrency> requests in flight until <requests> have completed,
-// after a warm-up, and prints {rps, ms, maxRssKiB, forks} as JSON: forks is
-// the number of processes started during the timed requests, counted as runs
-// of the sandbox's systemctl stub (which journals every run).
+// after a warm-up, and prints {rps, ms, maxRssKiB, forks, cpuUs} as JSON:
+// forks is the number of processes started during the timed requests,
+// counted as runs of the sandbox's systemctl stub (which journals every run);
+// cpuUs the process's CPU time (every thread) per timed request.
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -51,9 +52,11 @@ const stubRuns = () => (fs.existsSync(STUB_RUNS) ? fs.readFileSync(STUB_RUNS, 'u
   const call = targets[target]();
   await drive(call, Math.min(2000, count));
   const before = stubRuns();
+  const cpu0 = process.cpuUsage();
   const t0 = process.hrtime.bigint();
   await drive(call, count);
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+  const cpu = process.cpuUsage(cpu0);
   const forks = stubRuns() - before;
-  process.stdout.write(`${JSON.stringify({ rps: (count / ms) * 1000, ms, maxRssKiB: process.resourceUsage().maxRSS, forks })}\n`);
+  process.stdout.write(`${JSON.stringify({ rps: (count / ms) * 1000, ms, maxRssKiB: process.resourceUsage().maxRSS, forks, cpuUs: (cpu.user + cpu.system) / count })}\n`);
 })();

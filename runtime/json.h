@@ -94,6 +94,23 @@ void create_int64_to_string_utf8(napi_env env, napi_value object, const char* ke
 void create_uint64_to_string_utf8(napi_env env, napi_value object, const char* key, uint64_t value);
 void create_ull_to_string_utf8(napi_env env, napi_value object, const char* key, unsigned long long value);
 
+// An object being answered through Node-API, for record writers written once
+// for both this and JsonText (json_text.h): the writers above, taking it.
+struct NapiObject {
+  napi_env env;
+  napi_value object;
+};
+inline void create_string_utf8(NapiObject o, const char* key, const char* text) {
+  create_string_utf8(o.env, o.object, key, text);
+}
+inline void create_int64(NapiObject o, const char* key, int64_t value) { create_int64(o.env, o.object, key, value); }
+inline void create_uint32(NapiObject o, const char* key, uint32_t value) {
+  create_uint32(o.env, o.object, key, value);
+}
+inline void create_uint64_to_string_utf8(NapiObject o, const char* key, uint64_t value) {
+  create_uint64_to_string_utf8(o.env, o.object, key, value);
+}
+
 // Writers of an array element.
 void add_string_to_array(napi_env env, const char* text, uint32_t index, napi_value array);
 // Returns the Node-API status; on failure also writes a message into the

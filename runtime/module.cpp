@@ -3,13 +3,32 @@
 #include <mutex>
 #include <new>
 
+#include "json.h"
 #include "log.h"
 
 namespace {
 
 std::once_flag start_up_once;
 
-void release_context(napi_env, void* data, void*) { delete static_cast<ContextData*>(data); }
+void release_context(napi_env env, void* data, void*) {
+  auto* context = static_cast<ContextData*>(data);
+  if (context->json_parse != nullptr) napi_delete_reference(env, context->json_parse);
+  delete context;
+}
+
+// The context's JSON.parse, held for answers written as JSON text.
+napi_ref reference_json_parse(napi_env env) {
+  napi_value global, json, parse;
+  napi_ref ref = nullptr;
+  if (napi_get_global(env, &global) != napi_ok || napi_get_named_property(env, global, "JSON", &json) != napi_ok ||
+      napi_get_named_property(env, json, "parse", &parse) != napi_ok ||
+      napi_create_reference(env, parse, 1, &ref) != napi_ok) {
+    clear_pending_exception(env);
+    VRA_LOG_ERROR("Failed to hold JSON.parse for the answers");
+    return nullptr;
+  }
+  return ref;
+}
 
 }  // namespace
 
@@ -25,9 +44,10 @@ napi_value init_module(napi_env env, napi_value exports, void (*start_up)(), std
   // keeps the data it has (setting new data would drop the old unreleased).
   if (context_data(env) == nullptr) {
     auto* context = new (std::nothrow) ContextData{};
+    if (context != nullptr) context->json_parse = reference_json_parse(env);
     if (context == nullptr || napi_set_instance_data(env, context, release_context, nullptr) != napi_ok) {
       VRA_LOG_ERROR("Failed to set the add-on's context data");
-      delete context;
+      if (context != nullptr) release_context(env, context, nullptr);
     }
   }
   return define_spheres(env, exports, spheres);

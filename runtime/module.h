@@ -18,7 +18,9 @@
 // What belongs to one context (the main thread or one worker): references to
 // JS values and anything else that must never be used from another context.
 // Released by its finaliser when the context ends.
-struct ContextData {};
+struct ContextData {
+  napi_ref json_parse = nullptr;  // JSON.parse as it was at load, for answers written as text
+};
 
 // The context's own data, or null when it could not be made.
 ContextData* context_data(napi_env env);

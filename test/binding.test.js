@@ -240,6 +240,9 @@ test('a state file changed between two calls is seen by the second, also within 
       fs.writeFileSync(`${sandbox}/state/users.json`, JSON.stringify(users));
       const size = await devices.pvf_device_sphere({ ...admin, operation: 405, deviceName: 'sdb' });
       const user = await uidmap.uidmap_sphere({ operation: 101, dn: 'cn=jdoe,ou=staff,o=tarvik' });
+      // The listing, whose records the stand-in keeps until the state changes.
+      const list = await devices.pvf_device_sphere({ ...admin, operation: 401, bootDevice: true });
+      assert.equal(list.devices.find((d) => d.deviceName === 'sdb').logicalSectorSize, sectorSize);
       out.push([size.sectorSize, user.uid]);
     }
     // A fault table that appears between two calls.

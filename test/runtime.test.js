@@ -182,6 +182,24 @@ test('property writers', () => {
   ]);
 });
 
+test('answers written as JSON text equal answers written key by key, whatever the bytes', () => {
+  const [direct, text] = run(({ probe }) => {
+    const texts = [
+      'plain', '', 'quote " and backslash \\ and slash /', 'tab\tnew line\ncarriage\r', '\u0001\u001f\u007f',
+      'ünïcödé €', '😀',
+    ].map((t) => Buffer.from(t));
+    // Bytes that are not UTF-8: a lone continuation byte, a cut sequence (at
+    // the end and before a quote), an overlong form, an encoded surrogate.
+    texts.push(Buffer.from([0x61, 0x80, 0x62]), Buffer.from([0x61, 0xe2, 0x82]), Buffer.from([0xc3, 0x22]),
+      Buffer.from([0xc0, 0xaf]), Buffer.from([0xed, 0xa0, 0x80]), Buffer.from([0xff, 0xfe]));
+    const numbers = [0n, -1n, 2n ** 31n, 2n ** 53n + 1n, -(2n ** 63n), 2n ** 63n - 1n];
+    return probe().textWrite(texts, numbers);
+  });
+  assert.deepEqual(text, direct);
+  assert.deepEqual(Object.keys(text), Object.keys(direct));
+  assert.equal(direct.s7, 'a\ufffdb');
+});
+
 test('envelope writers: errorID only with a tag, args only with tag and args', () => {
   const envelopes = run(({ probe }) => {
     const { envelope } = probe();

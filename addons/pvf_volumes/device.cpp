@@ -24,45 +24,57 @@ const char* device_format(uint32_t flags) {
   return "None";
 }
 
-void device_list_json(napi_env env, napi_value o, const hrpt_device_record& r) {
+namespace {
+
+template <class Out>
+void write_device(Out& o, const hrpt_device_record& r) {
   const uint64_t sector = r.logical_sector_size;
-  create_field_utf8(env, o, device_keys[device_key::deviceName], r.name);
-  create_field_utf8(env, o, comn_keys[comn_key::path], r.path);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::sizeNative], r.native_size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::freeSize], r.free_size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::usedSize], r.used_size * sector);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::elementSize], r.element_size);
-  create_uint32(env, o, raid_keys[raid_key::major], r.major);
-  create_uint32(env, o, raid_keys[raid_key::minor], r.minor);
-  create_int64(env, o, raid_keys[raid_key::stripeSize], r.raid_type == 1 ? 0 : int64_t{r.stripe_size} * 512);
-  create_uint32(env, o, raid_keys[raid_key::memberMap], r.member_map);
-  create_uint32(env, o, raid_keys[raid_key::inactiveMap], r.inactive_map);
-  create_uint32(env, o, raid_keys[raid_key::syncMap], r.sync_map);
-  create_uint32(env, o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
-  create_uint32(env, o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
+  create_field_utf8(o, device_keys[device_key::deviceName], r.name);
+  create_field_utf8(o, comn_keys[comn_key::path], r.path);
+  create_uint64_to_string_utf8(o, raid_keys[raid_key::size], r.size * sector);
+  create_uint64_to_string_utf8(o, raid_keys[raid_key::sizeNative], r.native_size * sector);
+  create_uint64_to_string_utf8(o, raid_keys[raid_key::freeSize], r.free_size * sector);
+  create_uint64_to_string_utf8(o, raid_keys[raid_key::usedSize], r.used_size * sector);
+  create_uint64_to_string_utf8(o, raid_keys[raid_key::elementSize], r.element_size);
+  create_uint32(o, raid_keys[raid_key::major], r.major);
+  create_uint32(o, raid_keys[raid_key::minor], r.minor);
+  create_int64(o, raid_keys[raid_key::stripeSize], r.raid_type == 1 ? 0 : int64_t{r.stripe_size} * 512);
+  create_uint32(o, raid_keys[raid_key::memberMap], r.member_map);
+  create_uint32(o, raid_keys[raid_key::inactiveMap], r.inactive_map);
+  create_uint32(o, raid_keys[raid_key::syncMap], r.sync_map);
+  create_uint32(o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
+  create_uint32(o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
   if (r.provisioning == 0 || r.provisioning == 2) {
-    create_string_utf8(env, o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
+    create_string_utf8(o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
   } else if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5) {
     const char* type = r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5";
-    create_string_utf8(env, o, raid_keys[raid_key::raidType], type);
+    create_string_utf8(o, raid_keys[raid_key::raidType], type);
   }
-  create_uint32(env, o, raid_keys[raid_key::sectors], r.sectors);
-  create_uint32(env, o, raid_keys[raid_key::heads], r.heads);
-  create_uint32(env, o, raid_keys[raid_key::numberOfSegments], r.segments);
-  create_uint32(env, o, raid_keys[raid_key::loadedSegments], r.loaded_segments);
-  create_uint32(env, o, raid_keys[raid_key::oldSegments], r.old_segments);
-  create_uint32(env, o, raid_keys[raid_key::missingSegments], r.missing_segments);
-  create_uint32(env, o, raid_keys[raid_key::restripePercent], r.restripe_percent);
-  create_uint32(env, o, raid_keys[raid_key::groupSync], r.group_sync);
-  create_string_utf8(env, o, device_keys[device_key::format], device_format(r.flags));
-  create_string_utf8(env, o, raid_keys[raid_key::deviceType], (r.flags & DEVICE_SHARED) ? "Shared" : "Local");
-  add_raid_flags_to_json(env, o, r.raid_flags);
-  add_device_flags_to_json(env, o, r.flags);
+  create_uint32(o, raid_keys[raid_key::sectors], r.sectors);
+  create_uint32(o, raid_keys[raid_key::heads], r.heads);
+  create_uint32(o, raid_keys[raid_key::numberOfSegments], r.segments);
+  create_uint32(o, raid_keys[raid_key::loadedSegments], r.loaded_segments);
+  create_uint32(o, raid_keys[raid_key::oldSegments], r.old_segments);
+  create_uint32(o, raid_keys[raid_key::missingSegments], r.missing_segments);
+  create_uint32(o, raid_keys[raid_key::restripePercent], r.restripe_percent);
+  create_uint32(o, raid_keys[raid_key::groupSync], r.group_sync);
+  create_string_utf8(o, device_keys[device_key::format], device_format(r.flags));
+  create_string_utf8(o, raid_keys[raid_key::deviceType], (r.flags & DEVICE_SHARED) ? "Shared" : "Local");
+  add_raid_flags_to_json(o, r.raid_flags);
+  add_device_flags_to_json(o, r.flags);
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(env, o, comn_keys[comn_key::guid], guid);
+  create_string_utf8(o, comn_keys[comn_key::guid], guid);
 }
+
+}  // namespace
+
+void device_list_json(napi_env env, napi_value object, const hrpt_device_record& record) {
+  NapiObject o{env, object};
+  write_device(o, record);
+}
+
+void device_list_text(JsonText& out, const hrpt_device_record& record) { write_device(out, record); }
 
 namespace {
 
@@ -86,9 +98,18 @@ struct DeviceData : StorageData {
   Owned<hrpt_partition_record> partitions;
   Owned<hrpt_pool_record> pools;
   char deviceName[HRPT_NAME_SIZE];
+  JsonText answer;  // the data keys of a listing, written by its work
 };
 
 DeviceData* device_of(void* raw) { return instance_of<DeviceData>(raw); }
+
+// Writes the answer's data keys as text on the worker thread (see json_text.h).
+template <class Write>
+void write_answer(DeviceData* d, Write write) {
+  if (write_json_text(d->answer, write)) return;
+  set_failure(d, VRA_ERR_NO_MEMORY, 0, "", "Memory allocation failed for the answer");
+  VRA_LOG_ERROR("%s", d->description);
+}
 
 // ---- readers ---------------------------------------------------------------
 
@@ -176,12 +197,25 @@ void get_device_list(napi_env, void* raw) {
     d->devices.reset(list);
     return rc;
   });
+  if (d->error_code != 0) return;
+  const bool include_boot = d->options & kIncludeBootDevices;
+  write_answer(d, [&](JsonText& out) {
+    add_records_to_json(out, device_keys[device_key::devices], d->devices.get(), d->count,
+                        device_list_text,
+                        [&](const hrpt_device_record& r) { return include_boot || !(r.flags & DEVICE_BOOT); });
+  });
 }
 
 void fetch_device_info(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
   storage_work(d, Authorise::by_guid, 38, d->deviceName, STORAGE_ENTRY(HRPT_GetDeviceInfo),
                [&] { return HRPT_GetDeviceInfo(d->devices.get()); });
+  if (d->error_code != 0) return;
+  write_answer(d, [&](JsonText& out) {
+    out.begin_object(partition_keys[partition_key::device]);
+    device_list_text(out, *d->devices);
+    out.end_object();
+  });
 }
 
 void init_device(napi_env, void* raw) {
@@ -224,22 +258,10 @@ void fetch_device_pools(napi_env, void* raw) {
 
 // ---- answers -------------------------------------------------------------------
 
-void devices_answer(napi_env env, InstanceData* base, napi_value result) {
+// Listing and device information: the keys their work wrote.
+void text_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<DeviceData*>(base);
-  const bool include_boot = d->options & kIncludeBootDevices;
-  add_records_to_json(env, result, device_keys[device_key::devices], d->devices.get(), d->count, device_list_json,
-                      [&](const hrpt_device_record& r) { return include_boot || !(r.flags & DEVICE_BOOT); });
-}
-
-void device_answer(napi_env env, InstanceData* base, napi_value result) {
-  auto* d = static_cast<DeviceData*>(base);
-  napi_value o;
-  if (napi_create_object(env, &o) != napi_ok) {
-    VRA_LOG_ERROR("Failed to create object to store device info");
-    return;
-  }
-  device_list_json(env, o, *d->devices);
-  napi_set_named_property(env, result, partition_keys[partition_key::device], o);
+  set_keys_from_json_text(env, result, d->answer);
 }
 
 void device_name_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -294,8 +316,8 @@ void device_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 }
 
 constexpr Operation kDeviceOperations[] = {
-    {401, "FetchDevicesOnServer", "worker to list devices", get_device_list_data, get_device_list, devices_answer},
-    {402, "FetchDeviceInfo", nullptr, get_device_info_data, fetch_device_info, device_answer},
+    {401, "FetchDevicesOnServer", "worker to list devices", get_device_list_data, get_device_list, text_answer},
+    {402, "FetchDeviceInfo", nullptr, get_device_info_data, fetch_device_info, text_answer},
     {403, "InitializeDevice", nullptr, get_device_init_data, init_device, device_name_answer,
      Effect::changes_state},
     {404, "SetDeviceShared", nullptr, get_device_shared_setting_data, share_device, device_name_answer,

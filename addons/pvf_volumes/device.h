@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "json_text.h"
 #include "platform/hrpt.h"
 
 // The label format a device's flags (or a RAID device's) show: "GPT" or
@@ -14,3 +15,4 @@ const char* device_format(uint32_t flags);
 // The device object: names, sizes in bytes, numbers, provisioning or RAID
 // type, geometry, format, type, flags and GUID.
 void device_list_json(napi_env env, napi_value object, const hrpt_device_record& record);
+void device_list_text(JsonText& out, const hrpt_device_record& record);

@@ -77,6 +77,13 @@ void add_flag_names_to_json(napi_env env, napi_value object, const char* key, st
   if (napi_set_named_property(env, object, key, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", key);
 }
 
+void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags) {
+  out.begin_array(key);
+  for (const FlagName& row : table)
+    if (flags & row.value) add_string_to_array(out, row.name);
+  out.end_array();
+}
+
 const char* flag_value_name(std::span<const FlagName> table, uint64_t value) {
   for (const FlagName& row : table)
     if (row.value == value) return row.name;
@@ -89,6 +96,14 @@ void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
 
 void add_raid_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
   add_flag_names_to_json(env, object, raid_keys[raid_key::raidFlags], raid_flag, flags);
+}
+
+void add_device_flags_to_json(JsonText& out, uint64_t flags) {
+  add_flag_names_to_json(out, comn_keys[comn_key::flags], device_flag, flags);
+}
+
+void add_raid_flags_to_json(JsonText& out, uint64_t flags) {
+  add_flag_names_to_json(out, raid_keys[raid_key::raidFlags], raid_flag, flags);
 }
 
 void add_partition_flags_to_json(napi_env env, napi_value object, uint64_t flags) {

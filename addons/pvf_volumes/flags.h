@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <span>
 
+#include "json.h"
+#include "json_text.h"
+
 struct FlagName {
   uint64_t value;
   const char* name;
@@ -29,12 +32,17 @@ void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, st
 // The same names as an array under key.
 void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
                             uint64_t flags);
+void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags);
 // The name of the row whose value equals value, or null.
 const char* flag_value_name(std::span<const FlagName> table, uint64_t value);
 
 // Under `flags` (`raidFlags` for the RAID flags).
 void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_raid_flags_to_json(napi_env env, napi_value object, uint64_t flags);
+void add_device_flags_to_json(JsonText& out, uint64_t flags);
+void add_raid_flags_to_json(JsonText& out, uint64_t flags);
+inline void add_device_flags_to_json(NapiObject o, uint64_t flags) { add_device_flags_to_json(o.env, o.object, flags); }
+inline void add_raid_flags_to_json(NapiObject o, uint64_t flags) { add_raid_flags_to_json(o.env, o.object, flags); }
 void add_partition_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_pool_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_snapshot_flags_to_json(napi_env env, napi_value object, uint64_t flags);

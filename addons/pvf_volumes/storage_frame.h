@@ -20,6 +20,7 @@
 #include "hrpt_lock.h"
 #include "identity.h"
 #include "json.h"
+#include "json_text.h"
 #include "log.h"
 #include "sphere.h"
 
@@ -137,6 +138,14 @@ void create_field_utf8(napi_env env, napi_value object, const char* key, const c
   text[N] = '\0';
   create_string_utf8(env, object, key, text);
 }
+template <size_t N>
+void create_field_utf8(NapiObject o, const char* key, const char (&field)[N]) {
+  create_field_utf8(o.env, o.object, key, field);
+}
+template <size_t N>
+void create_field_utf8(JsonText& out, const char* key, const char (&field)[N]) {
+  out.string(key, field, strnlen(field, N));
+}
 
 // Adds under `key` an array with one object per record of a library list,
 // written by write(env, object, record); records that keep(record) turns
@@ -168,4 +177,19 @@ template <class Record, class Write>
 void add_records_to_json(napi_env env, napi_value result, const char* key, const Record* records, int32_t count,
                          Write write) {
   add_records_to_json(env, result, key, records, count, write, [](const Record&) { return true; });
+}
+
+// The same list written as JSON text, write(out, record) giving each
+// object's keys.
+template <class Record, class Write, class Keep>
+void add_records_to_json(JsonText& out, const char* key, const Record* records, int32_t count, Write write,
+                         Keep keep) {
+  out.begin_array(key);
+  for (int32_t i = 0; records != nullptr && i < count; ++i) {
+    if (!keep(records[i])) continue;
+    out.begin_object();
+    write(out, records[i]);
+    out.end_object();
+  }
+  out.end_array();
 }

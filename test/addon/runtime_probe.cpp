@@ -20,6 +20,7 @@
 #include "probes.h"
 #include "config.h"
 #include "json.h"
+#include "json_text.h"
 #include "log.h"
 #include "keys.h"
 #include "module.h"
@@ -154,6 +155,72 @@ napi_value probe_write(napi_env env, napi_callback_info info) {
   else if (kind == "uint64_text") create_uint64_to_string_utf8(env, out, k, u64);
   else if (kind == "ull_text") create_ull_to_string_utf8(env, out, k, u64);
   return out;
+}
+
+// text_write(texts, numbers) -> [direct, as text]: the same answer keys
+// written through Node-API and as JSON text. texts are Buffers (any bytes,
+// none NUL), written as strings under s0, s1, ...; numbers are BigInts,
+// written under each number writer's own key, and strings as an array.
+napi_value probe_text_write(napi_env env, napi_callback_info info) {
+  size_t argc = 2;
+  napi_value argv[2];
+  napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  std::vector<std::string> texts;
+  uint32_t n = 0;
+  napi_get_array_length(env, argv[0], &n);
+  for (uint32_t i = 0; i < n; ++i) {
+    napi_value b;
+    void* bytes = nullptr;
+    size_t length = 0;
+    napi_get_element(env, argv[0], i, &b);
+    napi_get_buffer_info(env, b, &bytes, &length);
+    texts.emplace_back(static_cast<const char*>(bytes), length);
+  }
+  std::vector<int64_t> numbers;
+  napi_get_array_length(env, argv[1], &n);
+  for (uint32_t i = 0; i < n; ++i) {
+    napi_value v;
+    int64_t i64 = 0;
+    bool lossless;
+    napi_get_element(env, argv[1], i, &v);
+    napi_get_value_bigint_int64(env, v, &i64, &lossless);
+    numbers.push_back(i64);
+  }
+  auto write = [&](auto& o, auto add_string) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      char key[24];
+      snprintf(key, sizeof key, "s%zu", i);
+      create_string_utf8(o, key, texts[i].c_str());
+    }
+    for (int64_t v : numbers) {
+      create_int64(o, "int64", v);
+      create_uint32(o, "uint32", static_cast<uint32_t>(v));
+      create_uint64_to_string_utf8(o, "uint64_text", static_cast<uint64_t>(v));
+    }
+    add_string(o);
+  };
+  napi_value direct, parsed, pair, array;
+  napi_create_object(env, &direct);
+  NapiObject o{env, direct};
+  write(o, [&](NapiObject& to) {
+    napi_create_array(env, &array);
+    for (uint32_t i = 0; i < texts.size(); ++i) add_string_to_array(env, texts[i].c_str(), i, array);
+    napi_set_named_property(env, to.object, "list", array);
+  });
+  JsonText text;
+  write_json_text(text, [&](JsonText& out) {
+    write(out, [&](JsonText& to) {
+      to.begin_array("list");
+      for (const std::string& t : texts) add_string_to_array(to, t.c_str());
+      to.end_array();
+    });
+  });
+  napi_create_object(env, &parsed);
+  set_keys_from_json_text(env, parsed, text);
+  napi_create_array(env, &pair);
+  napi_set_element(env, pair, 0, direct);
+  napi_set_element(env, pair, 1, parsed);
+  return pair;
 }
 
 // strings(texts) -> array written with add_string_to_array and _ext in turn.
@@ -464,7 +531,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"log", probe_log},
       {"catalogue", probe_catalogue},
       {"probe_sphere", probe_sphere}, {"read", probe_read},         {"write", probe_write},
-      {"strings", probe_strings},     {"envelope", probe_envelope}, {"keys", probe_keys},
+      {"strings", probe_strings},     {"textWrite", probe_text_write},     {"envelope", probe_envelope}, {"keys", probe_keys},
   };
   return init_module(env, exports, nullptr, spheres);
 }

@@ -106,6 +106,12 @@ int64_t now_ns() {
   return nanoseconds(t);
 }
 
+// Versions of the states, unique in the process.
+uint64_t next_version() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 // One library's state as this process knows it.
 struct Library {
   explicit Library(const char* name)
@@ -120,6 +126,7 @@ struct Library {
   json state = json::object();
   std::string text;  // the bytes `state` was parsed from
   bool loaded = false;
+  uint64_t version = 0;        // of `state`, see next_version()
   Stamp stamp;                // of the file when `text` was read
   bool stamp_settled = false;  // see settled()
   // Calls counted in this process and not yet added to the state's "calls".
@@ -131,6 +138,7 @@ struct Library {
       if (parsed.is_discarded() || !parsed.is_object()) parsed = json::object();
       state = std::move(parsed);
       text = std::move(bytes);
+      version = next_version();
     }
     stamp = read_stamp;
     stamp_settled = settled(read_stamp, read_at);
@@ -181,6 +189,7 @@ struct Library {
     if (fd < 0) {
       refresh(current_stamp());
       change(state);
+      version = next_version();
       return;
     }
     lock_file(fd, LOCK_EX);
@@ -194,6 +203,7 @@ struct Library {
       const bool stamped = fstat(fd, &st) == 0;
       state = std::move(next);
       text = std::move(bytes);
+      version = next_version();
       stamp = stamped ? Stamp::of(st) : Stamp{};
       stamp_settled = stamped && settled(stamp, now_ns());
       loaded = true;
@@ -313,6 +323,14 @@ void view_state(const char* name, const std::function<void(const json&)>& fn) {
   std::lock_guard<std::mutex> lock(lib.mutex);
   lib.refresh(now);
   fn(lib.state);
+}
+
+void view_state(const char* name, const std::function<void(const json&, uint64_t version)>& fn) {
+  Library& lib = library(name);
+  const Stamp now = lib.current_stamp();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  lib.refresh(now);
+  fn(lib.state, lib.version);
 }
 
 json read_state(const char* library) {

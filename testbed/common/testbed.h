@@ -45,6 +45,10 @@ TESTBED_EXPORT void with_state(const char* library, const std::function<void(jso
 // Runs fn on the library's current state, without copying it. fn must not
 // use the same library's state again (the library's lock is held).
 TESTBED_EXPORT void view_state(const char* library, const std::function<void(const json&)>& fn);
+// The same, with the state's version: a number that changes whenever the
+// state does, and only then, so that what is derived from a state can be
+// kept until its version changes.
+TESTBED_EXPORT void view_state(const char* library, const std::function<void(const json&, uint64_t version)>& fn);
 // A copy of the library's current state.
 TESTBED_EXPORT json read_state(const char* library);
 

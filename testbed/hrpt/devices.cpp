@@ -100,7 +100,8 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetDeviceListAndMetadata(hrpt_device_reco
                                                                 uint32_t mask) {
   testbed::Call call(kLibrary, "HRPT_GetDeviceListAndMetadata", {{"mask", mask}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  view_list("devices", [&](const json& devices) { *list = make_list<hrpt_device_record>(devices, count, fill_device); });
+  static ListCache<hrpt_device_record> devices;
+  *list = cached_list(devices, "devices", count, fill_device);
   return call.finish(0);
 }
 

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/hrpt.h"
 #include "testbed.h"
@@ -86,6 +89,38 @@ inline json* find_named(json& list, const char* name) {
 
 inline const json* find_named(const json& list, const char* name) {
   return find_named(const_cast<json&>(list), name);
+}
+
+// Records built from the array under a key of the state, kept until the
+// state changes: a listing called again and again on the same state costs a
+// copy, not a walk of the JSON.
+template <class Record>
+struct ListCache {
+  std::mutex mutex;
+  uint64_t version = 0;  // of the state the records were built from; 0: none
+  std::vector<Record> records;
+};
+
+// A malloc'ed copy of the records of the array under key, built by fill.
+template <class Record, class Fill>
+Record* cached_list(ListCache<Record>& cache, const char* key, int32_t* count, Fill fill) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  Record* list = nullptr;
+  testbed::view_state(kLibrary, [&](const json& state, uint64_t version) {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.version != version) {
+      auto items = state.find(key);
+      const size_t n = items != state.end() && items->is_array() ? items->size() : 0;
+      cache.records.assign(n, Record{});
+      for (size_t i = 0; i < n; ++i) fill((*items)[i], cache.records[i]);
+      cache.version = version;
+    }
+    const size_t n = cache.records.size();
+    list = static_cast<Record*>(calloc(n ? n : 1, sizeof(Record)));
+    if (list != nullptr && n != 0) memcpy(list, cache.records.data(), n * sizeof(Record));
+    *count = static_cast<int32_t>(n);
+  });
+  return list;
 }
 
 // A malloc'ed array of records, one per item for which keep(item) holds.
