@@ -264,11 +264,12 @@ std::string sid_text(const uint8_t* sid) {
   if (sid[0] == 0) return {};
   uint64_t authority = 0;
   for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
-  std::string text = "S-" + std::to_string(sid[0]) + "-" + std::to_string(authority);
+  std::string text = "S-";
+  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
   for (int k = 0; k < std::min<int>(sid[1], 14); ++k) {
     uint32_t v;
     memcpy(&v, sid + 8 + 4 * k, 4);
-    text += "-" + std::to_string(v);
+    text.append("-").append(std::to_string(v));
   }
   return text;
 }
@@ -706,7 +707,6 @@ int64_t serve(Record rec, int64_t function, json& args) {
       if (entry.root) return kUnsupported;
       const uint64_t mask = rec.u64(96);
       args["mask"] = mask;
-      args["size"] = r->length1;
       if (!caller_may(entry.uid, entry.object)) return kNoRights;
       return modify_info(entry.object, mask, reinterpret_cast<const uint8_t*>(r->buffer1), r->length1, args);
     }
@@ -797,6 +797,7 @@ extern "C" TESTBED_EXPORT int64_t testbed_zapi_serve(void* record, int64_t funct
     status = serve(Record{static_cast<zapi_request*>(record)}, function, args);
   }
   args["function"] = function;
+  args["size"] = static_cast<zapi_request*>(record)->length1;  // of buffer 1: the record of the information calls
   call.set_args(std::move(args));
   return call.finish(static_cast<int32_t>(status));
 }
