@@ -76,11 +76,12 @@ std::string decode_sid(const uint8_t* sid) {
   if (sid[0] == 0) return {};
   uint64_t authority = 0;
   for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
-  std::string text = "S-" + std::to_string(sid[0]) + "-" + std::to_string(authority);
+  std::string text = "S-";
+  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
   for (int s = 0; s < std::min<int>(sid[1], 14); ++s) {
     uint32_t v = 0;
     for (int b = 3; b >= 0; --b) v = v << 8 | sid[8 + 4 * s + b];
-    text += "-" + std::to_string(v);
+    text.append("-").append(std::to_string(v));
   }
   return text;
 }
