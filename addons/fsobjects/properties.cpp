@@ -787,17 +787,17 @@ void ff_get_irm(napi_env, void* raw) { properties_work(raw, ZINFO_SIZE, get_irm)
 // ---- SetRights ---------------------------------------------------------------------------
 
 // The user of a trustee item: its identity in a trustee entry's form, or the
-// item's failure. A name the directory does not know yet is asked again
-// after 1, 2, 4 and 8 seconds; "[Public]" and "Everyone" stand for the fixed
+// item's failure. A name the directory does not know yet is asked up to
+// five times, waiting 1, 2, 4, 8 and 16 seconds after each failed lookup; "[Public]" and "Everyone" stand for the fixed
 // identities when no user bears those names.
 int32_t trustee_identity(const TrusteeItem& item, uint8_t* identity, uint32_t* form) {
   vru_user_record user;
-  int32_t rc = find_user(item.fdn, &user);
-  for (int call = 1; rc == VRU_ERR_NO_SUCH_USER && call < kLookupCalls; ++call) {
+  int32_t rc = 0;
+  for (int call = 1; call <= kLookupCalls; ++call) {
+    if ((rc = find_user(item.fdn, &user)) != VRU_ERR_NO_SUCH_USER) break;
     VRA_LOG_ERROR("Failed to fetch userInfo of user: %s, error: %d. Retrying attempt %d of %d...", item.fdn, rc, call,
-                  kLookupCalls - 1);
+                  kLookupCalls);
     sleep(1u << (call - 1));
-    rc = find_user(item.fdn, &user);
   }
   if (rc != 0) {
     if ((item.flags & kQbelUser) && strcmp(item.fdn, kPublicTrustee) == 0) {
