@@ -80,3 +80,4 @@ try {
 require('./pools');  // the pool listing at scale, against JSON.parse of its answer
 require('./volumes');  // the volume listing at 1,000 to 50,000 volumes, against JSON.parse of its answer
 require('./userquotas');  // a full quota attribute listed, against JSON.parse of its answer
+require('./rights');  // GetRights of a folder with 10,000 trustees, against the floor and JSON.parse of its answer

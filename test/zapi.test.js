@@ -31,7 +31,7 @@ test('a folder opened, enumerated page by page, wildcard-read, queried by name; 
     out.root = root.status;
     const dir = p.zOpen(root.key, 0x50000004, 'VOL1:/docs', 16);
     out.open = dir.status;
-    out.dirInfo = p.zGetInfo(dir.key, 0x80001, 1588);
+    out.dirInfo = p.zGetInfo(dir.key, 0x280001, 1588); // with the trustee list
     // live entries, one page per call, until the folder is exhausted
     const pages = [];
     let cookie = 0n;
@@ -75,7 +75,7 @@ test('a folder opened, enumerated page by page, wildcard-read, queried by name; 
     out.missing = p.zGetInfoByName(root.key, 0x40000000, 'VOL1:/docs/nothing-here', 0x51, 1588);
     out.noVolume = p.zOpen(root.key, 0x40000000, 'NOVOL:/', 16);
     out.escape = p.zOpen(root.key, 0x40000000, 'VOL1:/docs/../../etc', 16);
-    out.tooSmall = p.zGetInfoByName(root.key, 0x40000000, 'VOL1:/docs', 0x51, 1100);
+    out.tooSmall = p.zGetInfoByName(root.key, 0x40000000, 'VOL1:/docs', 0x200051, 1100);
     out.shared = p.zGetInfoByName(root.key, 0x40000000, 'VOL1:/shared', 0x51, 1588);
     out.otherVolume = p.zGetInfoByName(root.key, 0x40000000, 'DATA:/projects', 0x51, 1588);
     out.closeDir = p.zClose(dir.key).status;

@@ -361,14 +361,14 @@ void fetch_userquota_list(napi_env, void* raw) {
       if (guid_layout) {
         pvf_quota_guid_entry e;
         memcpy(&e, entries + i * sizeof e, sizeof e);
-        rc = vrulib_get_userinfo_from_guid_v2(e.guid, &user);
+        rc = vrulib_get_userinfo_from_guid_v2(e.guid, VRU_LOOKUP_BY_GUID, &user);
         out.quota = e.quota;
         out.used = e.used;
       } else {
         pvf_quota_entry e;
         memcpy(&e, entries + i * sizeof e, sizeof e);
         if (e.type == PVF_QUOTA_BY_GUID) {
-          rc = vrulib_get_userinfo_from_guid_v2(e.identity.guid, &user);
+          rc = vrulib_get_userinfo_from_guid_v2(e.identity.guid, VRU_LOOKUP_BY_GUID, &user);
         } else {
           rc = vrulib_get_userinfo_from_sid_v2(reinterpret_cast<const uint8_t*>(&e.identity.sid), &user);
           source = 1;
@@ -407,7 +407,7 @@ void update_userquota(UserQuotaData* d) {
   if (!volume_ready(d, &mount)) return;
 
   vru_user_record user = {};
-  const int32_t rc = vrulib_get_userinfo_from_name_v2(d->userName, &user);
+  const int32_t rc = vrulib_get_userinfo_from_name_v2(d->userName, VRU_LOOKUP_BY_NAME, &user);
   const Owned<char> user_name(user.name);  // the library's copy, freed on every path
   user.name = nullptr;
   if (rc != 0)

@@ -18,6 +18,11 @@ constexpr int32_t VRU_ERR_BUFFER_TOO_SMALL = -9009;
 // nor in AD.
 constexpr int32_t VRU_ERR_NO_SUCH_USER = -9001;
 constexpr int32_t VRU_USER_AD = 2;  // user type of the version-2 record
+constexpr int32_t VRU_ERR_SID_UNRESOLVED = -9008;
+constexpr int VRU_SID_BLOCK_SIZE = 68;     // a SID as the version-2 record and the file system hold it
+constexpr int VRU_SID_STRING_SIZE = 192;   // room for a SID's text (15 sub-authorities)
+constexpr int32_t VRU_LOOKUP_BY_NAME = 0;  // flags of the version-2 name lookup
+constexpr int32_t VRU_LOOKUP_BY_GUID = 1;  // flags of the version-2 GUID lookup
 
 // The user record of the version-2 lookups, zero-filled by the caller.
 struct vru_user_record {
@@ -66,10 +71,20 @@ int32_t vrulib_get_sevlist_from_name(const uint16_t* name, uint32_t* count, uint
 // and freed by the caller.
 int32_t vrulib_get_sevlist_from_sid(const uint8_t* sid, uint32_t* count, uint8_t** list, int32_t* supervisor);
 
-// The version-2 lookups: a user by name (a directory name or an AD name), by
-// 16-byte GUID or by SID block (68 bytes), into a zero-filled record.
-int32_t vrulib_get_userinfo_from_name_v2(const char* name, vru_user_record* user);
-int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, vru_user_record* user);
+// The version-2 lookups, into a zero-filled record: a user by name (a
+// directory name or an AD name; flags 0), by 16-byte GUID (flags 1) or by
+// SID block (68 bytes). VRU_ERR_NO_SUCH_USER: no such user;
+// VRU_ERR_SID_UNRESOLVED (SID lookup): the SID names no user of the
+// directory or of AD (a well-known SID, for one).
+int32_t vrulib_get_userinfo_from_name_v2(const char* name, int32_t flags, vru_user_record* user);
+int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, int32_t flags, vru_user_record* user);
 int32_t vrulib_get_userinfo_from_sid_v2(const uint8_t* sid_block, vru_user_record* user);
+
+// A packed SID (revision, sub-authority count, 48-bit big-endian authority,
+// 32-bit little-endian sub-authorities) as "S-1-..." text, into a buffer of
+// VRU_SID_STRING_SIZE bytes; and such a text into a SID block of 68 bytes
+// (the SID, then its length in bytes at 64). 0 on success.
+int32_t vrulib_sid_to_string(const uint8_t* sid, char* text);
+int32_t vrulib_string_to_sid(const char* text, uint8_t* sid);
 
 }  // extern "C"

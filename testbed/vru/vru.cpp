@@ -9,13 +9,18 @@
 // kUserNotFound (the version-2 lookups VRU_ERR_NO_SUCH_USER), an unreadable
 // GUID text kBadGuid. The version-2 lookups match a name against "dn" and
 // "name", fill type (2 for AD users), GUID, SID block (the raw SID, then its
-// length in bytes), object class and an allocated copy of the dn.
+// length in bytes), object class and an allocated copy of the dn. A SID
+// that no user holds answers VRU_ERR_SID_UNRESOLVED unless it is a domain
+// SID ("S-1-5-21-..."), which answers VRU_ERR_NO_SUCH_USER: well-known SIDs
+// such as "S-1-1-0" resolve to no user.
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +37,7 @@ constexpr const char* kLibrary = "vru";
 constexpr const char* kUsers = "users";
 constexpr int32_t kUserNotFound = -9011;
 constexpr int32_t kBadGuid = -9003;
+constexpr int32_t kBadSid = -9004;
 
 bool parse_guid(const std::string& text, uint8_t* out) {
   std::string hex;
@@ -63,6 +69,21 @@ void encode_sid(const std::string& text, uint8_t* out) {
   for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(parts[1] >> (8 * (5 - i)));
   for (size_t s = 0; s < subs; ++s)
     for (int b = 0; b < 4; ++b) out[8 + 4 * s + b] = static_cast<uint8_t>(parts[2 + s] >> (8 * b));
+}
+
+// A packed SID as "S-1-..." text; "" when it holds no revision.
+std::string decode_sid(const uint8_t* sid) {
+  if (sid[0] == 0) return {};
+  uint64_t authority = 0;
+  for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
+  std::string text = "S-";
+  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
+  for (int s = 0; s < std::min<int>(sid[1], 14); ++s) {
+    uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = v << 8 | sid[8 + 4 * s + b];
+    text.append("-").append(std::to_string(v));
+  }
+  return text;
 }
 
 // The first user of the database that match() accepts (a copy of that user
@@ -223,30 +244,55 @@ void describe_v2(const json& user, vru_user_record* out) {
   out->name = strdup(text_of(user, "dn").c_str());
 }
 
+// A SID of no user: a domain SID is an unknown user, any other resolves to
+// none.
+int32_t unknown_sid(const std::string& text) {
+  return strncasecmp(text.c_str(), "S-1-5-21-", 9) == 0 ? VRU_ERR_NO_SUCH_USER : VRU_ERR_SID_UNRESOLVED;
+}
+
 template <class Match>
-int32_t lookup_v2(testbed::Call& call, vru_user_record* out, Match match) {
+int32_t lookup_v2(testbed::Call& call, vru_user_record* out, Match match, int32_t not_found = VRU_ERR_NO_SUCH_USER) {
   if (auto injected = call.injected()) return call.finish(*injected);
   auto user = find_user(match);
-  if (!user || out == nullptr) return call.finish(VRU_ERR_NO_SUCH_USER);
+  if (!user || out == nullptr) return call.finish(not_found);
   describe_v2(*user, out);
   return call.finish(0);
 }
 
 }  // namespace
 
-extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name_v2(const char* name, vru_user_record* user) {
-  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_name_v2", {{"name", name ? name : ""}});
-  return lookup_v2(call, user, [&](const json& u) {
+// A user may script its name lookups: "lookupResult" is what every one
+// answers, "knownFromLookup": n makes the first n - 1 answer
+// VRU_ERR_NO_SUCH_USER (counted per process), as for a user the directory
+// has not yet replicated.
+extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name_v2(const char* name, int32_t flags,
+                                                                   vru_user_record* user) {
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_name_v2", {{"name", name ? name : ""}, {"flags", flags}});
+  auto named = [&](const json& u) {
     auto alias = u.find("name");
     return dn_is(u, name) || (name != nullptr && alias != u.end() && alias->is_string() &&
                               strcasecmp(alias->get_ref<const std::string&>().c_str(), name) == 0);
-  });
+  };
+  if (!call.injected()) {
+    if (auto scripted = find_user(named)) {
+      if (auto result = scripted->find("lookupResult"); result != scripted->end() && result->is_number_integer())
+        return call.finish(result->get<int32_t>());
+      if (auto known = scripted->find("knownFromLookup"); known != scripted->end() && known->is_number_integer()) {
+        static std::mutex mutex;
+        static std::map<std::string, int> lookups;
+        std::lock_guard<std::mutex> guard(mutex);
+        if (++lookups[text_of(*scripted, "dn")] < known->get<int>()) return call.finish(VRU_ERR_NO_SUCH_USER);
+      }
+    }
+  }
+  return lookup_v2(call, user, named);
 }
 
-extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, vru_user_record* user) {
+extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, int32_t flags,
+                                                                   vru_user_record* user) {
   char text[2 * VRU_GUID_SIZE + 1] = {};
   for (int i = 0; guid && i < VRU_GUID_SIZE; ++i) snprintf(text + 2 * i, 3, "%02x", guid[i]);
-  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid_v2", {{"guid", text}});
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid_v2", {{"guid", text}, {"flags", flags}});
   return lookup_v2(call, user, [&](const json& u) {
     uint8_t g[VRU_GUID_SIZE];
     return guid != nullptr && parse_guid(text_of(u, "guid"), g) && memcmp(g, guid, VRU_GUID_SIZE) == 0;
@@ -254,11 +300,32 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t
 }
 
 extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_sid_v2(const uint8_t* sid_block, vru_user_record* user) {
-  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_sid_v2", testbed::json::object());
-  return lookup_v2(call, user, [&](const json& u) {
+  const std::string text = sid_block != nullptr ? decode_sid(sid_block) : std::string();
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_sid_v2", {{"sid", text}});
+  const int32_t rc = lookup_v2(call, user, [&](const json& u) {
     uint8_t sid[64];
     uint32_t value;
     encode_sid_block(text_of(u, "sid"), sid, &value);
     return sid_block != nullptr && !text_of(u, "sid").empty() && memcmp(sid, sid_block, sizeof sid) == 0;
-  });
+  }, unknown_sid(text));
+  return rc;
+}
+
+extern "C" TESTBED_EXPORT int32_t vrulib_sid_to_string(const uint8_t* sid, char* text) {
+  const std::string decoded = sid != nullptr ? decode_sid(sid) : std::string();
+  testbed::Call call(kLibrary, "vrulib_sid_to_string", {{"sid", decoded}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (decoded.empty() || text == nullptr) return call.finish(kBadSid);
+  snprintf(text, VRU_SID_STRING_SIZE, "%s", decoded.c_str());
+  return call.finish(0);
+}
+
+extern "C" TESTBED_EXPORT int32_t vrulib_string_to_sid(const char* text, uint8_t* sid) {
+  testbed::Call call(kLibrary, "vrulib_string_to_sid", {{"text", text ? text : ""}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (text == nullptr || sid == nullptr || strncasecmp(text, "S-", 2) != 0) return call.finish(kBadSid);
+  uint32_t value = 0;
+  encode_sid_block(text, sid, &value);
+  memcpy(sid + 64, &value, sizeof value);
+  return call.finish(0);
 }

@@ -9,6 +9,24 @@
 // quota) is kept in the extended attribute trusted.vra of each object, seeded
 // from the fixture's volumes.json when the module starts in a sandbox.
 //
+// Metadata changes: zModifyInfo(ByName) applies the attribute bits under the
+// record's change mask (0x1), the owner (0x40), the directory quota
+// (0x2000000; the no-quota value removes it), the inherited rights mask
+// (0x8000000) and trustee entries (0x10000000), merged by identity: a known
+// identity's rights are replaced, a new one appended; zDeleteTrustee(Ex)
+// removes one. The trustee area of an information record is filled only for
+// the trustee list (0x200000) and the effective rights of all trustees
+// (0x800000): one entry per identity holding rights on the object or above
+// it, with its effective rights.
+//
+// Effective rights of an identity: the rights of the object's entries for it,
+// its security equivalences (state/users.json) and the public trustee; with
+// none of them listed, those of the parent, filtered by the object's
+// inherited rights mask (0x1FF when it has none); a supervisor has all
+// rights. A caller (the user id of the root key) without any right on an
+// object is refused (kNoRights) the trustee and rights queries and every
+// change.
+//
 // Keys form a table per root key (the user id given to zRootKey); a closed or
 // unknown key fails with kBadKey. Every request is journaled (journal/zapi.jsonl)
 // and the number of open keys is kept in state/zapi.json ("openKeys"). The
@@ -33,6 +51,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "convert.h"
@@ -49,6 +68,18 @@ constexpr const char* kMetaAttribute = "trusted.vra";
 constexpr int64_t kBadKey = 20011;
 constexpr int64_t kUnsupported = 20020;
 constexpr int64_t kNotFound = zERR_NAME_NOT_FOUND_IN_DIRECTORY;
+constexpr int64_t kNoRights = 20026;
+constexpr int64_t kNoSuchTrustee = 20409;
+constexpr uint32_t kAllRights = 0x1FB;
+constexpr uint32_t kDefaultIrm = 0x1FF;
+constexpr uint64_t kMaskTrustees = 0x200000;
+constexpr uint64_t kMaskEffectiveRights = 0x800000;
+constexpr uint64_t kModifyAttributes = 0x1;
+constexpr uint64_t kModifyOwner = 0x40;
+constexpr uint64_t kModifyQuota = 0x2000000;
+constexpr uint64_t kModifyIrm = 0x8000000;
+constexpr uint64_t kModifyTrustees = 0x10000000;
+const char* const kPublicGuid = "02000000-0000-0000-0000-000000000000";
 
 // ---- the request record --------------------------------------------------------
 
@@ -87,6 +118,10 @@ const char* function_name(int64_t f) {
     case ZAPI_ENUMERATE: return "zEnumerate";
     case ZAPI_WILD_READ: return "zWildRead";
     case ZAPI_WILD_REWIND: return "zWildRewind";
+    case ZAPI_MODIFY_INFO: return "zModifyInfo";
+    case ZAPI_MODIFY_INFO_BY_NAME: return "zModifyInfoByName";
+    case ZAPI_DELETE_TRUSTEE: return "zDeleteTrustee";
+    case ZAPI_GET_EFFECTIVE_RIGHTS: return "zGetEffectiveRights";
     default: return "unsupported";
   }
 }
@@ -153,12 +188,33 @@ void volume_id(const std::string& volume, uint8_t* out) {
   memcpy(out + 8, &h2, 8);
 }
 
+// The metadata as JSON text, in trusted.vra and, past kChunk bytes, in
+// trusted.vra.1, trusted.vra.2, ... (an extended attribute holds at most
+// 64 KiB).
+constexpr size_t kChunk = 60000;
+
+std::string chunk_name(size_t i) { return i == 0 ? kMetaAttribute : std::string(kMetaAttribute) + "." + std::to_string(i); }
+
 json metadata(const std::string& path) {
-  char buffer[65536];
-  ssize_t n = lgetxattr(path.c_str(), kMetaAttribute, buffer, sizeof buffer);
-  if (n <= 0) return json::object();
-  json meta = json::parse(std::string(buffer, static_cast<size_t>(n)), nullptr, false);
+  std::string text;
+  std::vector<char> buffer(65536);
+  for (size_t i = 0;; ++i) {
+    ssize_t n = lgetxattr(path.c_str(), chunk_name(i).c_str(), buffer.data(), buffer.size());
+    if (n <= 0) break;
+    text.append(buffer.data(), static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < kChunk) break;
+  }
+  if (text.empty()) return json::object();
+  json meta = json::parse(text, nullptr, false);
   return meta.is_object() ? meta : json::object();
+}
+
+void write_metadata(const std::string& path, const json& meta) {
+  const std::string text = meta.dump();
+  size_t i = 0;
+  for (size_t at = 0; at < text.size() || i == 0; at += kChunk, ++i)
+    lsetxattr(path.c_str(), chunk_name(i).c_str(), text.data() + at, std::min(kChunk, text.size() - at), 0);
+  while (lremovexattr(path.c_str(), chunk_name(i).c_str()) == 0) ++i;
 }
 
 bool parse_guid(const std::string& text, uint8_t* out) {
@@ -196,6 +252,86 @@ bool put_identity(const json& who, uint8_t* guid_field, uint8_t* sid_field) {
   return false;
 }
 
+// Identities compared and stored as text: "g:<32 hex digits>" or "s:S-...".
+std::string guid_text(const uint8_t* g) {
+  char t[37];
+  snprintf(t, sizeof t, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", g[0], g[1], g[2], g[3],
+           g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+  return t;
+}
+
+std::string sid_text(const uint8_t* sid) {
+  if (sid[0] == 0) return {};
+  uint64_t authority = 0;
+  for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
+  std::string text = "S-";
+  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
+  for (int k = 0; k < std::min<int>(sid[1], 14); ++k) {
+    uint32_t v;
+    memcpy(&v, sid + 8 + 4 * k, 4);
+    text.append("-").append(std::to_string(v));
+  }
+  return text;
+}
+
+std::string lower(std::string t) {
+  for (char& c : t) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+// The comparable form of a metadata identity; "" when it names none.
+std::string identity_of(const json& who) {
+  if (!who.is_object()) return {};
+  if (auto v = who.find("sid"); v != who.end() && v->is_string()) return "s:" + lower(v->get<std::string>());
+  uint8_t g[16];
+  if (auto v = who.find("guid"); v != who.end() && v->is_string() && parse_guid(v->get<std::string>(), g))
+    return "g:" + guid_text(g);
+  return {};
+}
+
+// An identity of a record: 68-byte SID when `sid`, else a 16-byte GUID.
+json identity_json(const uint8_t* at, bool sid) {
+  return sid ? json{{"sid", sid_text(at)}} : json{{"guid", guid_text(at)}};
+}
+
+// The identity, its security equivalences and the public trustee; *all when
+// the identity is a supervisor.
+std::vector<std::string> identity_set(const std::string& identity, bool* all) {
+  std::vector<std::string> set{identity, identity_of(json{{"guid", kPublicGuid}})};
+  *all = false;
+  testbed::view_state("users", [&](const json& state) {
+    auto list = state.find("users");
+    if (list == state.end() || !list->is_array()) return;
+    for (const json& u : *list) {
+      if (!u.is_object()) continue;
+      if (identity_of(json{{"guid", u.value("guid", "")}}) != identity &&
+          (!u.contains("sid") || identity_of(json{{"sid", u.value("sid", "")}}) != identity))
+        continue;
+      *all = u.value("supervisor", false);
+      if (auto e = u.find("securityEquivalence"); e != u.end() && e->is_array())
+        for (const json& g : *e)
+          if (g.is_string()) set.push_back(identity_of(json{{"guid", g}}));
+      return;
+    }
+  });
+  return set;
+}
+
+// The identity of the user a root key belongs to ("" for an unknown user id).
+std::string identity_of_uid(uint32_t uid) {
+  std::string identity;
+  testbed::view_state("users", [&](const json& state) {
+    auto list = state.find("users");
+    if (list == state.end() || !list->is_array()) return;
+    for (const json& u : *list)
+      if (u.is_object() && u.value("uid", UINT64_MAX) == uid) {
+        identity = identity_of(json{{"guid", u.value("guid", "")}});
+        return;
+      }
+  });
+  return identity;
+}
+
 uint64_t used_below(const std::string& dir) {
   uint64_t total = 0;
   if (DIR* d = opendir(dir.c_str())) {
@@ -211,17 +347,90 @@ uint64_t used_below(const std::string& dir) {
   return total;
 }
 
+// The rights that an object and the folders above it grant: per level, from
+// the volume's root down, each identity's rights and the inherited rights
+// mask.
+struct Level {
+  std::unordered_map<std::string, uint32_t> rights;
+  std::vector<std::string> order;  // identities as listed
+  uint32_t irm;
+};
+
+std::vector<Level> levels_of(const Object& o) {
+  std::vector<std::string> relatives{""};
+  std::stringstream parts(o.relative);
+  std::string part, at;
+  while (std::getline(parts, part, '/')) relatives.push_back(at = at.empty() ? part : at + "/" + part);
+  if (o.relative.empty()) relatives.resize(1);
+  std::vector<Level> levels;
+  for (const std::string& rel : relatives) {
+    Object l = o;
+    l.relative = rel;
+    const json meta = metadata(l.full());
+    Level level{{}, {}, meta.value("inheritedRightsMask", kDefaultIrm)};
+    if (auto t = meta.find("trustees"); t != meta.end() && t->is_array())
+      for (const json& entry : *t) {
+        const std::string id = identity_of(entry);
+        if (id.empty()) continue;
+        auto [it, added] = level.rights.emplace(id, 0u);
+        if (added) level.order.push_back(id);
+        it->second |= entry.value("rights", 0u);
+      }
+    levels.push_back(std::move(level));
+  }
+  return levels;
+}
+
+uint32_t effective_rights(const std::vector<Level>& levels, const std::string& identity) {
+  bool all = false;
+  const std::vector<std::string> set = identity_set(identity, &all);
+  if (all) return kAllRights;
+  uint32_t rights = 0;
+  for (const Level& level : levels) {
+    bool listed = false;
+    uint32_t own = 0;
+    for (const std::string& id : set)
+      if (auto it = level.rights.find(id); it != level.rights.end()) {
+        listed = true;
+        own |= it->second;
+      }
+    rights = listed ? own : rights & level.irm;
+  }
+  return rights;
+}
+
+// Whether the user of a root key holds any right on the object.
+bool caller_may(uint32_t uid, const Object& o) {
+  return effective_rights(levels_of(o), identity_of_uid(uid)) != 0;
+}
+
 template <class T>
 void put(uint8_t* record, size_t offset, T value) {
   memcpy(record + offset, &value, sizeof value);
 }
 
 // Fills the information record for an object; 20004 when it does not fit.
-int64_t fill_info(const Object& o, uint8_t* record, uint64_t size, uint32_t version) {
+// The trustee area holds the object's trustees for kMaskTrustees, the
+// effective rights of every identity with rights on the object or above it
+// for kMaskEffectiveRights, and nothing otherwise.
+int64_t fill_info(const Object& o, uint8_t* record, uint64_t size, uint32_t version, uint64_t mask = 0) {
   struct stat st;
   if (lstat(o.full().c_str(), &st) != 0) return kNotFound;
   const json meta = metadata(o.full());
-  const json trustees = meta.contains("trustees") && meta["trustees"].is_array() ? meta["trustees"] : json::array();
+  json trustees = json::array();
+  if (mask & kMaskTrustees) {
+    if (meta.contains("trustees") && meta["trustees"].is_array()) trustees = meta["trustees"];
+  } else if (mask & kMaskEffectiveRights) {
+    const std::vector<Level> levels = levels_of(o);
+    std::unordered_set<std::string> seen;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+      for (const std::string& id : level->order) {
+        if (!seen.insert(id).second) continue;
+        json entry = id[0] == 's' ? json{{"sid", id.substr(2)}} : json{{"guid", id.substr(2)}};
+        entry["rights"] = effective_rights(levels, id);
+        trustees.push_back(std::move(entry));
+      }
+  }
   std::vector<uint16_t> name(o.name().size() + 1, 0);
   const int units = convert_utf8_to_unicode(o.name().c_str(), name.data(), name.size() * 2);
   name.resize(units < 0 ? 1 : static_cast<size_t>(units) + 1);
@@ -311,6 +520,70 @@ bool wildcard(const char* pattern, const char* name, bool fold) {
   return *name == 0;
 }
 
+// ---- changes ------------------------------------------------------------------------
+
+template <class T>
+T get(const uint8_t* record, size_t offset) {
+  T v;
+  memcpy(&v, record + offset, sizeof v);
+  return v;
+}
+
+// Applies the changes `mask` selects from an information record.
+int64_t modify_info(const Object& o, uint64_t mask, const uint8_t* record, uint64_t size, json& args) {
+  if (record == nullptr || size < ZINFO_SIZE) return zERR_BAD_PARAMETER;
+  json meta = metadata(o.full());
+  if (mask & kModifyAttributes) {
+    const uint32_t changed = get<uint32_t>(record, ZINFO_ATTRIBUTE_MASK_AT);
+    const uint32_t old = meta.value("attributes", 0u);
+    meta["attributes"] = (old & ~changed) | (get<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & changed);
+    args["changeMask"] = changed;
+  }
+  if (mask & kModifyOwner)
+    meta["owner"] = record[ZINFO_IDENTITY_FORMS_AT] & 0x1 ? identity_json(record + ZINFO_OWNER_SID_AT, true)
+                                                          : identity_json(record + ZINFO_OWNER_AT, false);
+  if (mask & kModifyQuota) {
+    const int64_t quota = get<int64_t>(record, ZINFO_QUOTA_AT);
+    if (quota == ZINFO_NO_QUOTA) meta.erase("quota");
+    else meta["quota"] = quota;
+  }
+  if (mask & kModifyIrm) meta["inheritedRightsMask"] = get<uint32_t>(record, ZINFO_INHERITED_RIGHTS_AT);
+  if (mask & kModifyTrustees) {
+    const uint32_t count = get<uint32_t>(record, ZINFO_TRUSTEE_COUNT_AT);
+    const uint32_t at = get<uint32_t>(record, ZINFO_TRUSTEES_OFFSET_AT);
+    if (at < ZINFO_TRUSTEES_AT || at + uint64_t{count} * ZINFO_TRUSTEE_SIZE > size) return zERR_BAD_PARAMETER;
+    json& trustees = meta["trustees"];
+    if (!trustees.is_array()) trustees = json::array();
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < trustees.size(); ++i) index.emplace(identity_of(trustees[i]), i);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* e = record + at + ZINFO_TRUSTEE_SIZE * i;
+      json entry = identity_json(e, get<uint32_t>(e, 68) == 1);
+      entry["rights"] = get<uint32_t>(e, 72);
+      auto [it, added] = index.emplace(identity_of(entry), trustees.size());
+      if (added) trustees.push_back(std::move(entry));
+      else trustees[it->second]["rights"] = entry["rights"];
+    }
+    args["trustees"] = count;
+  }
+  write_metadata(o.full(), meta);
+  return 0;
+}
+
+int64_t delete_trustee(const Object& o, const uint8_t* identity, bool sid) {
+  json meta = metadata(o.full());
+  const std::string id = identity_of(identity_json(identity, sid));
+  json& trustees = meta["trustees"];
+  if (!trustees.is_array()) return kNoSuchTrustee;
+  for (auto it = trustees.begin(); it != trustees.end(); ++it)
+    if (identity_of(*it) == id) {
+      trustees.erase(it);
+      write_metadata(o.full(), meta);
+      return 0;
+    }
+  return kNoSuchTrustee;
+}
+
 // ---- keys -------------------------------------------------------------------------
 
 struct KeyEntry {
@@ -354,8 +627,7 @@ void seed_metadata() {
         for (auto& [path, meta] : objects.items()) {
           std::string full = path.empty() || path == "/" ? mount->second : mount->second + "/" + path;
           if (path.empty() || path == "/") zapi_quota::seed(full, meta);
-          std::string text = meta.dump();
-          lsetxattr(full.c_str(), kMetaAttribute, text.data(), text.size(), 0);
+          write_metadata(full, meta);
         }
       }
     }
@@ -406,19 +678,58 @@ int64_t serve(Record rec, int64_t function, json& args) {
       publish_open_keys();
       return 0;
     }
-    case ZAPI_GET_INFO:
+    case ZAPI_GET_INFO: {
       if (entry.root) return kUnsupported;
-      args["mask"] = rec.u64(96);
-      return fill_info(entry.object, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112));
-    case ZAPI_GET_INFO_BY_NAME: {
+      const uint64_t mask = rec.u64(96);
+      args["mask"] = mask;
+      if ((mask & (kMaskTrustees | kMaskEffectiveRights)) && !caller_may(entry.uid, entry.object)) return kNoRights;
+      return fill_info(entry.object, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112), mask);
+    }
+    case ZAPI_GET_INFO_BY_NAME:
+    case ZAPI_MODIFY_INFO_BY_NAME: {
       const uint32_t ns = rec.u32(112);
       const std::string path = decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, ns & ZNS_UTF8);
+      const uint64_t mask = rec.u64(96);
       args["nameSpace"] = ns;
       args["path"] = path;
-      args["mask"] = rec.u64(96);
+      args["mask"] = mask;
       auto o = r->buffer_count >= 2 ? resolve(path, base) : (base ? std::optional<Object>(*base) : std::nullopt);
       if (!o) return kNotFound;
-      return fill_info(*o, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(120));
+      auto* record = reinterpret_cast<uint8_t*>(r->buffer1);
+      if (function == ZAPI_MODIFY_INFO_BY_NAME) {
+        if (!caller_may(entry.uid, *o)) return kNoRights;
+        return modify_info(*o, mask, record, r->length1, args);
+      }
+      if ((mask & (kMaskTrustees | kMaskEffectiveRights)) && !caller_may(entry.uid, *o)) return kNoRights;
+      return fill_info(*o, record, r->length1, rec.u32(120), mask);
+    }
+    case ZAPI_MODIFY_INFO: {
+      if (entry.root) return kUnsupported;
+      const uint64_t mask = rec.u64(96);
+      args["mask"] = mask;
+      if (!caller_may(entry.uid, entry.object)) return kNoRights;
+      return modify_info(entry.object, mask, reinterpret_cast<const uint8_t*>(r->buffer1), r->length1, args);
+    }
+    case ZAPI_DELETE_TRUSTEE: {
+      if (entry.root) return kUnsupported;
+      const bool sid = rec.u32(112) != 0;
+      const auto* identity = reinterpret_cast<const uint8_t*>(r) + 116;
+      args["identity"] = identity_of(identity_json(identity, sid));
+      if (!caller_may(entry.uid, entry.object)) return kNoRights;
+      return delete_trustee(entry.object, identity, sid);
+    }
+    case ZAPI_GET_EFFECTIVE_RIGHTS: {
+      if (entry.root) return kUnsupported;
+      const bool sid = rec.u32(80) != 0;
+      const auto* identity = reinterpret_cast<const uint8_t*>(r) + 84;
+      const std::string id = identity_of(identity_json(identity, sid));
+      args["identity"] = id;
+      const std::vector<Level> levels = levels_of(entry.object);
+      if (effective_rights(levels, identity_of_uid(entry.uid)) == 0) return kNoRights;
+      const uint32_t rights = effective_rights(levels, id);
+      memcpy(reinterpret_cast<uint8_t*>(r) + 152, &rights, sizeof rights);
+      args["rights"] = rights;
+      return 0;
     }
     case ZAPI_ENUMERATE: {
       const uint64_t cookie = rec.u64(128);
@@ -486,6 +797,7 @@ extern "C" TESTBED_EXPORT int64_t testbed_zapi_serve(void* record, int64_t funct
     status = serve(Record{static_cast<zapi_request*>(record)}, function, args);
   }
   args["function"] = function;
+  args["size"] = static_cast<zapi_request*>(record)->length1;  // of buffer 1: the record of the information calls
   call.set_args(std::move(args));
   return call.finish(static_cast<int32_t>(status));
 }

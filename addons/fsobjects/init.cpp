@@ -1,0 +1,23 @@
+// The fsobjects add-on: the properties of files and folders in PVF volumes,
+// reached through the file system's device /dev/zapi.
+#include "config.h"
+#include "log.h"
+#include "module.h"
+#include "properties.h"
+#include "sphere.h"
+
+namespace {
+
+void start_up() { VRA_LOG_INFO("File-Folders Properties and Operations has been initialised"); }
+
+napi_value Init(napi_env env, napi_value exports) {
+  static constexpr SphereExport spheres[] = {
+      {"native_config_sphere", native_config_sphere},
+      {"ff_properties_sphere", ff_properties_sphere},
+  };
+  return init_module(env, exports, start_up, spheres);
+}
+
+}  // namespace
+
+VRA_MODULE(Init)
