@@ -338,7 +338,8 @@ test('request checks: pool names in each reader\'s wording, whole; nothing queue
     { operation: 120, ...ADMIN },
     { operation: 124, ...ADMIN, poolName: ['POOL1'] },
     { operation: 125, ...ADMIN, poolName: 'P'.repeat(64) },
-    { operation: 107, ...ADMIN, poolName: 'POOL1' },
+    // outside 101 to 125
+    { operation: 100, ...ADMIN, poolName: 'POOL1' },
     { operation: 126, ...ADMIN },
   ]);
   const missingOwn = (name) => own(name, 40016, "The data received doesn't contain poolName", '@@data-received-does-not-contain');

@@ -43,9 +43,12 @@ test('vra tour: every add-on built so far answers', () => {
   assert.match(r.stdout, /"operation": "FetchPoolsOnServer",\n  "pools": \[\n    \{\n      "poolName": "POOL1"/);
   assert.match(r.stdout, /"operation": "FetchPoolInfo",\n  "pool": \{\n    "poolName": "LOCAL"/);
   assert.match(r.stdout, /"operation": "FetchRaidList",\n  "status": "success",\n  "raids": \[\n    \{\n      "raidName": "md0"/);
-  // the only failures shown are the two the tour announces
-  assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 2);
+  // a pool's AD domain, with the server's container
+  assert.match(r.stdout, /"operation": "GetADDomainDetails",\n  "poolName": "POOL1",\n  "ADServerIP": "192\.0\.2\.53",\n  "domain": "example\.com",\n  "netBIOS": "EXAMPLE",\n  "container": "ou=VRA Servers,dc=example,dc=com"\n/);
+  // the only failures shown are the three the tour announces
+  assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 3);
   assert.match(r.stdout, /"errorCode": 40031/);
+  assert.match(r.stdout, /"operation": "PoolADJoin",\n  "error": \{\n    "errorCode": 40906,\n    "description": "AD_Util: Already Joined to Domain"/);
   assert.match(r.stdout, /"errorID": "@@not-a-raid1-mirror-device-command-cannot-be-performed",\n    "args": "5"/);
   assert.doesNotMatch(r.stdout, /^undefined$/m);
   // a volume is created, then only its compression changed

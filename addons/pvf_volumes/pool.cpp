@@ -1,20 +1,28 @@
-// pvf_pool_sphere: the server's PVF pools (operations 101 to 125). Built so
-// far: the listing, one pool's full information, its cluster names, its
-// extended metadata, its deleted volumes, the progress of its move, its trim
-// state, its devices and its readiness for joining an AD domain; and the
-// changes: creating, deleting, activating and deactivating, growing,
-// renaming and moving a pool. A shared pool is a cluster resource
-// "<POOL>_SERVER", which goes offline before the pool is deleted or renamed
-// and comes back online under the new name after a rename.
+// pvf_pool_sphere: the server's PVF pools (operations 101 to 125): the
+// listing, one pool's full information, its cluster names, its extended
+// metadata, its deleted volumes, the progress of its move, its trim state,
+// its devices and its readiness for joining an AD domain; the changes:
+// creating, deleting, activating and deactivating, growing, renaming and
+// moving a pool. A shared pool is a cluster resource "<POOL>_SERVER", which
+// goes offline before the pool is deleted or renamed and comes back online
+// under the new name after a rename. And the settings (watermark, trim,
+// media format, automatic discard), the action on a deleted volume, the
+// pool's directory (YQR) object, and the AD domain: a login test, the domain
+// details and joining a pool.
+#include <glob.h>
 #include <strings.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <thread>
 
 #include "cluster.h"
@@ -66,6 +74,7 @@ constexpr const char* kPurgeTimeKey = "purgeTime";
 constexpr const char* kPoolStateKey = "poolState";
 
 constexpr uint32_t kStateActive = 6;
+constexpr int32_t kUpgradePoolMedia = 111;  // its failed answers name the media type too
 constexpr uint32_t kDeletedVolumes = 1;  // HRPT_GetVolumesOnPool: the pool's deleted volumes
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
 enum : int {
@@ -77,6 +86,15 @@ enum : int {
   VRA_ERR_IPV4 = 40029,
 };
 constexpr int32_t ZERR_HRPT_SIZE_TOO_SMALL = 23316;
+constexpr int32_t ZERR_HRPT_OBJECT_EXISTS = 23337;
+constexpr int32_t ZERR_HRPT_POOL_NOT_ACTIVE = 23357;
+enum : int {
+  VRA_ERR_DC_ADDRESS = 40028,         // the domain controller's address could not be found
+  VRA_ERR_DELETED_VOLUME_ACTION = 40201,
+  VRA_ERR_MEDIA_TYPE = 40202,
+  VRA_ERR_AD_CONTEXT = 40203,         // the server's AD container could not be read
+  VRA_ERR_AD_CREDENTIALS = 40907,     // AD_Util: Invalid Credentials
+};
 enum : int {
   kIndexInvalidIp = 3,         // @@invalid-ip-received
   kIndexMissing = 4,           // @@data-received-does-not-contain
@@ -87,7 +105,9 @@ enum : int {
   kIndexSizeTooSmall = 28,     // @@size-received-is-lesser-than-the-minimum-required-size
   kIndexCreateSpace = 29,      // @@either-partition-or-devices-should-be-used-to-create-pool
   kIndexInvalidState = 30,     // @@received-invalid-pool-state-in-the-request
+  kIndexInvalidMediaType = 31, // @@received-invalid-pool-media-type-in-the-request
   kIndexResizeSpace = 32,      // @@either-partition-or-devices-should-be-used-to-change-pool-size
+  kIndexInvalidAction = 33,    // @@received-invalid-deleted-volume-action-in-the-request
   kIndexNoSpace = 52,          // @@data-received-does-not-contain-partition-devices
   kIndexPoolList = 96,         // @@failed-to-get-the-list-of-pools
   kIndexPoolInfo = 97,         // @@failed-to-get-pool-info
@@ -101,8 +121,11 @@ enum : int {
   kIndexDelete = 106,          // @@failed-to-delete-pool
   kIndexDismount = 107,        // @@failed-to-dismount-volumes-for-deactivating-pool
   kIndexChangeState = 108,     // @@failed-to-change-pool-state
+  kIndexWatermark = 109,       // @@failed-to-set-pool-watermark
   kIndexExtMetadata = 110,     // @@failed-to-get-pool-extended-metadata
   kIndexNode = 111,            // @@failed-to-get-node-information
+  kIndexTrim = 112,            // @@failed-to-perform-pool-fstrim
+  kIndexUpgradeMedia = 113,    // @@failed-to-upgrade-pool-media
   kIndexRenameStatus = 114,    // @@failed-to-get-cluster-resource-status-for-renaming-pool
   kIndexNoResource = 115,      // @@cluster-resource-not-found
   kIndexActivate = 116,        // @@failed-to-change-pool-state-to-active-for
@@ -110,8 +133,20 @@ enum : int {
   kIndexRenameResource = 118,  // @@failed-to-rename-resource
   kIndexSetOnline = 119,       // @@failed-to-set-cluster-resource-to-online-state
   kIndexWentOnline = 120,      // @@pool-resource-failed-to-go-to-online-state
+  kIndexNotActive = 121,       // @@pool-not-in-active-state
+  kIndexYqrFetch = 122,        // @@unable-to-fetch-yqr-object
+  kIndexYqrExists = 123,       // @@yqr-already-contains-an-object-name
+  kIndexYqrUpdate = 124,       // @@failed-to-update-pool-yqr-object
   kIndexResize = 125,          // @@failed-to-change-pool-size
   kIndexDeletedVolumes = 126,  // @@failed-to-get-deleted-volumes-on-pool
+  kIndexVolumeAction = 127,    // @@failed-to-perform-deleted-volume-action
+  kIndexADConnection = 128,    // @@failed-to-test-ad-connection
+  kIndexADContext = 129,       // @@failed-to-get-server-ad-context
+  kIndexDC = 130,              // @@failed-to-get-domain-controller-information
+  kIndexDCAddress = 131,       // @@failed-to-get-domain-controller-ip-information
+  kIndexDomainDetails = 132,   // @@failed-to-get-domain-details
+  kIndexADJoin = 133,          // @@failed-to-join-pool-to-ad
+  kIndexAutoDiscardSetting = 134,  // @@failed-to-modify-pool-auto-discard-setting
   kIndexMove = 135,            // @@failed-to-move-pool
   kIndexMoveInfo = 136,        // @@failed-to-get-the-pool-move-info
   kIndexNoMove = 137,          // @@pool-does-not-have-any-move
@@ -133,11 +168,20 @@ constexpr ReaderTexts kPoolNameTexts = {"The data received doesn't contain %s", 
 constexpr ReaderTexts kQuotedTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'", false};
 // The device list and the keys of its entries.
 constexpr ReaderTexts kDeviceListTexts = {"The data received doesn't contain %s", "Failed to extract/convert %s", false};
+// SetPoolWatermark's keys; the pool's name is missed in its own lower case.
+constexpr ReaderTexts kWatermarkTexts = {"JS input does not contain %s", "Failed to extract/convert '%s'", false};
+constexpr ReaderTexts kWatermarkPoolTexts = {"JS input does not contain poolname", "Failed to extract/convert '%s'",
+                                             false};
 
 // Options of a pool change, as read from the request.
 enum : uint64_t {
   kOptionPartition = 0x1,       // a partition given instead of devices
   kOptionCluster = 0x2,         // cluster options given
+  kOptionForce = 0x4,           // force (UpgradePoolMedia, UpdatePoolYQR)
+  kOptionHighWaterMark = 0x8,   // highWaterMarkFlag: the high watermark is set, else the low one
+  kOptionFetchContainer = 0x10, // fetchContainer: answer the server's AD container too
+  kOptionPrecreated = 0x20,     // usePrecreatedObject
+  kOptionAutoDiscard = 0x40,    // autoDiscard on
   kOptionEnableCluster = 0x80,  // enableCluster
   kOptionShareOverride = 0x100, // shareOverride
 };
@@ -152,6 +196,13 @@ constexpr uint32_t kStateMaintenance = 3;
 constexpr uint32_t kStateForRename = 1;
 // A cluster status is polled this many times, a second apart.
 constexpr int kStatusPolls = 60;
+
+// A password held for the library: wiped when the request ends.
+template <size_t N>
+struct Secret {
+  char text[N];
+  ~Secret() { explicit_bzero(text, sizeof text); }
+};
 
 // ---- records the library fills ------------------------------------------------
 
@@ -212,6 +263,15 @@ struct PoolData : StorageData {
   Owned<hrpt_pool_device_record> deviceList;  // only name and size in 512-byte sectors filled
   hrpt_cluster_pool_record clusterOptions;
   char moveFstrimState[16];
+  // Settings, directory objects and the AD domain (options above).
+  char watermarkValue[25];
+  int32_t upgradeMediaType;  // HRPT_MEDIA_*
+  char newVolumeName[HRPT_NAME_SIZE];
+  int32_t action;            // HRPT_DELETED_VOLUME_*
+  char userName[256];
+  Secret<128> password;      // passed to the library only
+  char dcAddress[VRA_IPV4_TEXT_SIZE];
+  Owned<hrpt_ad_domain_record> adRecord;
 };
 
 PoolData* pool_of(void* raw) { return instance_of<PoolData>(raw); }
@@ -493,6 +553,190 @@ int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
                                d->newPoolName, sizeof d->newPoolName, kPoolNameTexts) < 0
              ? -1
              : 0;
+}
+
+// ---- readers: settings, directory objects and the AD domain -------------------
+
+// The keys an operation requires, looked for in order before any is read.
+int require_keys(napi_env env, napi_value request, PoolData* d, std::initializer_list<const char*> keys,
+                 const ReaderTexts& texts) {
+  for (const char* key : keys)
+    if (!validate_key(env, request, key, false)) {
+      set_failure(d, VRA_ERR_MISSING, kIndexMissing, texts.missing_args ? key : "", texts.missing, key);
+      return refused(d);
+    }
+  return 0;
+}
+
+// A boolean key setting an option when true. A present value of another
+// type is refused (40008), never taken as false: "true" must not turn a
+// setting off.
+int read_option(napi_env env, napi_value request, PoolData* d, const char* key, Presence presence, uint64_t option,
+                const ReaderTexts& texts = kReaderTexts) {
+  bool value = false;
+  const int rc = read_request_key(env, request, d, key, presence, [&] {
+    return get_named_property_to_bool(env, request, key, &value, Strictness::strict);
+  }, texts);
+  if (rc > 0 && value) d->options |= option;
+  return rc < 0 ? -1 : 0;
+}
+
+// A word compared with a fixed set (a longer text is no word of the set).
+int read_word(napi_env env, napi_value request, PoolData* d, const char* key, char (&word)[32],
+              const ReaderTexts& texts) {
+  return read_request_key(env, request, d, key, Presence::unchecked,
+                          [&] { return get_named_property_to_string(env, request, key, word, sizeof word); },
+                          texts) < 0;
+}
+
+// `poolName`, `highWaterMarkFlag` and `watermarkValue` (at most 24 bytes).
+int get_pool_watermark_set_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  const char* value_key = pool_keys[pool_key::watermarkValue];
+  return read_name_key(env, request, d, pool_name_key(), Presence::required, d->poolName, sizeof d->poolName,
+                       kWatermarkPoolTexts) < 0 ||
+                 read_option(env, request, d, pool_keys[pool_key::highWaterMarkFlag], Presence::required,
+                             kOptionHighWaterMark, kWatermarkTexts) ||
+                 read_name_key(env, request, d, value_key, Presence::required, d->watermarkValue,
+                               sizeof d->watermarkValue, kWatermarkTexts) < 0
+             ? -1
+             : 0;
+}
+
+struct MediaType {
+  const char* word;  // as requested, in any letter case
+  int32_t type;
+  const char* name;  // as answered
+};
+constexpr MediaType kMediaTypes[] = {
+    {"hl", HRPT_MEDIA_HL, "hl"},
+    {"ad", HRPT_MEDIA_AD, "ad"},
+    {"trusteeindex", HRPT_MEDIA_TRUSTEE_INDEX, "trustee index"},
+    {"aes", HRPT_MEDIA_AES, "aes"},
+};
+
+const char* media_type_name(int32_t type) {
+  for (const MediaType& row : kMediaTypes)
+    if (row.type == type) return row.name;
+  return "unknown";
+}
+
+// `poolName`, `mediaType` (one of four words) and `force`, all looked for
+// before any is read.
+int get_upgrade_pool_media_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  const char* type_key = pool_keys[pool_key::mediaType];
+  const char* force_key = pool_keys[pool_key::force];
+  char word[32] = {};
+  if (require_keys(env, request, d, {pool_name_key(), type_key, force_key}, kPoolNameTexts) ||
+      read_name_key(env, request, d, pool_name_key(), Presence::unchecked, d->poolName, sizeof d->poolName,
+                    kPoolNameTexts) < 0 ||
+      read_word(env, request, d, type_key, word, kPoolNameTexts) ||
+      read_option(env, request, d, force_key, Presence::unchecked, kOptionForce, kPoolNameTexts))
+    return -1;
+  for (const MediaType& row : kMediaTypes)
+    if (strcasecmp(word, row.word) == 0) {
+      d->upgradeMediaType = row.type;
+      return 0;
+    }
+  set_failure(d, VRA_ERR_MEDIA_TYPE, kIndexInvalidMediaType, "", "Received invalid pool media type in the request");
+  VRA_LOG_ERROR("%s: %s", d->description, word);
+  return -1;
+}
+
+// `volumeName` and `action` (one of four words), looked for before either is
+// read; a salvaged volume's `newVolumeName`.
+int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  const char* volume_key = comn_keys[comn_key::volumeName];
+  const char* action_key = comn_keys[comn_key::action];
+  char word[32] = {};
+  if (require_keys(env, request, d, {volume_key, action_key}, kPoolNameTexts) ||
+      read_name_key(env, request, d, volume_key, Presence::unchecked, d->volumeName, sizeof d->volumeName,
+                    kPoolNameTexts) < 0 ||
+      read_word(env, request, d, action_key, word, kPoolNameTexts))
+    return -1;
+  static constexpr struct {
+    const char* word;
+    int32_t action;
+  } kActions[] = {{"salvage", HRPT_DELETED_VOLUME_SALVAGE},
+                  {"pause", HRPT_DELETED_VOLUME_PAUSE},
+                  {"continue", HRPT_DELETED_VOLUME_CONTINUE},
+                  {"purge", HRPT_DELETED_VOLUME_PURGE}};
+  const auto* found = std::find_if(std::begin(kActions), std::end(kActions),
+                                   [&](const auto& row) { return strcasecmp(word, row.word) == 0; });
+  if (found == std::end(kActions)) {
+    set_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, kIndexInvalidAction, "",
+                "Received invalid action %s for deleted volume in the request", word);
+    return refused(d);
+  }
+  d->action = found->action;
+  if (d->action != HRPT_DELETED_VOLUME_SALVAGE) return 0;
+  return read_name_key(env, request, d, pool_keys[pool_key::newVolumeName], Presence::required, d->newVolumeName,
+                       sizeof d->newVolumeName, kQuotedTexts) < 0;
+}
+
+// UpdatePoolYQR: `poolName` and `force`.
+int rer_uvidiv_urur_ozo_zode(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  return get_pool_name_data(env, request, d) ||
+         read_option(env, request, d, pool_keys[pool_key::force], Presence::required, kOptionForce);
+}
+
+// `userName` (at most 255 bytes) and `password` (at most 127), never cut.
+int get_test_ad_connection_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  return read_name_key(env, request, d, comn_keys[comn_key::userName], Presence::required, d->userName,
+                       sizeof d->userName) < 0 ||
+                 read_name_key(env, request, d, comn_keys[comn_key::password], Presence::required, d->password.text,
+                               sizeof d->password.text) < 0
+             ? -1
+             : 0;
+}
+
+int get_ad_domain_details_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  return get_pool_name_data(env, request, d) ||
+         read_option(env, request, d, pool_keys[pool_key::fetchContainer], Presence::required, kOptionFetchContainer);
+}
+
+// The five required keys are looked for first; then the AD domain record is
+// made and filled: the pool's name, the domain, the container, the NetBIOS
+// name and the optional description, none of them cut.
+int get_pool_join_ad_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  const char* domain_key = pool_keys[pool_key::domain];
+  const char* netbios_key = pool_keys[pool_key::netBIOS];
+  const char* container_key = pool_keys[pool_key::container];
+  const char* precreated_key = pool_keys[pool_key::usePrecreatedObject];
+  if (require_keys(env, request, d, {pool_name_key(), domain_key, netbios_key, container_key, precreated_key},
+                   kReaderTexts))
+    return -1;
+  auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
+  if (record == nullptr) {
+    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "",
+                "Failed to allocate memory to store pool info for joining to ad domain");
+    return refused(d);
+  }
+  d->adRecord.reset(record);
+  return read_name_key(env, request, d, pool_name_key(), Presence::unchecked, d->poolName, sizeof d->poolName) < 0 ||
+                 read_name_key(env, request, d, domain_key, Presence::unchecked, record->domain,
+                               sizeof record->domain) < 0 ||
+                 read_name_key(env, request, d, container_key, Presence::unchecked, record->container,
+                               sizeof record->container) < 0 ||
+                 read_name_key(env, request, d, netbios_key, Presence::unchecked, record->netbios_name,
+                               sizeof record->netbios_name) < 0 ||
+                 read_name_key(env, request, d, comn_keys[comn_key::description], Presence::optional,
+                               record->description, sizeof record->description) < 0 ||
+                 read_option(env, request, d, precreated_key, Presence::unchecked, kOptionPrecreated)
+             ? -1
+             : 0;
+}
+
+int get_modify_pool_autodiscard_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<PoolData*>(base);
+  return get_pool_name_data(env, request, d) ||
+         read_option(env, request, d, pool_keys[pool_key::autoDiscard], Presence::required, kOptionAutoDiscard);
 }
 
 // ---- work functions ----------------------------------------------------------
@@ -1048,6 +1292,260 @@ void finalize_pool_move(napi_env, void* raw) {
   });
 }
 
+// ---- settings, directory objects and the AD domain ------------------------------
+
+void set_pool_watermark(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  const uint32_t high = (d->options & kOptionHighWaterMark) ? 1 : 0;
+  storage_work(d, Authorise::by_guid, kIndexWatermark, d->poolName, STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
+               [&] { return HRPT_ModifyPoolWaterMark(d->poolName, high, d->watermarkValue); });
+}
+
+void pool_fstrim(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  storage_work(d, Authorise::by_guid, kIndexTrim, d->poolName, STORAGE_ENTRY(HRPT_FstrimPool),
+               [&] { return HRPT_FstrimPool(d->poolName, 0, 0, &d->bytesTrimmed, 1, 0); });
+}
+
+// Forced, the mode follows the media type: one for the odd types ("ad",
+// "aes"), another for the even ones ("hl", "trusteeindex").
+void upgrade_pool_media(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  const int32_t type = d->upgradeMediaType;
+  const int32_t mode = !(d->options & kOptionForce) ? HRPT_UPGRADE_PLAIN
+                       : (type % 2) != 0            ? HRPT_UPGRADE_FORCE_ODD
+                                                    : HRPT_UPGRADE_FORCE_EVEN;
+  storage_work(d, Authorise::by_guid, kIndexUpgradeMedia, d->poolName, STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
+               [&] { return HRPT_UpgradePoolMediaFormatV2(d->poolName, mode, type); });
+}
+
+void deleted_volume_action(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  storage_work(d, Authorise::by_guid, kIndexVolumeAction, d->volumeName, STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
+               [&] { return HRPT_DeletedVolumeActionV2(d->volumeName, d->newVolumeName, d->action); });
+}
+
+// UpdatePoolYQR: an active pool gets a directory object, or with `force` has
+// its object replaced; the library's message tells why an update failed.
+void duruvo_dazo_roz(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  storage_locked(d, [&] {
+    {
+      PlainPool pool(d->poolName);
+      if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
+      if (pool.record.state != kStateActive) {
+        set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, kIndexNotActive, "", "Pool not in active state.");
+        VRA_LOG_ERROR("%s %s", d->description, d->poolName);
+        return;
+      }
+    }
+    // The library writes up to HRPT_YQR_NAME_SIZE bytes; the name stays terminated.
+    char object[HRPT_YQR_NAME_SIZE + 1] = {};
+    int32_t found = 0;
+    const CallFailure fetch[] = {{0, kIndexYqrFetch, "Unable to fetch YQR object"}};
+    if (!storage_call(d, Locking::held, fetch, d->poolName, STORAGE_ENTRY(HRPT_GetPoolYQRName), [&] {
+          found = HRPT_GetPoolYQRName(d->poolName, object);
+          return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
+        }))
+      return;
+    if (found == 0 && !(d->options & kOptionForce)) {
+      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, kIndexYqrExists, "", "YQR already contains an object name.");
+      VRA_LOG_ERROR("%s %s: %s", d->description, d->poolName, object);
+      return;
+    }
+    const uint32_t update = found == 0 ? 1 : 0;
+    char message[HRPT_YQR_MESSAGE_SIZE + 1] = {};
+    const CallFailure failure[] = {{0, kIndexYqrUpdate}};
+    if (storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_UpdatePoolYQR),
+                     [&] { return HRPT_UpdatePoolYQR(d->poolName, object, update, message); }))
+      return;
+    if (d->error_index == kIndexYqrUpdate) set_failure(d, d->error_code, kIndexYqrUpdate, "", "%s", message);
+  });
+}
+
+// Any failed login reads as invalid credentials, whatever the library says.
+// The password goes to the library and nowhere else.
+void test_ad_connection(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  const CallFailure failure[] = {{0, kIndexADConnection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
+  storage_work(d, Authorise::by_guid, failure, d->userName, STORAGE_ENTRY(HRPT_PerformKinit),
+               [&] { return HRPT_PerformKinit(d->userName, d->password.text); });
+}
+
+// The AD utility's results (2 to 255) and the codes and descriptions they
+// are answered with; any other result of that range is unknown.
+struct ADUtilResult {
+  int32_t result;
+  int32_t code;
+  const char* description;
+};
+constexpr ADUtilResult kADUtilResults[] = {
+    {2, 40901, "AD_Util: Context input is empty"},
+    {3, 40902, "AD_Util: ldap search failed"},
+    {4, 40903, "AD_Util: Context does not exist"},
+    {5, 40904, "AD_Util: Invalid Value"},
+    {6, 40905, "AD_Util: Pre-created object does not exist"},
+    {7, 40906, "AD_Util: Already Joined to Domain"},
+    {8, 40907, "AD_Util: Invalid Credentials"},
+    {9, 40908, "AD_Util: Multiple activity selected"},
+    {10, 40909, "AD_Util: Cluster resource DN is not provided"},
+    {11, 40910, "AD_Util: Cluster resource DN is invalid"},
+    {12, 40911, "AD_Util: Cluster node is not joined to domain"},
+    {13, 40912, "AD_Util: CIFS conf file is not available"},
+    {14, 40913, "AD_Util: Duplicate computer name"},
+    {15, 40914, "AD_Util: Container conflict"},
+    {16, 40915, "AD_Util: CIFS is not enabled for resource"},
+    {17, 40916, "AD_Util: No volumes in resource"},
+    {18, 40917, "AD_Util: Failed to find Domain controller"},
+    {19, 40918, "AD_Util: No sufficient rights"},
+    {20, 40919, "AD_Util: Computer object does not exist"},
+    {21, 40920, "AD_Util: Reverse lookup failed"},
+    {22, 40921, "AD_Util: Domain name is not provided"},
+    {23, 40922, "AD_Util: Pool DN resolve failed"},
+    {24, 40923, "AD_Util: Cluster resource is not joined to domain"},
+    {255, 40924, "AD_Util: Init is not performed"},
+};
+constexpr ADUtilResult kADUtilUnknown = {0, 40900, "AD_Util: Unknown error"};
+
+// A failed AD utility call (the operation's row already recorded): a result
+// from 2 to 255 is answered with its code and description; any other keeps
+// the library's number and the operation's description.
+void convert_ad_util_code_to_napi_code(PoolData* d) {
+  const int32_t result = d->error_code;
+  if (result < 2 || result > 255) return;
+  const ADUtilResult* row = &kADUtilUnknown;
+  for (const ADUtilResult& r : kADUtilResults)
+    if (r.result == result) row = &r;
+  set_failure(d, row->code, d->error_index, "", "%s", row->description);
+}
+
+// An AD utility call under the lock: on failure the operation's row, and the
+// result converted when the call itself failed.
+template <class Call>
+bool ad_util_call(PoolData* d, Locking locking, int index, const char* description, bool entry_bound,
+                  const char* entry, Call&& call) {
+  const CallFailure failure[] = {{0, index, description}};
+  if (storage_call(d, locking, failure, d->poolName, entry_bound, entry, call)) return true;
+  if (d->error_index == index) convert_ad_util_code_to_napi_code(d);
+  return false;
+}
+
+// The server's AD container: the value of the first line "CONFIG_PVFAD_CONTEXT="
+// of the first file (in name order) matching /etc/sysconfig/tarvik/pvfad*, its
+// line end and one pair of surrounding double quotes taken off. A value that
+// would not fit (at most size - 1 bytes) is refused, never cut. 0 or -1.
+constexpr const char* kPvfadPattern = "/etc/sysconfig/tarvik/pvfad*";
+constexpr char kPvfadContextKey[] = "CONFIG_PVFAD_CONTEXT=";
+
+int get_server_ad_container(char* container, size_t size) {
+  std::string path;
+  glob_t found{};
+  if (glob(kPvfadPattern, GLOB_NOSORT, nullptr, &found) == 0)
+    for (size_t i = 0; i < found.gl_pathc; ++i)
+      if (path.empty() || strcmp(found.gl_pathv[i], path.c_str()) < 0) path = found.gl_pathv[i];
+  globfree(&found);
+  if (path.empty()) {
+    VRA_LOG_ERROR("No pvfad config file (%s) to get server container information", kPvfadPattern);
+    return -1;
+  }
+  FILE* file = fopen(path.c_str(), "re");
+  if (file == nullptr) {
+    VRA_LOG_ERROR("Failed to open pvfad config file to get server container information due to error %d", errno);
+    return -1;
+  }
+  constexpr size_t kKeyLength = sizeof kPvfadContextKey - 1;
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t length;
+  int result = -1;
+  bool keyed = false;
+  while ((length = getline(&line, &capacity, file)) >= 0) {
+    if (static_cast<size_t>(length) < kKeyLength || memcmp(line, kPvfadContextKey, kKeyLength) != 0) continue;
+    keyed = true;
+    const char* value = line + kKeyLength;
+    size_t n = static_cast<size_t>(length) - kKeyLength;
+    if (n > 0 && value[n - 1] == '\n') {
+      --n;
+      if (n > 0 && value[n - 1] == '\r') --n;
+    }
+    if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {
+      ++value;
+      n -= 2;
+    }
+    if (memchr(value, '\0', n) != nullptr) {
+      VRA_LOG_ERROR("The server container in %s holds a NUL byte", path.c_str());
+    } else if (n >= size) {
+      VRA_LOG_ERROR("The server container in %s is longer than %zu bytes: %zu", path.c_str(), size - 1, n);
+    } else {
+      memcpy(container, value, n);
+      container[n] = '\0';
+      result = 0;
+    }
+    break;
+  }
+  free(line);
+  fclose(file);
+  if (!keyed) VRA_LOG_ERROR("No %s line in %s", kPvfadContextKey, path.c_str());
+  return result;
+}
+
+// The default domain controller and its address, the pool's domain and
+// NetBIOS name and, asked for, the server's AD container.
+void get_ad_domain_details(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
+  if (record == nullptr) {
+    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory for storing domain details");
+    VRA_LOG_ERROR("%s", d->description);
+    return;
+  }
+  d->adRecord.reset(record);
+  if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
+    set_failure(d, VRA_ERR_AD_CONTEXT, kIndexADContext, "", "Failed to get server AD context");
+    VRA_LOG_ERROR("%s", d->description);
+    return;
+  }
+  storage_locked(d, [&] {
+    // The library writes up to HRPT_DC_NAME_SIZE bytes; the name stays terminated.
+    char controller[HRPT_DC_NAME_SIZE + 1] = {};
+    const CallFailure dc[] = {{0, kIndexDC, "Failed to get domain controller information"}};
+    if (!storage_call(d, Locking::held, dc, d->poolName, STORAGE_ENTRY(HRPT_GetDefaultDC),
+                      [&] { return HRPT_GetDefaultDC(controller); }))
+      return;
+    if (hostname_to_ip(controller, d->dcAddress) != 0) {
+      set_failure(d, VRA_ERR_DC_ADDRESS, kIndexDCAddress, "", "Failed to get domain controller IP information");
+      VRA_LOG_ERROR("%s: %s", d->description, controller);
+      return;
+    }
+    ad_util_call(d, Locking::held, kIndexDomainDetails, "Failed to get domain details",
+                 STORAGE_ENTRY(HRPT_GetADDomainDetails),
+                 [&] { return HRPT_GetADDomainDetails(d->poolName, record->domain, record->netbios_name); });
+  });
+}
+
+void pool_ad_join(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  FsUidScope fsuid;
+  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
+  const hrpt_ad_domain_record& r = *d->adRecord;
+  const uint32_t options = (d->options & kOptionPrecreated) ? HRPT_AD_JOIN_PRECREATED_OBJECT : 0;
+  ad_util_call(d, Locking::locked, kIndexADJoin, "Failed to join pool to AD", STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
+    return HRPT_PoolADJoin(d->poolName, r.domain, r.netbios_name, r.container,
+                           r.description[0] != '\0' ? r.description : nullptr, options);
+  });
+}
+
+void modify_pool_autodiscard(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  const uint32_t value = (d->options & kOptionAutoDiscard) ? HRPT_POOL_AUTO_DISCARD_ON : 0;
+  storage_work(d, Authorise::by_guid, kIndexAutoDiscardSetting, d->poolName,
+               STORAGE_ENTRY(HRPT_ModifyPoolAutoDiscard), [&] { return HRPT_ModifyPoolAutoDiscard(d->poolName, value); });
+}
+
 // ---- answers -------------------------------------------------------------------
 
 const char* pool_state(uint32_t state) {
@@ -1271,11 +1769,51 @@ void ad_readiness_answer(napi_env env, InstanceData* base, napi_value result) {
     create_string_utf8(env, result, pool_keys[row.key], (d->adReadiness & row.bit) ? "yes" : "no");
 }
 
-// A failed answer names the pool, then the volume, it was about.
+void trimmed_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<PoolData*>(base);
+  pool_name_answer(env, d, result);
+  create_uint64_to_string_utf8(env, result, pool_keys[pool_key::bytesTrimmed], d->bytesTrimmed);
+}
+
+void media_type_answer(napi_env env, InstanceData* base, napi_value result) {
+  create_string_utf8(env, result, pool_keys[pool_key::mediaType],
+                     media_type_name(static_cast<PoolData*>(base)->upgradeMediaType));
+}
+
+void upgraded_answer(napi_env env, InstanceData* base, napi_value result) {
+  pool_name_answer(env, base, result);
+  media_type_answer(env, base, result);
+}
+
+void deleted_volume_answer(napi_env env, InstanceData* base, napi_value result) {
+  create_string_utf8(env, result, comn_keys[comn_key::volumeName], static_cast<PoolData*>(base)->volumeName);
+}
+
+void ad_domain_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<PoolData*>(base);
+  pool_name_answer(env, d, result);
+  create_string_utf8(env, result, pool_keys[pool_key::ADServerIP], d->dcAddress);
+  if (d->adRecord == nullptr) return;
+  const hrpt_ad_domain_record& r = *d->adRecord;
+  create_field_utf8(env, result, pool_keys[pool_key::domain], r.domain);
+  create_field_utf8(env, result, pool_keys[pool_key::netBIOS], r.netbios_name);
+  if (d->options & kOptionFetchContainer) create_field_utf8(env, result, pool_keys[pool_key::container], r.container);
+}
+
+void autodiscard_answer(napi_env env, InstanceData* base, napi_value result) {
+  auto* d = static_cast<PoolData*>(base);
+  pool_name_answer(env, d, result);
+  create_string_utf8(env, result, pool_keys[pool_key::autoDiscard],
+                     (d->options & kOptionAutoDiscard) ? "Enabled" : "Disabled");
+}
+
+// A failed answer names the pool, then the volume, it was about; a media
+// upgrade that was tried names the media type asked for.
 void pool_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   if (d->poolName[0] != '\0') pool_name_answer(env, d, result);
   if (d->volumeName[0] != '\0') create_string_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
+  if (d->operation == kUpgradePoolMedia) media_type_answer(env, d, result);
 }
 
 constexpr Operation kPoolOperations[] = {
@@ -1288,17 +1826,31 @@ constexpr Operation kPoolOperations[] = {
     {105, "DeletePool", nullptr, get_inline_pool_name_data, delete_pool, pool_name_answer, Effect::changes_state},
     {106, "ChangePoolState", nullptr, get_change_pool_state_data, change_pool_state, pool_state_answer,
      Effect::changes_state},
+    {107, "SetPoolWatermark", nullptr, get_pool_watermark_set_data, set_pool_watermark, pool_name_answer,
+     Effect::changes_state},
     {108, "GetPoolExtMetadata", nullptr, get_inline_pool_name_data, get_pool_ext_metadata, ext_metadata_answer},
+    {109, "PoolFstrim", nullptr, get_inline_pool_name_data, pool_fstrim, trimmed_answer, Effect::changes_state},
     {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer,
      Effect::changes_state},
+    {kUpgradePoolMedia, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media,
+     upgraded_answer, Effect::changes_state},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
      deleted_volumes_answer},
+    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action,
+     deleted_volume_answer, Effect::changes_state},
     {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
+    {115, "UpdatePoolYQR", nullptr, rer_uvidiv_urur_ozo_zode, duruvo_dazo_roz, pool_name_answer,
+     Effect::changes_state},
+    {116, "TestADConnection", nullptr, get_test_ad_connection_data, test_ad_connection, nullptr},
+    {117, "GetADDomainDetails", nullptr, get_ad_domain_details_data, get_ad_domain_details, ad_domain_answer},
+    {118, "PoolADJoin", nullptr, get_pool_join_ad_data, pool_ad_join, pool_name_answer, Effect::changes_state},
     {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state},
     {120, "GetPoolMoveInfo", nullptr, get_pool_name_data, get_pool_move_info, move_info_answer},
     {121, "FinalizePoolMove", nullptr, get_pool_name_data, finalize_pool_move, move_finalized_answer,
      Effect::changes_state},
     {122, "PoolFstrimState", nullptr, get_pool_name_data, get_pool_fstrim_state, fstrim_state_answer},
+    {123, "ModifyPoolAutoDiscard", nullptr, get_modify_pool_autodiscard_data, modify_pool_autodiscard,
+     autodiscard_answer, Effect::changes_state},
     {124, "FetchPoolDeviceList", nullptr, get_pool_name_data, get_pool_device_list, pool_devices_answer},
     {125, "CheckPoolForADJoin", nullptr, get_pool_name_data, check_pool_for_ad_join, ad_readiness_answer},
 };

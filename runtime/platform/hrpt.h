@@ -328,6 +328,48 @@ constexpr size_t HRPT_CLUSTER_STATUS_SIZE = 32;
 // HRPT_CreatePoolV2's option: create the pool on shared devices as local.
 constexpr uint32_t HRPT_CREATE_POOL_SHARE_OVERRIDE = 0x10000000;
 
+// A pool's AD domain: what HRPT_GetADDomainDetails fills (domain and NetBIOS
+// name) and what HRPT_PoolADJoin is given. Zero-filled; each field a text of
+// at most its size less one.
+struct hrpt_ad_domain_record {
+  char domain[128];
+  char netbios_name[128];
+  char container[256];
+  char description[256];
+};
+static_assert(sizeof(hrpt_ad_domain_record) == 768);
+static_assert(offsetof(hrpt_ad_domain_record, domain) == 0);
+static_assert(offsetof(hrpt_ad_domain_record, netbios_name) == 128);
+static_assert(offsetof(hrpt_ad_domain_record, container) == 256);
+static_assert(offsetof(hrpt_ad_domain_record, description) == 512);
+
+// HRPT_GetDefaultDC writes the default domain controller's host name into a
+// buffer of this size.
+constexpr size_t HRPT_DC_NAME_SIZE = 1024;
+// HRPT_UpgradePoolMediaFormatV2's media types and modes.
+enum : int32_t {
+  HRPT_MEDIA_HL = 0,
+  HRPT_MEDIA_AD = 1,
+  HRPT_MEDIA_TRUSTEE_INDEX = 2,
+  HRPT_MEDIA_AES = 3,
+};
+enum : int32_t {
+  HRPT_UPGRADE_PLAIN = 0,
+  HRPT_UPGRADE_FORCE_ODD = 1,   // forced, for the types "ad" and "aes"
+  HRPT_UPGRADE_FORCE_EVEN = 2,  // forced, for the types "hl" and "trusteeindex"
+};
+// HRPT_DeletedVolumeActionV2's actions.
+enum : int32_t {
+  HRPT_DELETED_VOLUME_SALVAGE = 0,
+  HRPT_DELETED_VOLUME_PAUSE = 1,
+  HRPT_DELETED_VOLUME_CONTINUE = 2,
+  HRPT_DELETED_VOLUME_PURGE = 3,
+};
+// HRPT_ModifyPoolAutoDiscard's value that turns automatic discard on (0: off).
+constexpr uint32_t HRPT_POOL_AUTO_DISCARD_ON = 0x40;
+// HRPT_PoolADJoin's option: join with the pre-created computer object.
+constexpr uint32_t HRPT_AD_JOIN_PRECREATED_OBJECT = 0x20;
+
 // A pool snapshot, from HRPT_GetSnapshotListAndMetadata (array). Sizes
 // count 512-byte sectors.
 struct hrpt_snapshot_record {
@@ -686,8 +728,9 @@ enum : int32_t {
 // HRPT_GetVolumeState's state of an active volume.
 constexpr uint32_t HRPT_VOLUME_STATE_ACTIVE = 6;
 
-// HRPT_GetVolumeYQRName writes the object name into a buffer of this size;
-// HRPT_UpdateVolumeYQR its message on failure into one of the second.
+// HRPT_GetVolumeYQRName and HRPT_GetPoolYQRName write the object name into a
+// buffer of this size; HRPT_UpdateVolumeYQR and HRPT_UpdatePoolYQR their
+// message on failure into one of the second.
 constexpr size_t HRPT_YQR_NAME_SIZE = 256;
 constexpr size_t HRPT_YQR_MESSAGE_SIZE = 128;
 
@@ -696,7 +739,8 @@ constexpr size_t HRPT_VOLUME_PASSWORD_SIZE = 17;
 
 // An encrypted volume's password was missing or wrong.
 constexpr int32_t HRPT_ERR_INVALID_VOLUME_PASSWORD = 20799;
-// HRPT_GetVolumeYQRName's answer for a volume without a directory object.
+// HRPT_GetVolumeYQRName's (and HRPT_GetPoolYQRName's) answer for a volume
+// (a pool) without a directory object.
 constexpr int32_t HRPT_ERR_YQR_OBJECT_NOT_FOUND = 23391;
 
 // HRPT_GetVolumeInfo's answer for a volume it does not know.
@@ -762,17 +806,17 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetMoveInfo, (hrpt_move_info_record* record)) \
   X(int32_t, HRPT_GetPoolSnapshotFlags, (...)) \
   X(int32_t, HRPT_GetGroupInfo, (...)) \
-  X(int32_t, HRPT_FstrimPool, (...)) \
+  X(int32_t, HRPT_FstrimPool, (const char* pool, uint32_t start, uint32_t length, uint64_t* bytes_trimmed, uint32_t wait, uint32_t options)) \
   X(int32_t, HRPT_UpgradePoolMediaFormat, (...)) \
-  X(int32_t, HRPT_ModifyPoolAutoDiscard, (...)) \
+  X(int32_t, HRPT_ModifyPoolAutoDiscard, (const char* pool, uint32_t value)) \
   X(int32_t, HRPT_GetPoolListAndMetadata, (hrpt_pool_metadata_record** list, int32_t* count)) \
   X(int32_t, HRPT_CreatePoolV2, (const char* pool, const hrpt_pool_device_record* devices, int32_t count, const hrpt_cluster_pool_record* cluster, uint32_t options, const char* partition)) \
   X(int32_t, HRPT_ExpandPoolV2, (const char* pool, const hrpt_pool_device_record* devices, int32_t count, const char* partition)) \
-  X(int32_t, HRPT_ModifyPoolWaterMark, (...)) \
+  X(int32_t, HRPT_ModifyPoolWaterMark, (const char* pool, uint32_t high, const char* value)) \
   X(int32_t, HRPT_GetPoolExtMetadata, (const char* pool, int64_t* high_water_mark, int64_t* low_water_mark, char* media_type, char* lss_type, uint32_t* last_rebuild_time)) \
-  X(int32_t, HRPT_UpgradePoolMediaFormatV2, (...)) \
+  X(int32_t, HRPT_UpgradePoolMediaFormatV2, (const char* pool, int32_t mode, int32_t media_type)) \
   X(int32_t, HRPT_GetDeletedVolumesOnPool, (const char* pool, hrpt_deleted_volume_record** list, int32_t* count)) \
-  X(int32_t, HRPT_PoolADJoin, (...)) \
+  X(int32_t, HRPT_PoolADJoin, (const char* pool, const char* domain, const char* netbios_name, const char* container, const char* description, uint32_t options)) \
   X(int32_t, HRPT_MovePoolV2, (const char* pool, const hrpt_pool_device_record* devices, int32_t count)) \
   X(int32_t, HRPT_GetPoolDeviceListV2, (const char* pool, hrpt_pool_device_record** list, int32_t* count)) \
   X(int32_t, HRPT_GetPoolAutoDiscardState, (const char* pool, uint32_t* enabled)) \
@@ -793,7 +837,7 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_nameStringToID, (...)) \
   X(int32_t, HRPT_GetVolumeListAndMetadataOnServer, (hrpt_volume_record** list, int32_t* count)) \
   X(int32_t, HRPT_GetVolumeListAndMetadataOnPool, (hrpt_volume_record** list, const char* pool, int32_t* count)) \
-  X(int32_t, HRPT_DeletedVolumeActionV2, (...)) \
+  X(int32_t, HRPT_DeletedVolumeActionV2, (const char* volume, const char* new_name, int32_t action)) \
   X(int32_t, HRPT_GetMRQVolumePairList, (const char* pool, hrpt_mrq_pair_list** list)) \
   X(int32_t, HRPT_CreateLinuxVolume, (...)) \
   X(int32_t, HRPT_DeleteLinuxVolume, (...)) \
@@ -825,14 +869,14 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetPoolsOnRaid, (const char* name, hrpt_pool_record** list, int32_t* count)) \
   X(int32_t, HRPT_AddPoolToYQR, (...)) \
   X(int32_t, HRPT_RemovePoolFromYQR, (...)) \
-  X(int32_t, HRPT_GetPoolYQRName, (...)) \
+  X(int32_t, HRPT_GetPoolYQRName, (const char* pool, char* object_name)) \
   X(int32_t, HRPT_GetPoolYQRObject, (...)) \
   X(int32_t, HRPT_RenamePoolYQRObject, (...)) \
   X(int32_t, HRPT_GetServerNameFromYQR, (...)) \
   X(int32_t, HRPT_GetVolumeYQRName, (const char* name, char* object_name)) \
   X(int32_t, HRPT_AddVolumeToYQR, (...)) \
   X(int32_t, HRPT_GetVTXServerName, (...)) \
-  X(int32_t, HRPT_UpdatePoolYQR, (...)) \
+  X(int32_t, HRPT_UpdatePoolYQR, (const char* pool, const char* object_name, uint32_t update, char* message)) \
   X(int32_t, HRPT_UpdateVolumeYQR, (const char* name, const char* object_name, uint32_t replace, char* message)) \
   X(int32_t, HRPT_RemoveVolumeFromYQR, (...)) \
   X(int32_t, HRPT_RemoveVolumeFromVLDB, (...)) \
@@ -862,9 +906,9 @@ constexpr int32_t HRPT_ERR_NO_MRQ_PAIRS = 23398;
   X(int32_t, HRPT_GetResourceProtocolInfo, (...)) \
   X(int32_t, HRPT_GetDeviceMapperMajorNumber, (uint32_t* major)) \
   X(int32_t, HRPT_ProcessADUtil, (...)) \
-  X(int32_t, HRPT_PerformKinit, (...)) \
-  X(int32_t, HRPT_GetADDomainDetails, (...)) \
-  X(int32_t, HRPT_GetDefaultDC, (...)) \
+  X(int32_t, HRPT_PerformKinit, (const char* user, const char* password)) \
+  X(int32_t, HRPT_GetADDomainDetails, (const char* pool, char* domain, char* netbios_name)) \
+  X(int32_t, HRPT_GetDefaultDC, (char* name)) \
   X(int32_t, HRPT_JoinServerToAD, (const char* user, const char* password, const char* domain, const char* container, const char* dns_address, int32_t use_precreated_object, int32_t generate_uids, uint32_t first_uid, uint32_t last_uid, const char* supervisor_group)) \
   X(int32_t, HRPT_PartTypeToString, (uint32_t type, char* text)) \
   X(int32_t, HRPT_ValidateObjectName, (...)) \

@@ -182,6 +182,19 @@ TEST(HrptRecords, MoveInfo) {
   EXPECT_EQ(sizeof(hrpt_move_info_record::target_status), 16u);
 }
 
+// The AD domain record of GetADDomainDetails and PoolADJoin.
+TEST(HrptRecords, ADDomain) {
+  EXPECT_EQ(sizeof(hrpt_ad_domain_record), 768u);
+  AT(hrpt_ad_domain_record, domain, 0);
+  AT(hrpt_ad_domain_record, netbios_name, 128);
+  AT(hrpt_ad_domain_record, container, 256);
+  AT(hrpt_ad_domain_record, description, 512);
+  EXPECT_EQ(sizeof(hrpt_ad_domain_record::domain), 128u);
+  EXPECT_EQ(sizeof(hrpt_ad_domain_record::netbios_name), 128u);
+  EXPECT_EQ(sizeof(hrpt_ad_domain_record::container), 256u);
+  EXPECT_EQ(sizeof(hrpt_ad_domain_record::description), 256u);
+}
+
 TEST(HrptRecords, Snapshot) {
   EXPECT_EQ(sizeof(hrpt_snapshot_record), 360u);
   AT(hrpt_snapshot_record, name, 0);
