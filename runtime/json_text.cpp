@@ -90,10 +90,23 @@ void create_int64(JsonText& out, const char* key, int64_t value) { out.signed_nu
 void create_int32(JsonText& out, const char* key, int32_t value) { out.signed_number(key, value); }
 void create_uint32(JsonText& out, const char* key, uint32_t value) { out.unsigned_number(key, value); }
 
-void create_uint64_to_string_utf8(JsonText& out, const char* key, uint64_t value) {
+namespace {
+
+template <class Integer>
+void write_decimal_text(JsonText& out, const char* key, Integer value) {
   char digits[24];
   const std::string_view text = decimal(digits, value);
   out.string(key, text.data(), text.size());
+}
+
+}  // namespace
+
+void create_uint32_to_string_utf8(JsonText& out, const char* key, uint32_t value) {
+  write_decimal_text(out, key, value);
+}
+void create_int64_to_string_utf8(JsonText& out, const char* key, int64_t value) { write_decimal_text(out, key, value); }
+void create_uint64_to_string_utf8(JsonText& out, const char* key, uint64_t value) {
+  write_decimal_text(out, key, value);
 }
 
 void add_string_to_array(JsonText& out, const char* text) { create_string_utf8(out, nullptr, text); }

@@ -44,6 +44,8 @@ void create_boolean(JsonText& out, const char* key, int value);  // low byte of 
 void create_int64(JsonText& out, const char* key, int64_t value);
 void create_int32(JsonText& out, const char* key, int32_t value);
 void create_uint32(JsonText& out, const char* key, uint32_t value);
+void create_uint32_to_string_utf8(JsonText& out, const char* key, uint32_t value);
+void create_int64_to_string_utf8(JsonText& out, const char* key, int64_t value);
 void create_uint64_to_string_utf8(JsonText& out, const char* key, uint64_t value);
 void add_string_to_array(JsonText& out, const char* text);
 

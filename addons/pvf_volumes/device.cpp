@@ -103,14 +103,6 @@ struct DeviceData : StorageData {
 
 DeviceData* device_of(void* raw) { return instance_of<DeviceData>(raw); }
 
-// Writes the answer's data keys as text on the worker thread (see json_text.h).
-template <class Write>
-void write_answer(DeviceData* d, Write write) {
-  if (write_json_text(d->answer, write)) return;
-  set_failure(d, VRA_ERR_NO_MEMORY, 0, "", "Memory allocation failed for the answer");
-  VRA_LOG_ERROR("%s", d->description);
-}
-
 // ---- readers ---------------------------------------------------------------
 
 int read_bool(napi_env env, napi_value request, InstanceData* data, const char* key, Presence presence, bool* value) {
@@ -199,7 +191,7 @@ void get_device_list(napi_env, void* raw) {
   });
   if (d->error_code != 0) return;
   const bool include_boot = d->options & kIncludeBootDevices;
-  write_answer(d, [&](JsonText& out) {
+  write_answer_text(d, d->answer, [&](JsonText& out) {
     add_records_to_json(out, device_keys[device_key::devices], d->devices.get(), d->count,
                         device_list_text,
                         [&](const hrpt_device_record& r) { return include_boot || !(r.flags & DEVICE_BOOT); });
@@ -211,7 +203,7 @@ void fetch_device_info(napi_env, void* raw) {
   storage_work(d, Authorise::by_guid, 38, d->deviceName, STORAGE_ENTRY(HRPT_GetDeviceInfo),
                [&] { return HRPT_GetDeviceInfo(d->devices.get()); });
   if (d->error_code != 0) return;
-  write_answer(d, [&](JsonText& out) {
+  write_answer_text(d, d->answer, [&](JsonText& out) {
     out.begin_object(partition_keys[partition_key::device]);
     device_list_text(out, *d->devices);
     out.end_object();

@@ -77,10 +77,14 @@ void add_flag_names_to_json(napi_env env, napi_value object, const char* key, st
   if (napi_set_named_property(env, object, key, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", key);
 }
 
-void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags) {
-  out.begin_array(key);
+void add_flag_names_to_array(JsonText& out, std::span<const FlagName> table, uint64_t flags) {
   for (const FlagName& row : table)
     if (flags & row.value) add_string_to_array(out, row.name);
+}
+
+void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags) {
+  out.begin_array(key);
+  add_flag_names_to_array(out, table, flags);
   out.end_array();
 }
 

@@ -32,6 +32,7 @@ void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, st
 // The same names as an array under key.
 void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
                             uint64_t flags);
+void add_flag_names_to_array(JsonText& out, std::span<const FlagName> table, uint64_t flags);
 void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags);
 // The name of the row whose value equals value, or null.
 const char* flag_value_name(std::span<const FlagName> table, uint64_t value);

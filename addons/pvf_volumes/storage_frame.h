@@ -179,6 +179,16 @@ void add_records_to_json(napi_env env, napi_value result, const char* key, const
   add_records_to_json(env, result, key, records, count, write, [](const Record&) { return true; });
 }
 
+// Writes on the worker thread the data keys of an answer as JSON text (see
+// json_text.h), for its answer writer to set with set_keys_from_json_text;
+// memory running out fails the request.
+template <class Write>
+void write_answer_text(InstanceData* data, JsonText& out, Write write) {
+  if (write_json_text(out, write)) return;
+  set_failure(data, VRA_ERR_NO_MEMORY, 7, "", "Memory allocation failed for the answer");
+  VRA_LOG_ERROR("%s", data->description);
+}
+
 // The same list written as JSON text, write(out, record) giving each
 // object's keys.
 template <class Record, class Write, class Keep>

@@ -118,6 +118,7 @@ struct VolumeData : StorageData {
   char poolName[HRPT_NAME_SIZE];
   char serverIP[kServerAddressSize];
   Owned<hrpt_volume_record> volumes;  // the listing
+  JsonText answer;                    // listing, details, update: the data keys
   hrpt_volume_record info;            // one volume, its name preset
   bool infoRead;                      // CompressionStats: info holds the named volume
   hrpt_compression_stats stats;
@@ -479,6 +480,10 @@ void keep_server_volumes(VolumeData* d) {
   if (matching == 0) VRA_LOG_INFO("No volumes found matching server IP, returning %d local volumes", kept);
 }
 
+// Answer texts, written by the works below.
+void write_volumes_text(VolumeData* d);
+void write_volume_text(VolumeData* d);
+
 void fetch_volume_list(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
   FsUidScope fsuid;
@@ -497,12 +502,14 @@ void fetch_volume_list(napi_env, void* raw) {
   // Outside the volume-manager lock.
   share_server_addresses(d);
   if (d->serverIP[0] != '\0') keep_server_volumes(d);
+  if (d->error_code == 0) write_volumes_text(d);
 }
 
 void fetch_volume_info(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
   storage_work(d, Authorise::by_guid, kInfoFailure, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
                [&] { return get_volume_info(&d->info); });
+  if (d->error_code == 0) write_volume_text(d);
 }
 
 // Both calls under one lock.
@@ -635,6 +642,7 @@ void update_volume(napi_env, void* raw) {
     storage_call(d, Locking::held, kFetchAfterUpdate, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
                  [&] { return get_volume_info(&d->info); });
   });
+  if (d->error_code == 0) write_volume_text(d);
 }
 
 void rename_volume(napi_env, void* raw) {
@@ -719,64 +727,76 @@ const char* yes_no(bool value) { return value ? "Yes" : "No"; }
 
 // The attribute names, then "Backup" unless backup is off, then the
 // encryption of an encrypted volume; no key for an attribute word of 0.
-void add_attributes(napi_env env, napi_value o, const hrpt_volume_record& r) {
+void add_attributes(JsonText& o, const hrpt_volume_record& r) {
   if (r.attributes == 0) return;
-  napi_value array;
-  if (napi_create_array(env, &array) != napi_ok) {
-    VRA_LOG_ERROR("Failed to create array to store %s", kAttributesKey);
-    return;
-  }
-  uint32_t index = 0;
-  add_flag_names_to_array(env, array, &index, attr_table, r.attributes);
-  if (!(r.attributes & HRPT_VOLUME_BACKUP_OFF)) add_string_to_array(env, "Backup", index++, array);
+  o.begin_array(kAttributesKey);
+  add_flag_names_to_array(o, attr_table, r.attributes);
+  if (!(r.attributes & HRPT_VOLUME_BACKUP_OFF)) add_string_to_array(o, "Backup");
   if (r.attributes & HRPT_VOLUME_ENCRYPTED)
-    if (const char* name = flag_value_name(attr_encrypted_table, r.encryption_type))
-      add_string_to_array(env, name, index++, array);
-  if (napi_set_named_property(env, o, kAttributesKey, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", kAttributesKey);
+    if (const char* name = flag_value_name(attr_encrypted_table, r.encryption_type)) add_string_to_array(o, name);
+  o.end_array();
 }
 
-void add_namespaces(napi_env env, napi_value o, uint32_t name_spaces) {
-  if (name_spaces != 0) add_flag_names_to_json(env, o, kSupportedNameSpaceKey, namespace_table, name_spaces);
+void add_namespaces(JsonText& o, uint32_t name_spaces) {
+  if (name_spaces != 0) add_flag_names_to_json(o, kSupportedNameSpaceKey, namespace_table, name_spaces);
 }
 
-void volume_list_json(napi_env env, napi_value o, const hrpt_volume_record& r) {
-  create_field_utf8(env, o, comn_keys[comn_key::volumeName], r.name);
-  create_field_utf8(env, o, volume_keys[volume_key::poolName], r.pool_name);
-  create_string_utf8(env, o, volume_keys[volume_key::state], volume_state(r.state));
-  create_string_utf8(env, o, device_keys[device_key::shared], yes_no(r.flags & HRPT_VOLUME_SHARED));
-  create_string_utf8(env, o, kMountedKey, yes_no(r.flags & HRPT_VOLUME_MOUNTED));
-  create_field_utf8(env, o, volume_keys[volume_key::mountPoint], r.mount_point);
-  create_int64_to_string_utf8(env, o, pool_keys[pool_key::freeSize], r.free_size);
-  create_uint64_to_string_utf8(env, o, raid_keys[raid_key::usedSize], r.used_size);
-  create_uint64_to_string_utf8(env, o, kPurgeSizeKey, r.purgeable_size);
-  create_uint64_to_string_utf8(env, o, kNonPurgeableSizeKey, r.non_purgeable_size);
-  create_uint64_to_string_utf8(env, o, kTotalSizeKey, r.total_size);
-  create_uint64_to_string_utf8(env, o, kObjectsKey, r.objects);
-  create_uint64_to_string_utf8(env, o, comn_keys[comn_key::files], r.files);
-  create_uint64_to_string_utf8(env, o, kCompressedFilesKey, r.compressed_files);
-  create_uint64_to_string_utf8(env, o, kUncompressFilesKey, r.uncompressed_files);
-  create_uint32_to_string_utf8(env, o, kBlockSizeKey, r.block_size);
-  create_uint64_to_string_utf8(env, o, kCompressedSizeKey, r.compressed_size);
-  create_string_utf8(env, o, volume_keys[volume_key::allowMountPointRename],
+// A volume's keys, written by the work (the volume's ID is converted through
+// the identity library, which must not run on the JS thread).
+void volume_text(JsonText& o, const hrpt_volume_record& r) {
+  create_field_utf8(o, comn_keys[comn_key::volumeName], r.name);
+  create_field_utf8(o, volume_keys[volume_key::poolName], r.pool_name);
+  create_string_utf8(o, volume_keys[volume_key::state], volume_state(r.state));
+  create_string_utf8(o, device_keys[device_key::shared], yes_no(r.flags & HRPT_VOLUME_SHARED));
+  create_string_utf8(o, kMountedKey, yes_no(r.flags & HRPT_VOLUME_MOUNTED));
+  create_field_utf8(o, volume_keys[volume_key::mountPoint], r.mount_point);
+  create_int64_to_string_utf8(o, pool_keys[pool_key::freeSize], r.free_size);
+  create_uint64_to_string_utf8(o, raid_keys[raid_key::usedSize], r.used_size);
+  create_uint64_to_string_utf8(o, kPurgeSizeKey, r.purgeable_size);
+  create_uint64_to_string_utf8(o, kNonPurgeableSizeKey, r.non_purgeable_size);
+  create_uint64_to_string_utf8(o, kTotalSizeKey, r.total_size);
+  create_uint64_to_string_utf8(o, kObjectsKey, r.objects);
+  create_uint64_to_string_utf8(o, comn_keys[comn_key::files], r.files);
+  create_uint64_to_string_utf8(o, kCompressedFilesKey, r.compressed_files);
+  create_uint64_to_string_utf8(o, kUncompressFilesKey, r.uncompressed_files);
+  create_uint32_to_string_utf8(o, kBlockSizeKey, r.block_size);
+  create_uint64_to_string_utf8(o, kCompressedSizeKey, r.compressed_size);
+  create_string_utf8(o, volume_keys[volume_key::allowMountPointRename],
                      yes_no(!(r.flags & HRPT_VOLUME_NO_MOUNT_POINT_RENAME)));
-  create_string_utf8(env, o, pool_keys[pool_key::ADEnabled], yes_no(r.flags & HRPT_VOLUME_AD_ENABLED));
-  if (r.quota == HRPT_VOLUME_QUOTA_UNLIMITED) create_string_utf8(env, o, volume_keys[volume_key::quota], "unlimited");
-  else create_uint64_to_string_utf8(env, o, volume_keys[volume_key::quota], r.quota);
-  add_namespaces(env, o, r.name_spaces);
-  create_string_utf8(env, o, comn_keys[comn_key::nameSpace], name_space(r.name_space));
-  add_attributes(env, o, r);
-  create_uint32_to_string_utf8(env, o, volume_keys[volume_key::shredCount], r.shred_count);
-  create_uint32_to_string_utf8(env, o, volume_keys[volume_key::readAhead], r.read_ahead);
-  create_uint32_to_string_utf8(env, o, kAuthModelIdKey, r.auth_model_id);
-  create_int64_to_string_utf8(env, o, kCreateTimeKey, r.create_time);
-  create_int64_to_string_utf8(env, o, kModTimeKey, r.modify_time);
-  create_int64_to_string_utf8(env, o, kArchiveTimeKey, r.archive_time);
-  create_int64_to_string_utf8(env, o, kAccessTimeKey, r.access_time);
+  create_string_utf8(o, pool_keys[pool_key::ADEnabled], yes_no(r.flags & HRPT_VOLUME_AD_ENABLED));
+  if (r.quota == HRPT_VOLUME_QUOTA_UNLIMITED) create_string_utf8(o, volume_keys[volume_key::quota], "unlimited");
+  else create_uint64_to_string_utf8(o, volume_keys[volume_key::quota], r.quota);
+  add_namespaces(o, r.name_spaces);
+  create_string_utf8(o, comn_keys[comn_key::nameSpace], name_space(r.name_space));
+  add_attributes(o, r);
+  create_uint32_to_string_utf8(o, volume_keys[volume_key::shredCount], r.shred_count);
+  create_uint32_to_string_utf8(o, volume_keys[volume_key::readAhead], r.read_ahead);
+  create_uint32_to_string_utf8(o, kAuthModelIdKey, r.auth_model_id);
+  create_int64_to_string_utf8(o, kCreateTimeKey, r.create_time);
+  create_int64_to_string_utf8(o, kModTimeKey, r.modify_time);
+  create_int64_to_string_utf8(o, kArchiveTimeKey, r.archive_time);
+  create_int64_to_string_utf8(o, kAccessTimeKey, r.access_time);
   char id[VRU_GUID_STRING_SIZE] = {};
   if (vrulib_guid_to_string(r.volume_id, id) != 0) memset(id, 0, sizeof id);
   id[sizeof id - 1] = '\0';
-  create_string_utf8(env, o, kVolumeIdKey, id);
-  if (is_shared(r)) create_field_utf8(env, o, volume_keys[volume_key::serverIP], r.server_address);
+  create_string_utf8(o, kVolumeIdKey, id);
+  if (is_shared(r)) create_field_utf8(o, volume_keys[volume_key::serverIP], r.server_address);
+}
+
+// The listing, or one volume under `volume`, as the answer's text.
+void write_volumes_text(VolumeData* d) {
+  write_answer_text(d, d->answer, [&](JsonText& out) {
+    add_records_to_json(out, pool_keys[pool_key::volumes], d->volumes.get(), d->count, volume_text,
+                        [](const hrpt_volume_record&) { return true; });
+  });
+}
+
+void write_volume_text(VolumeData* d) {
+  write_answer_text(d, d->answer, [&](JsonText& out) {
+    out.begin_object(kVolumeKey);
+    volume_text(out, d->info);
+    out.end_object();
+  });
 }
 
 void add_object(napi_env env, napi_value result, const char* key, const hrpt_volume_record& r,
@@ -790,13 +810,9 @@ void add_object(napi_env env, napi_value result, const char* key, const hrpt_vol
   if (napi_set_named_property(env, result, key, o) != napi_ok) VRA_LOG_ERROR("Failed to set %s", key);
 }
 
-void volumes_answer(napi_env env, InstanceData* base, napi_value result) {
-  auto* d = static_cast<VolumeData*>(base);
-  add_records_to_json(env, result, pool_keys[pool_key::volumes], d->volumes.get(), d->count, volume_list_json);
-}
-
-void volume_answer(napi_env env, InstanceData* base, napi_value result) {
-  add_object(env, result, kVolumeKey, static_cast<VolumeData*>(base)->info, volume_list_json);
+// Listing, details and update: the keys their work wrote.
+void text_answer(napi_env env, InstanceData* base, napi_value result) {
+  set_keys_from_json_text(env, result, static_cast<VolumeData*>(base)->answer);
 }
 
 // The space compression saved; none when the compressed files take more
@@ -859,10 +875,10 @@ void volume_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 }
 
 constexpr Operation kVolumeOperations[] = {
-    {201, "", nullptr, get_volume_list_data, fetch_volume_list, volumes_answer},
-    {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, volume_answer},
+    {201, "", nullptr, get_volume_list_data, fetch_volume_list, text_answer},
+    {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, text_answer},
     {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer, Effect::changes_state},
-    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, volume_answer, Effect::changes_state},
+    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, text_answer, Effect::changes_state},
     {205, "RenameVolume", nullptr, get_volume_rename_data, rename_volume, rename_answer, Effect::changes_state},
     {206, "ChangeVolumeState", nullptr, get_change_volume_state_data, change_volume_state, volume_name_answer,
      Effect::changes_state},
