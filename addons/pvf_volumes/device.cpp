@@ -24,10 +24,7 @@ const char* device_format(uint32_t flags) {
   return "None";
 }
 
-namespace {
-
-template <class Out>
-void write_device(Out& o, const hrpt_device_record& r) {
+void device_list_text(JsonText& o, const hrpt_device_record& r) {
   const uint64_t sector = r.logical_sector_size;
   create_field_utf8(o, device_keys[device_key::deviceName], r.name);
   create_field_utf8(o, comn_keys[comn_key::path], r.path);
@@ -66,15 +63,6 @@ void write_device(Out& o, const hrpt_device_record& r) {
   uuid_unparse(r.guid, guid);
   create_string_utf8(o, comn_keys[comn_key::guid], guid);
 }
-
-}  // namespace
-
-void device_list_json(napi_env env, napi_value object, const hrpt_device_record& record) {
-  NapiObject o{env, object};
-  write_device(o, record);
-}
-
-void device_list_text(JsonText& out, const hrpt_device_record& record) { write_device(out, record); }
 
 namespace {
 

@@ -12,7 +12,6 @@
 // "MSDOS" when initialised, else "CSM", "LVM" or "None".
 const char* device_format(uint32_t flags);
 
-// The device object: names, sizes in bytes, numbers, provisioning or RAID
-// type, geometry, format, type, flags and GUID.
-void device_list_json(napi_env env, napi_value object, const hrpt_device_record& record);
+// The device object, as answer text: names, sizes in bytes, numbers,
+// provisioning or RAID type, geometry, format, type, flags and GUID.
 void device_list_text(JsonText& out, const hrpt_device_record& record);

@@ -110,6 +110,14 @@ void add_raid_flags_to_json(JsonText& out, uint64_t flags) {
   add_flag_names_to_json(out, raid_keys[raid_key::raidFlags], raid_flag, flags);
 }
 
+void add_partition_flags_to_json(JsonText& out, uint64_t flags) {
+  add_flag_names_to_json(out, comn_keys[comn_key::flags], partition_flag, flags);
+}
+
+void add_pool_flags_to_json(JsonText& out, uint64_t flags) {
+  add_flag_names_to_json(out, comn_keys[comn_key::flags], pool_flag, flags);
+}
+
 void add_partition_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
   add_flag_names_to_json(env, object, comn_keys[comn_key::flags], partition_flag, flags);
 }

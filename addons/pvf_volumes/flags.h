@@ -37,16 +37,20 @@ void add_flag_names_to_json(JsonText& out, const char* key, std::span<const Flag
 // The name of the row whose value equals value, or null.
 const char* flag_value_name(std::span<const FlagName> table, uint64_t value);
 
-// Under `flags` (`raidFlags` for the RAID flags).
+// Under `flags` (`raidFlags` for the RAID flags): on an object, as text, or
+// on an object for a record writer written for both.
 void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_raid_flags_to_json(napi_env env, napi_value object, uint64_t flags);
-void add_device_flags_to_json(JsonText& out, uint64_t flags);
-void add_raid_flags_to_json(JsonText& out, uint64_t flags);
-inline void add_device_flags_to_json(NapiObject o, uint64_t flags) { add_device_flags_to_json(o.env, o.object, flags); }
-inline void add_raid_flags_to_json(NapiObject o, uint64_t flags) { add_raid_flags_to_json(o.env, o.object, flags); }
 void add_partition_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_pool_flags_to_json(napi_env env, napi_value object, uint64_t flags);
 void add_snapshot_flags_to_json(napi_env env, napi_value object, uint64_t flags);
+void add_device_flags_to_json(JsonText& out, uint64_t flags);
+void add_raid_flags_to_json(JsonText& out, uint64_t flags);
+void add_partition_flags_to_json(JsonText& out, uint64_t flags);
+void add_pool_flags_to_json(JsonText& out, uint64_t flags);
+inline void add_partition_flags_to_json(NapiObject o, uint64_t flags) {
+  add_partition_flags_to_json(o.env, o.object, flags);
+}
 
 // Device flags the answers test.
 enum : uint32_t {

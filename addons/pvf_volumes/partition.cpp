@@ -33,32 +33,44 @@ constexpr uint32_t kNoMirrorType = 463;
 
 }  // namespace
 
-void partition_info_json(napi_env env, napi_value o, const hrpt_partition_record& r) {
-  create_field_utf8(env, o, comn_keys[comn_key::name], r.name);
-  create_field_utf8(env, o, partition_keys[partition_key::device], r.device_name);
-  create_field_utf8(env, o, partition_keys[partition_key::pool], r.pool_name);
-  create_field_utf8(env, o, partition_keys[partition_key::raid], r.raid_name);
-  create_field_utf8(env, o, partition_keys[partition_key::label], r.label);
+namespace {
+
+template <class Out>
+void write_partition(Out& o, const hrpt_partition_record& r) {
+  create_field_utf8(o, comn_keys[comn_key::name], r.name);
+  create_field_utf8(o, partition_keys[partition_key::device], r.device_name);
+  create_field_utf8(o, partition_keys[partition_key::pool], r.pool_name);
+  create_field_utf8(o, partition_keys[partition_key::raid], r.raid_name);
+  create_field_utf8(o, partition_keys[partition_key::label], r.label);
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(env, o, partition_keys[partition_key::guid], guid);
+  create_string_utf8(o, partition_keys[partition_key::guid], guid);
   char type[HRPT_PART_TYPE_SIZE];
   partition_type_text(r.type, type);
-  create_string_utf8(env, o, comn_keys[comn_key::type], type);
+  create_string_utf8(o, comn_keys[comn_key::type], type);
   if (r.type == kNoMirrorType || r.raid_name[0] == '\0')
-    create_string_utf8(env, o, partition_keys[partition_key::mirrorID], "None");
+    create_string_utf8(o, partition_keys[partition_key::mirrorID], "None");
   else
-    create_field_utf8(env, o, partition_keys[partition_key::mirrorID], r.raid_name);
-  add_partition_flags_to_json(env, o, r.flags);
-  create_uint64_to_string_utf8(env, o, partition_keys[partition_key::start], r.start);
-  create_uint64_to_string_utf8(env, o, partition_keys[partition_key::size], r.size * uint64_t{r.logical_sector_size});
-  create_uint32(env, o, partition_keys[partition_key::major], r.major);
-  create_uint32(env, o, partition_keys[partition_key::minor], r.minor);
-  create_uint32(env, o, partition_keys[partition_key::logicalSectorSize], r.logical_sector_size);
-  create_uint32(env, o, partition_keys[partition_key::restripePercent], r.restripe_percent);
-  create_string_utf8(env, o, partition_keys[partition_key::provisionType], r.provisioning ? "Thin" : "Thick");
-  create_string_utf8(env, o, partition_keys[partition_key::shared], r.shared ? "Yes" : "No");
+    create_field_utf8(o, partition_keys[partition_key::mirrorID], r.raid_name);
+  add_partition_flags_to_json(o, r.flags);
+  create_uint64_to_string_utf8(o, partition_keys[partition_key::start], r.start);
+  create_uint64_to_string_utf8(o, partition_keys[partition_key::size], r.size * uint64_t{r.logical_sector_size});
+  create_uint32(o, partition_keys[partition_key::major], r.major);
+  create_uint32(o, partition_keys[partition_key::minor], r.minor);
+  create_uint32(o, partition_keys[partition_key::logicalSectorSize], r.logical_sector_size);
+  create_uint32(o, partition_keys[partition_key::restripePercent], r.restripe_percent);
+  create_string_utf8(o, partition_keys[partition_key::provisionType], r.provisioning ? "Thin" : "Thick");
+  create_string_utf8(o, partition_keys[partition_key::shared], r.shared ? "Yes" : "No");
 }
+
+}  // namespace
+
+void partition_info_json(napi_env env, napi_value object, const hrpt_partition_record& record) {
+  NapiObject o{env, object};
+  write_partition(o, record);
+}
+
+void partition_info_text(JsonText& out, const hrpt_partition_record& record) { write_partition(out, record); }
 
 namespace {
 

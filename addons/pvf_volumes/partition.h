@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "json_text.h"
 #include "platform/hrpt.h"
 
 // The partition type's name from the volume manager into a zero-filled
@@ -15,3 +16,4 @@ void partition_type_text(uint32_t type, char* text);
 // The partition object: name, device, pool, RAID, label, GUID, type, mirror,
 // flags, start, size in bytes, numbers, provisioning and sharing.
 void partition_info_json(napi_env env, napi_value object, const hrpt_partition_record& record);
+void partition_info_text(JsonText& out, const hrpt_partition_record& record);

@@ -239,6 +239,7 @@ struct PoolData : StorageData {
   uint8_t partialData;  // FetchPoolInfo could not read some part of the pool
   uint8_t autoDiscardEnabled;
   PoolMetadata pools;   // FetchPoolsOnServer's list, or FetchPoolInfo's one record
+  JsonText answer;      // their data keys, written by the work
   hrpt_cluster_pool_record clusterNames;
   Owned<hrpt_pool_device_record> poolDevices;
   Owned<hrpt_deleted_volume_record> deletedVolumes;
@@ -743,6 +744,10 @@ int get_modify_pool_autodiscard_data(napi_env env, napi_value request, InstanceD
 
 constexpr CallFailure kPoolInfoFailure[] = {{0, kIndexPoolInfo}};
 
+// Answer texts, written by the works below.
+void write_pools_text(PoolData* d);
+void write_pool_text(PoolData* d);
+
 void get_pool_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   storage_work(d, Authorise::by_dn, kIndexPoolList, "on server", STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
@@ -752,6 +757,7 @@ void get_pool_list(napi_env, void* raw) {
     d->pools.reset(list, count);
     return rc;
   });
+  if (d->error_code == 0) write_pools_text(d);
 }
 
 void allocation_failed(PoolData* d) {
@@ -860,6 +866,7 @@ void get_pool_info(napi_env, void* raw) {
     if (record->pool.state == kStateActive) read_active_pool_details(d, *record);
     if (read_pool_devices(d, *record)) read_segment_partitions(d, *record);
   });
+  if (d->error_code == 0) write_pool_text(d);
 }
 
 void get_cluster_pool_name(napi_env, void* raw) {
@@ -1563,55 +1570,50 @@ const char* yes_no(const uint8_t (&field)[8]) {
 
 int32_t as_count(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX)); }
 
-void add_snapshot_names(napi_env env, napi_value o, const hrpt_pool_record& r) {
-  napi_value array;
-  if (napi_create_array(env, &array) != napi_ok) {
-    VRA_LOG_ERROR("Failed to create array to store %s", kSnapshotsKey);
-    return;
-  }
-  for (uint32_t i = 0; r.snapshots != nullptr && i < r.snapshot_count; ++i) {
-    char name[sizeof r.snapshots[i].name + 1] = {};
-    memcpy(name, r.snapshots[i].name, sizeof r.snapshots[i].name);
-    add_string_to_array(env, name, i, array);
-  }
-  if (napi_set_named_property(env, o, kSnapshotsKey, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", kSnapshotsKey);
+void add_snapshot_names(JsonText& o, const hrpt_pool_record& r) {
+  o.begin_array(kSnapshotsKey);
+  for (uint32_t i = 0; r.snapshots != nullptr && i < r.snapshot_count; ++i)
+    o.string(nullptr, r.snapshots[i].name, strnlen(r.snapshots[i].name, sizeof r.snapshots[i].name));
+  o.end_array();
 }
 
-void pool_list_json(napi_env env, napi_value o, const hrpt_pool_metadata_record& m) {
+// A pool's keys, written by the work.
+void pool_text(JsonText& o, const hrpt_pool_metadata_record& m) {
   const hrpt_pool_record& r = m.pool;
-  create_field_utf8(env, o, pool_name_key(), r.name);
-  create_field_utf8(env, o, kMountpointKey, r.mount_point);
-  create_field_utf8(env, o, kOriginNameKey, r.origin_name);
-  create_uint64_to_string_utf8(env, o, kTotalSpaceKey, r.total_space);
-  create_int64(env, o, kFreeSpaceKey, r.free_space);
-  create_uint64_to_string_utf8(env, o, kUsedSpaceKey, r.used_space);
-  create_uint64_to_string_utf8(env, o, kPurgeableSpaceKey, r.purgeable_space);
-  create_uint64_to_string_utf8(env, o, kCreationTimeKey, r.creation_time);
-  create_uint64_to_string_utf8(env, o, kLastUpdatedKey, r.last_updated);
-  add_pool_flags_to_json(env, o, r.flags);
-  create_string_utf8(env, o, pool_keys[pool_key::state], pool_state(r.state));
-  create_uint32(env, o, kBlockSizeKey, r.block_size);
-  create_uint32(env, o, pool_keys[pool_key::sectorSize], r.sector_size);
-  create_uint32(env, o, pool_keys[pool_key::major], r.major);
-  create_uint32(env, o, pool_keys[pool_key::minor], r.minor);
-  create_uint32(env, o, kNumberOfVolumesKey, r.volume_count);
-  create_uint32(env, o, raid_keys[raid_key::numberOfSegments], r.segment_count);
-  add_records_to_json(env, o, partition_keys[partition_key::partitions], m.partitions, m.partition_count,
-                      partition_info_json);
-  create_uint32(env, o, kPercentFullKey, r.percent_full);
-  create_uint32(env, o, kListCountKey, r.list_count);
-  create_uint32(env, o, kNumberOfSnapshotsKey, r.snapshot_count);
-  if (r.snapshot_count != 0) add_snapshot_names(env, o, r);
-  create_int64(env, o, kNumberOfDeletedVolumesKey, m.deleted_volume_count);
-  create_int64(env, o, kNumberOfDevicesKey, m.device_count);
+  create_field_utf8(o, pool_name_key(), r.name);
+  create_field_utf8(o, kMountpointKey, r.mount_point);
+  create_field_utf8(o, kOriginNameKey, r.origin_name);
+  create_uint64_to_string_utf8(o, kTotalSpaceKey, r.total_space);
+  create_int64(o, kFreeSpaceKey, r.free_space);
+  create_uint64_to_string_utf8(o, kUsedSpaceKey, r.used_space);
+  create_uint64_to_string_utf8(o, kPurgeableSpaceKey, r.purgeable_space);
+  create_uint64_to_string_utf8(o, kCreationTimeKey, r.creation_time);
+  create_uint64_to_string_utf8(o, kLastUpdatedKey, r.last_updated);
+  add_pool_flags_to_json(o, r.flags);
+  create_string_utf8(o, pool_keys[pool_key::state], pool_state(r.state));
+  create_uint32(o, kBlockSizeKey, r.block_size);
+  create_uint32(o, pool_keys[pool_key::sectorSize], r.sector_size);
+  create_uint32(o, pool_keys[pool_key::major], r.major);
+  create_uint32(o, pool_keys[pool_key::minor], r.minor);
+  create_uint32(o, kNumberOfVolumesKey, r.volume_count);
+  create_uint32(o, raid_keys[raid_key::numberOfSegments], r.segment_count);
+  add_records_to_json(o, partition_keys[partition_key::partitions], m.partitions, m.partition_count,
+                      partition_info_text, [](const hrpt_partition_record&) { return true; });
+  create_uint32(o, kPercentFullKey, r.percent_full);
+  create_uint32(o, kListCountKey, r.list_count);
+  create_uint32(o, kNumberOfSnapshotsKey, r.snapshot_count);
+  if (r.snapshot_count != 0) add_snapshot_names(o, r);
+  create_int64(o, kNumberOfDeletedVolumesKey, m.deleted_volume_count);
+  create_int64(o, kNumberOfDevicesKey, m.device_count);
   if (m.device_count > 0)
-    add_records_to_json(env, o, pool_keys[pool_key::devices], m.devices, as_count(m.device_count), device_list_json);
-  create_string_utf8(env, o, kDiscardSupportedKey, yes_no(r.discard_supported));
-  create_string_utf8(env, o, kScsiLbaSupportedKey, yes_no(r.scsi_lba_supported));
+    add_records_to_json(o, pool_keys[pool_key::devices], m.devices, as_count(m.device_count), device_list_text,
+                        [](const hrpt_device_record&) { return true; });
+  create_string_utf8(o, kDiscardSupportedKey, yes_no(r.discard_supported));
+  create_string_utf8(o, kScsiLbaSupportedKey, yes_no(r.scsi_lba_supported));
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(env, o, comn_keys[comn_key::guid], guid);
-  create_field_utf8(env, o, pool_keys[pool_key::mediaType], m.media_type);
+  create_string_utf8(o, comn_keys[comn_key::guid], guid);
+  create_field_utf8(o, pool_keys[pool_key::mediaType], m.media_type);
 }
 
 // Snapshot pools are listed only while mounted.
@@ -1619,22 +1621,25 @@ bool listed(const hrpt_pool_metadata_record& m) {
   return !(m.pool.flags & POOL_SNAPSHOT) || (m.pool.flags & POOL_MOUNTED);
 }
 
-void pools_answer(napi_env env, InstanceData* base, napi_value result) {
-  auto* d = static_cast<PoolData*>(base);
-  add_records_to_json(env, result, pool_keys[pool_key::pools], d->pools.get(), d->pools.count(), pool_list_json,
-                      listed);
+void write_pools_text(PoolData* d) {
+  write_answer_text(d, d->answer, [&](JsonText& out) {
+    add_records_to_json(out, pool_keys[pool_key::pools], d->pools.get(), d->pools.count(), pool_text, listed);
+  });
 }
 
-void pool_info_answer(napi_env env, InstanceData* base, napi_value result) {
-  auto* d = static_cast<PoolData*>(base);
-  if (d->partialData) create_string_utf8(env, result, kPartialDataKey, "yes");
-  napi_value o;
-  if (d->pools.get() == nullptr || napi_create_object(env, &o) != napi_ok) {
-    VRA_LOG_ERROR("Failed to create object to store pool info");
-    return;
-  }
-  pool_list_json(env, o, *d->pools.get());
-  if (napi_set_named_property(env, result, kPoolKey, o) != napi_ok) VRA_LOG_ERROR("Failed to set pool info");
+// partialData first, then the pool.
+void write_pool_text(PoolData* d) {
+  write_answer_text(d, d->answer, [&](JsonText& out) {
+    if (d->partialData) create_string_utf8(out, kPartialDataKey, "yes");
+    out.begin_object(kPoolKey);
+    pool_text(out, *d->pools.get());
+    out.end_object();
+  });
+}
+
+// Listing and pool information: the keys their work wrote.
+void text_answer(napi_env env, InstanceData* base, napi_value result) {
+  set_keys_from_json_text(env, result, static_cast<PoolData*>(base)->answer);
 }
 
 void pool_name_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -1817,8 +1822,8 @@ void pool_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 }
 
 constexpr Operation kPoolOperations[] = {
-    {101, "FetchPoolsOnServer", "worker to list pools", get_pool_list_data, get_pool_list, pools_answer},
-    {102, "FetchPoolInfo", nullptr, get_inline_pool_name_data, get_pool_info, pool_info_answer},
+    {101, "FetchPoolsOnServer", "worker to list pools", get_pool_list_data, get_pool_list, text_answer},
+    {102, "FetchPoolInfo", nullptr, get_inline_pool_name_data, get_pool_info, text_answer},
     {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data,
      get_cluster_pool_name, cluster_names_answer},
     {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer,
