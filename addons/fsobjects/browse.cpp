@@ -190,21 +190,22 @@ bool local_folder(OperationsData* d, std::string* out) {
   return true;
 }
 
-// The caller's user id, and the thread's file-system user id switched to
-// it; false with the failure recorded.
-bool open_caller(OperationsData* d, FsUidScope& fsuid, uint32_t* uid) {
+// The caller's user id; false with the failure recorded.
+bool find_caller(OperationsData* d, uint32_t* uid) {
   int32_t supervisor = 0;
   int error = 0;
   char ignored[129];
-  if (get_uidmap_by_dn(d->dn, &supervisor, uid, ignored, &error) != 0) {
-    ff_fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
-    return false;
-  }
-  if (set_fs_uid_to_user(fsuid, *uid) != 0) {
-    ff_fail(d, -1, kIndexDn, d->operation_name, "Failed to switch the file-system user for '%s'", d->operation_name);
-    return false;
-  }
-  return true;
+  if (get_uidmap_by_dn(d->dn, &supervisor, uid, ignored, &error) == 0) return true;
+  ff_fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
+  return false;
+}
+
+// The thread's file-system user id switched to the caller's; false with the
+// failure recorded.
+bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid) {
+  if (set_fs_uid_to_user(fsuid, uid) == 0) return true;
+  ff_fail(d, -1, kIndexDn, d->operation_name, "Failed to switch the file-system user for '%s'", d->operation_name);
+  return false;
 }
 
 // The root key for the caller and the folder opened, which must be a
@@ -331,15 +332,20 @@ bool begin_list(OperationsData* d, JsonText& list) noexcept {
 
 // The frame of both browse operations: the caller, then prepare() (false
 // with the failure recorded), the folder, the list built by body(folder
-// key, record, list) and, when nothing failed, the answer. Keys are closed
-// and the file-system user given back on every path.
+// key, record, list) as the caller's file-system user and, when nothing
+// failed, the answer. Keys are closed and the file-system user given back
+// on every path. The switch comes after the file system has been opened:
+// the process's first root key opens its device, which belongs to the
+// process and not to the caller.
 template <class Prepare, class Body>
 void browse_work(OperationsData* d, Prepare prepare, Body body) {
   FsUidScope fsuid;
   ZKey root, folder;
   uint32_t uid = 0;
   alignas(8) uint8_t record[ZINFO_BROWSE_SIZE] = {};
-  if (!open_caller(d, fsuid, &uid) || !prepare() || !open_keys(d, uid, &root, &folder, record)) return;
+  if (!find_caller(d, &uid) || !prepare() || !open_keys(d, uid, &root, &folder, record) ||
+      !work_as_caller(d, fsuid, uid))
+    return;
   JsonText list;
   if (!begin_list(d, list)) return;
   if (body(folder.key, record, list)) d->next_inode = 0;  // the folder is exhausted

@@ -24,8 +24,8 @@
 // none of them listed, those of the parent, filtered by the object's
 // inherited rights mask (0x1FF when it has none); a supervisor has all
 // rights. A caller (the user id of the root key) without any right on an
-// object is refused (kNoRights) the trustee and rights queries and every
-// change.
+// object is refused (kNoRights) the trustee and rights queries, every
+// change and the listing of a folder.
 //
 // Keys form a table per root key (the user id given to zRootKey); a closed or
 // unknown key fails with kBadKey. A folder key reads its folder once, at its
@@ -609,10 +609,12 @@ struct KeyEntry {
 };
 
 // The first entry after `after` (by inode number) that passes `wanted` and
-// still exists, its information filled in; kNotFound past the last one.
+// still exists, its information filled in; kNotFound past the last one. A
+// caller without any right on the folder is refused its first step.
 template <class Wanted>
 int64_t next_entry(KeyEntry& entry, uint64_t after, uint8_t* record, uint64_t size, uint32_t version, json& args,
                    uint64_t* found, Wanted wanted) {
+  if (!entry.snapshot && !caller_may(entry.uid, entry.object)) return kNoRights;
   const Snapshot& all = entry.entries_of_folder();
   auto it = std::upper_bound(all.begin(), all.end(), after,
                              [](uint64_t ino, const std::pair<uint64_t, std::string>& e) { return ino < e.first; });
