@@ -186,7 +186,8 @@ bool local_folder(OperationsData* d, std::string* out) {
   while (skip < rest.size() && rest[skip] == '/') ++skip;
   *out = mount_dir.get();
   while (!out->empty() && out->back() == '/') out->pop_back();
-  out->append("/").append(rest, skip);
+  if (skip < rest.size()) out->append("/").append(rest, skip);
+  while (out->size() > 1 && out->back() == '/') out->pop_back();
   return true;
 }
 
