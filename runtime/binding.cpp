@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <span>
@@ -12,16 +13,19 @@
 HRPT_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 QLMSDK_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 CIFSMGMTCLIENT_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
+VLRPC_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 #undef VRA_DEFINE_ENTRY_POINT
 
 #define VRA_BINDING_ROW(result, name, params) {#name, reinterpret_cast<void**>(&name)},
 const BindingRow hrpt_functions[] = {HRPT_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow qlmsdk_functions[] = {QLMSDK_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow cifsmgmtclient_functions[] = {CIFSMGMTCLIENT_ENTRY_POINTS(VRA_BINDING_ROW)};
+const BindingRow vlrpcFuncPtrs[] = {VLRPC_ENTRY_POINTS(VRA_BINDING_ROW)};
 #undef VRA_BINDING_ROW
 static_assert(std::size(hrpt_functions) == 163);
 static_assert(std::size(qlmsdk_functions) == 46);
 static_assert(std::size(cifsmgmtclient_functions) == 20);
+static_assert(std::size(vlrpcFuncPtrs) == 3);
 
 std::atomic<uint8_t> is_hrpt_loaded{0};
 std::atomic<uint8_t> is_qlmsdk_loaded{0};
@@ -66,4 +70,62 @@ void load_qlmsdk_functions() {
 void load_cifsmgmtclient_functions() {
   bind_entry_points("libcifsmgmtclient.so", cifsmgmtclient_functions, is_cifsmgmtclient_loaded,
                     "Successfully loaded library: %s", false);
+}
+
+const char* const VLRPC_Disconnect_Symbol = "VLDB_Disconnect";
+const char* const VLRPC_Connect_Symbol = "VLDB_Connect";
+const char* const VLRPC_LookupVolume_Symbol = "VLDB_LookupVolume";
+void* vlrpcLibHandle = nullptr;
+std::atomic<uint8_t> are_vlrpc_sharedlibs_loaded{0};
+
+namespace {
+
+void** vlrpc_slot(const char* symbol) {
+  for (const BindingRow& row : vlrpcFuncPtrs)
+    if (strcmp(row.name, symbol) == 0) return row.slot;
+  return nullptr;
+}
+
+void clear_vlrpc_entry_points() {
+  for (const BindingRow& row : vlrpcFuncPtrs) *row.slot = nullptr;
+}
+
+}  // namespace
+
+int InitVlrpcFuncPtrs() {
+  dlerror();
+  vlrpcLibHandle = dlopen(VLRPC_LIBRARY_PATH, RTLD_LAZY);
+  if (vlrpcLibHandle == nullptr) {
+    VRA_LOG_ERROR("Could not load vlrpc library");
+    return 0;
+  }
+  for (const char* symbol : {VLRPC_Disconnect_Symbol, VLRPC_Connect_Symbol, VLRPC_LookupVolume_Symbol}) {
+    dlerror();
+    void* address = dlsym(vlrpcLibHandle, symbol);
+    if (dlerror() != nullptr || address == nullptr) {
+      VRA_LOG_ERROR("Failed to load %s function from library: %s, error: %d", symbol, VLRPC_LIBRARY_PATH, -1);
+      DeInitVlrpcFuncPtrs();
+      return -1;
+    }
+    *vlrpc_slot(symbol) = address;
+  }
+  return 0;
+}
+
+void DeInitVlrpcFuncPtrs() {
+  clear_vlrpc_entry_points();
+  if (vlrpcLibHandle != nullptr) dlclose(vlrpcLibHandle);
+  vlrpcLibHandle = nullptr;
+}
+
+int load_pvf_vlrpc_shared_libraries_functions() {
+  std::lock_guard<std::mutex> guard(binding_mutex);  // contexts of one process bind one at a time
+  if (are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) return 0;
+  if (InitVlrpcFuncPtrs() != 0) {
+    VRA_LOG_ERROR("Failed to load VLRPC library: %s", VLRPC_LIBRARY_PATH);
+    return -1;
+  }
+  VRA_LOG_INFO("Successfully loaded PVF (VLRPC) library");
+  are_vlrpc_sharedlibs_loaded.store(1, std::memory_order_release);
+  return 0;
 }

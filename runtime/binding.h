@@ -12,11 +12,13 @@
 #include "platform/cifsmgmtclient.h"
 #include "platform/hrpt.h"
 #include "platform/qlmsdk.h"
+#include "platform/vlrpc.h"
 
 #define VRA_DECLARE_ENTRY_POINT(result, name, params) extern result(*name) params;
 HRPT_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 QLMSDK_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 CIFSMGMTCLIENT_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
+VLRPC_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 #undef VRA_DECLARE_ENTRY_POINT
 
 struct BindingRow {
@@ -47,3 +49,28 @@ void load_cifsmgmtclient_functions();
 
 // Code of a management library that is not available.
 constexpr int VRA_ERR_LIBRARY = 40030;
+
+// The VLDB client library, bound by path on the JS thread before a request
+// that needs it while it is not bound yet. Its three entry points are kept
+// in vlrpcFuncPtrs (VLDB_Disconnect, VLDB_LookupVolume, VLDB_Connect: the
+// globals of those names) and its handle in vlrpcLibHandle.
+//
+// A library file that cannot be opened counts as bound: the flag is set and
+// the entry points stay null, so that the operations that do not call them
+// go on (a caller checks the entry point before calling it). A file that
+// opens but lacks an entry point is closed again and the flag stays clear:
+// the next request tries again.
+extern const BindingRow vlrpcFuncPtrs[3];
+extern const char* const VLRPC_Disconnect_Symbol;
+extern const char* const VLRPC_Connect_Symbol;
+extern const char* const VLRPC_LookupVolume_Symbol;
+extern void* vlrpcLibHandle;
+extern std::atomic<uint8_t> are_vlrpc_sharedlibs_loaded;
+
+// Opens the library and looks the entry points up; 0, or -1 when one is
+// missing (the library is then closed and its handle cleared).
+int InitVlrpcFuncPtrs();
+// Closes the library and clears its entry points.
+void DeInitVlrpcFuncPtrs();
+// Binds the library unless it is bound; 0 once bound, else -1.
+int load_pvf_vlrpc_shared_libraries_functions();

@@ -75,6 +75,11 @@ void JsonText::signed_number(const char* key, int64_t value) {
   out_ += decimal(digits, value);
 }
 
+void JsonText::value(const char* key, const JsonText& text) {
+  name(key);
+  out_ += text.out_;
+}
+
 void JsonText::boolean(const char* key, bool value) {
   name(key);
   out_ += value ? "true" : "false";

@@ -27,6 +27,9 @@ class JsonText {
   void unsigned_number(const char* key, uint64_t value);
   void signed_number(const char* key, int64_t value);
   void boolean(const char* key, bool value);
+  // A value that another JsonText holds, written whole (an array built
+  // before the keys that precede it in the answer were known).
+  void value(const char* key, const JsonText& text);
 
   const std::string& text() const { return out_; }
   bool empty() const { return out_.empty(); }

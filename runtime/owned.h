@@ -30,6 +30,13 @@ class OwnedRecords {
     records_ = records;
     count_ = records != nullptr ? std::max(count, 0) : 0;
   }
+  // Hands the array and what it points to over to another owner.
+  void move_to(OwnedRecords& other) {
+    if (&other == this) return;
+    other.reset(records_, count_);
+    records_ = nullptr;
+    count_ = 0;
+  }
   Record* get() const { return records_; }
   int32_t count() const { return count_; }
 

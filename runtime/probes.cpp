@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "log.h"
@@ -118,4 +121,49 @@ int is_pvf_service_active() {
 void enable_list_xattr_qn_metadata() {
   int status = system("/sbin/pvf  /ListXattrQNmetadata");
   if (status != 0) VRA_LOG_ERROR("Failed to execute command using system function: %d.", status);
+}
+
+int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigTexts& texts) {
+  FILE* file = fopen(VRA_PVF_CONFIG_FILE, "re");
+  if (file == nullptr) {
+    const int error = errno;
+    if (error == ENOENT) {
+      set_failure(data, VRA_ERR_PVF_NOT_INSTALLED, 0, "", "%s", texts.not_installed);
+      VRA_LOG_INFO("%s", data->description);
+    } else {
+      set_failure(data, error, 0, "", texts.open_failed, VRA_PVF_CONFIG_FILE, strerror(error));
+      VRA_LOG_ERROR("%s", data->description);
+    }
+    return -1;
+  }
+  char line[512];
+  char value[512];
+  bool line_start = true;
+  int rc = 1;  // no decision yet
+  errno = 0;
+  while (rc == 1 && fgets(line, sizeof line, file) != nullptr) {
+    const bool whole_line_start = line_start;
+    line_start = strchr(line, '\n') != nullptr;
+    if (!whole_line_start || sscanf(line, "SERVICE_CONFIGURED=\"%511[^\"]", value) != 1) continue;
+    if (strcasecmp(value, "yes") == 0) {
+      VRA_LOG_INFO("PVF is installed and configured on this server");
+      rc = 0;
+    } else {
+      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, 0, "", "%s", texts.not_configured);
+      VRA_LOG_ERROR("%s", data->description);
+      rc = -1;
+    }
+  }
+  if (rc == 1) {
+    if (ferror(file)) {
+      const int error = errno != 0 ? errno : EIO;
+      set_failure(data, error, 0, "", texts.read_failed, strerror(error));
+    } else {
+      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, 0, "", "%s", texts.no_status);
+    }
+    VRA_LOG_ERROR("%s", data->description);
+    rc = -1;
+  }
+  fclose(file);
+  return rc;
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "sphere.h"
+
 // Set once the metadata-listing switch has been applied.
 extern std::atomic<uint8_t> is_list_xattr_qn_metadata_enabled;
 
@@ -27,3 +29,34 @@ int is_pvf_service_active();
 // Runs the file-system console command that enables listing the metadata
 // extended attributes.
 void enable_list_xattr_qn_metadata();
+
+// The file-system service's configuration file, which says whether the
+// service is installed and configured on this server.
+constexpr const char* VRA_PVF_CONFIG_FILE = "/etc/sysconfig/tarvik/pvf";
+
+// The descriptions a failed check answers (each area words them its own way):
+//   not_installed   41361, the file is missing
+//   not_configured  41362, the first SERVICE_CONFIGURED line is not "yes"
+//   no_status       41362, no such line
+//   read_failed     errno, the file could not be read ("%s": strerror)
+//   open_failed     errno, the file could not be opened ("%s, %s": path, strerror)
+struct PvfConfigTexts {
+  const char* not_installed;
+  const char* not_configured;
+  const char* no_status;
+  const char* read_failed;
+  const char* open_failed;
+};
+
+enum : int {
+  VRA_ERR_PVF_NOT_INSTALLED = 41361,
+  VRA_ERR_PVF_NOT_CONFIGURED = 41362,
+};
+
+// Whether the file-system service is installed and configured: the first
+// line of the configuration file that reads SERVICE_CONFIGURED="<value>
+// decides, and passes when the value is "yes" in any case. Returns 0, or -1
+// after recording the failure (no catalogue row) in data. Lines are read
+// whole, up to 511 bytes at a time; the rest of a longer line is not taken
+// for a line of its own.
+int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigTexts& texts);

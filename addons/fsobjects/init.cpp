@@ -1,8 +1,9 @@
-// The fsobjects add-on: the properties of files and folders in PVF volumes,
-// reached through the file system's device /dev/zapi.
+// The fsobjects add-on: the properties of files and folders in PVF volumes
+// and the operations on them as a whole (browsing), reached through the file system's device /dev/zapi.
 #include "config.h"
 #include "log.h"
 #include "module.h"
+#include "operations.h"
 #include "properties.h"
 #include "sphere.h"
 
@@ -14,6 +15,7 @@ napi_value Init(napi_env env, napi_value exports) {
   static constexpr SphereExport spheres[] = {
       {"native_config_sphere", native_config_sphere},
       {"ff_properties_sphere", ff_properties_sphere},
+      {"ff_operations_sphere", ff_operations_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }

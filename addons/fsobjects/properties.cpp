@@ -33,6 +33,7 @@
 #include "sphere.h"
 #include "text.h"
 #include "zapi.h"
+#include "fsframe.h"
 
 namespace {
 
@@ -72,10 +73,6 @@ constexpr NamedBit kRights[] = {
     {0x40, "scan"},  {0x80, "modify"}, {0x100, "supervisor"},
 };
 
-constexpr NamedBit kNameSpaces[] = {
-    {ZNS_UTF8 | ZNS_LONG, "long"}, {ZNS_UTF8 | ZNS_DOS, "dos"}, {ZNS_UTF8 | ZNS_MAC, "mac"}, {ZNS_UTF8 | ZNS_UNIX, "unix"},
-};
-
 constexpr uint64_t all_bits(std::span<const NamedBit> table) {
   uint64_t bits = 0;
   for (const NamedBit& row : table) bits |= row.bit;
@@ -109,16 +106,10 @@ constexpr uint32_t kFormSid = 1;           // trustee entry form
 constexpr size_t kRecordLimit = size_t{16} << 20;
 constexpr size_t kTrusteeRecordMin = 8192;
 
-constexpr size_t kPathSize = 4096;   // a path of at most 4095 bytes
 constexpr size_t kFdnSize = 256;     // a user FDN of at most 255 bytes
 constexpr size_t kListTextSize = 64;  // each request flag, attribute and right
-constexpr size_t kNameSpaceSize = 16;
-constexpr size_t kObjectClassSize = 65;  // the library's object class holds at most 64 bytes
 
 constexpr int kLookupCalls = 5;  // name lookups of a trustee answering "no such user"
-constexpr const char* kPublicTrustee = "[Public]";
-constexpr const char* kEveryone = "Everyone";
-constexpr const char* kEveryoneSid = "S-1-1-0";
 
 enum : int32_t {
   kErrArrayLength = 40022,
@@ -126,7 +117,6 @@ enum : int32_t {
   kErrUserType = 40035,
   kErrSizeRange = 40020,
   kErrFlag = 41101,
-  kErrNameSpace = 20700,
 };
 
 enum : int {
@@ -152,7 +142,7 @@ enum : int {
   kIndexUpdateIrm = 203,
 };
 
-constexpr ReaderTexts kTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
+constexpr const ReaderTexts& kTexts = ff_reader_texts;
 
 const char* const kSizeKey = "size";
 const char* const kUsedAmountKey = "usedAmount";
@@ -180,15 +170,9 @@ struct TrusteeItem {
   uint64_t rights;
 };
 
-// A name the identity library (or the fixed identities) gave an identity.
-struct Name {
-  Owned<char> fdn;
-  char object_class[kObjectClassSize];
-};
-
 struct ListedTrustee {
   char* fdn;  // owned; released with the list
-  char object_class[kObjectClassSize];
+  char object_class[FF_OBJECT_CLASS_SIZE];
   bool sid;
   uint32_t rights;
 };
@@ -206,7 +190,7 @@ struct PropertiesData : InstanceData {
   uint64_t irm;
   uint64_t effective_rights;
   char dn[VRA_DN_SIZE];
-  char path[kPathSize];
+  char path[FF_PATH_SIZE];
   char fdn[kFdnSize];
   char last_flag[kListTextSize];
   Owned<TrusteeItem> items;
@@ -220,30 +204,12 @@ struct PropertiesData : InstanceData {
 
 PropertiesData* properties_of(void* raw) { return instance_of<PropertiesData>(raw); }
 
-template <class T>
-T get_at(const uint8_t* record, size_t offset) {
-  T v;
-  memcpy(&v, record + offset, sizeof v);
-  return v;
-}
-
-template <class T>
-void put_at(uint8_t* record, size_t offset, T v) {
-  memcpy(record + offset, &v, sizeof v);
-}
-
 // ---- readers ------------------------------------------------------------------------
 
 const NamedBit* find_name(std::span<const NamedBit> table, const char* name) {
   for (const NamedBit& row : table)
     if (strcasecmp(row.name, name) == 0) return &row;
   return nullptr;
-}
-
-int refuse(InstanceData* d, int code, int index, const char* args, const char* format, const char* key) {
-  set_failure(d, code, index, args, format, key);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
 }
 
 // How one list of names is read: its catalogue rows and what an unknown
@@ -269,14 +235,14 @@ constexpr NameList kRightList = {156, 157, 158, -1, "Failed to convert right to 
 int read_array(napi_env env, napi_value object, InstanceData* d, const char* key, int length_index, napi_value* array,
                uint32_t* length) {
   if (!validate_key(env, object, key, false))
-    return refuse(d, VRA_ERR_MISSING, kIndexMissing, key, kTexts.missing, key);
+    return ff_refuse(d, VRA_ERR_MISSING, kIndexMissing, key, kTexts.missing, key);
   if (napi_get_named_property(env, object, key, array) != napi_ok) {
     clear_pending_exception(env);
-    return refuse(d, VRA_ERR_FETCH, kIndexUnreadable, key, kTexts.unreadable, key);
+    return ff_refuse(d, VRA_ERR_FETCH, kIndexUnreadable, key, kTexts.unreadable, key);
   }
   if (napi_get_array_length(env, *array, length) != napi_ok) {
     clear_pending_exception(env);
-    return refuse(d, kErrArrayLength, length_index, key, "Failed to get array length of %s list", key);
+    return ff_refuse(d, kErrArrayLength, length_index, key, "Failed to get array length of %s list", key);
   }
   return 0;
 }
@@ -292,15 +258,15 @@ int read_name_list(napi_env env, napi_value object, InstanceData* d, const char*
     napi_value element;
     if (napi_get_element(env, array, i, &element) != napi_ok) {
       clear_pending_exception(env);
-      return refuse(d, kErrElement, list.element_index, key, "Failed to get an element from %s list", key);
+      return ff_refuse(d, kErrElement, list.element_index, key, "Failed to get an element from %s list", key);
     }
     char text[kListTextSize];
     size_t text_length = 0;
     if (get_named_value_to_string_ext(env, element, key, text, sizeof text, &text_length) != 0)
-      return refuse(d, VRA_ERR_STRING, kIndexUnreadable, key, "Failed to convert/extract %s values", key);
+      return ff_refuse(d, VRA_ERR_STRING, kIndexUnreadable, key, "Failed to convert/extract %s values", key);
     if (last != nullptr) copy_text(last, kListTextSize, text);
     const NamedBit* row = find_name(list.table, text);
-    if (row == nullptr) return refuse(d, list.unknown_code, list.unknown_index, key, "%s", list.unknown_text);
+    if (row == nullptr) return ff_refuse(d, list.unknown_code, list.unknown_index, key, "%s", list.unknown_text);
     *bits |= row->bit;
   }
   return 0;
@@ -323,18 +289,7 @@ int read_fdn(napi_env env, napi_value request, PropertiesData* d) {
 // and the name space.
 int ff_get_default_properties_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<PropertiesData*>(base);
-  d->name_space = ZNS_UTF8 | ZNS_LONG;
-  const char* path_key = comn_keys[comn_key::path];
-  if (read_name_key(env, request, d, path_key, Presence::required, d->path, sizeof d->path, kTexts) < 0) return -1;
-  const char* ns_key = comn_keys[comn_key::nameSpace];
-  char name_space[kNameSpaceSize];
-  const int rc = read_name_key(env, request, d, ns_key, Presence::optional, name_space, sizeof name_space, kTexts);
-  if (rc < 0) return -1;
-  if (rc == 0) return 0;
-  const NamedBit* row = find_name(kNameSpaces, name_space);
-  if (row == nullptr) return refuse(d, kErrNameSpace, kIndexUnreadable, ns_key, "%s", "Invalid namespace specified");
-  d->name_space = static_cast<uint32_t>(row->bit);
-  return 0;
+  return ff_read_path_and_name_space(env, request, d, d->path, &d->name_space);
 }
 
 // A quota is a BigInt of 0 to 2^63 - 1 bytes: a Number (which would read as
@@ -347,7 +302,7 @@ int read_dir_quota(napi_env env, napi_value request, PropertiesData* d) {
     return -1;
   }
   if (d->dir_quota > static_cast<uint64_t>(INT64_MAX))
-    return refuse(d, kErrSizeRange, kIndexDirQuota, key, "Invalid value received for '%s'", key);
+    return ff_refuse(d, kErrSizeRange, kIndexDirQuota, key, "Invalid value received for '%s'", key);
   return 0;
 }
 
@@ -364,7 +319,7 @@ int get_setinformation_data(napi_env env, napi_value request, InstanceData* base
   if (d->request_flags & kSetOwner) {
     if (read_fdn(env, request, d) != 0) goto failed;
     if (!(d->request_flags & (kQbelUser | kAdUser))) {
-      refuse(d, VRA_ERR_MISSING, kIndexUserTypeMissing, comn_keys[comn_key::requestFlags],
+      ff_refuse(d, VRA_ERR_MISSING, kIndexUserTypeMissing, comn_keys[comn_key::requestFlags],
              "%s", "The data received doesn't contain the user type specified");
       goto failed;
     }
@@ -398,7 +353,7 @@ int get_setrights_data(napi_env env, napi_value request, InstanceData* base) {
   if (length > 0) {
     d->items.reset(static_cast<TrusteeItem*>(calloc(length, sizeof(TrusteeItem))));
     if (!d->items) {
-      refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "%s", "Failed to allocate memory to store trustees list");
+      ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "%s", "Failed to allocate memory to store trustees list");
       goto failed;
     }
   }
@@ -406,7 +361,7 @@ int get_setrights_data(napi_env env, napi_value request, InstanceData* base) {
     napi_value element;
     if (napi_get_element(env, array, i, &element) != napi_ok) {
       clear_pending_exception(env);
-      refuse(d, kErrElement, 155, key, "Failed to get an element from %s list", key);
+      ff_refuse(d, kErrElement, 155, key, "Failed to get an element from %s list", key);
       goto failed;
     }
     if (read_trustee(env, element, d, &d->items.get()[i]) != 0) goto failed;
@@ -451,18 +406,6 @@ int read_properties_identity(napi_env env, napi_value request, InstanceData* bas
 }
 
 // ---- the work's frame -----------------------------------------------------------------
-
-// A key of the file system, closed when the scope ends.
-struct ZKey {
-  Key_t key = 0;
-  bool open = false;
-  ZKey() = default;
-  ZKey(const ZKey&) = delete;
-  ZKey& operator=(const ZKey&) = delete;
-  ~ZKey() {
-    if (open) zClose(key);
-  }
-};
 
 template <class... Args>
 void fail(PropertiesData* d, int64_t code, int index, const char* args, const char* format, Args... values) {
@@ -523,62 +466,6 @@ bool open_object(PropertiesData* d, Key_t root, ZKey* file) {
 }
 
 // ---- identities ------------------------------------------------------------------------
-
-int32_t set_name(Name* out, const char* fdn, const char* object_class) {
-  out->fdn.reset(strdup(fdn));
-  copy_text(out->object_class, object_class);
-  return out->fdn ? 0 : VRA_ERR_NO_MEMORY;
-}
-
-// A found user: the library's FDN (taken over) and object class.
-int32_t take_name(Name* out, vru_user_record& user) {
-  out->fdn.reset(user.name);
-  user.name = nullptr;
-  if (!out->fdn) return VRA_ERR_NO_MEMORY;
-  const size_t n = strnlen(user.object_class, kObjectClassSize - 1);
-  memcpy(out->object_class, user.object_class, n);
-  out->object_class[n] = '\0';
-  return 0;
-}
-
-bool same_guid(const uint8_t* guid, const GUID_t& fixed) { return memcmp(guid, &fixed, sizeof fixed) == 0; }
-
-// A GUID whose 16-bit word at byte 6 is zero is one of the fixed identities.
-int32_t get_fdn_by_guid(const uint8_t* guid, Name* out) {
-  if (get_at<uint16_t>(guid, 6) == 0) {
-    const char* name = same_guid(guid, zSUPERVISOR_USERID) ? "[Supervisor]"
-                       : same_guid(guid, zANYONE_USERID)   ? kPublicTrustee
-                                                           : "[Unknown user]";
-    return set_name(out, name, "user");
-  }
-  vru_user_record user = {};
-  const int32_t rc = vrulib_get_userinfo_from_guid_v2(guid, VRU_LOOKUP_BY_GUID, &user);
-  Owned<char> unused(user.name);
-  if (rc == VRU_ERR_NO_SUCH_USER) return set_name(out, "[Unknown user]", "unknown");
-  if (rc != 0) return rc;
-  unused.release();
-  return take_name(out, user);
-}
-
-int32_t get_fdn_by_sid(const uint8_t* sid, Name* out) {
-  vru_user_record user = {};
-  const int32_t rc = vrulib_get_userinfo_from_sid_v2(sid, &user);
-  Owned<char> unused(user.name);
-  if (rc == 0) {
-    unused.release();
-    return take_name(out, user);
-  }
-  if (rc != VRU_ERR_NO_SUCH_USER && rc != VRU_ERR_SID_UNRESOLVED) return rc;
-  char text[VRU_SID_STRING_SIZE] = {};
-  if (vrulib_sid_to_string(sid, text) == 0 && strcasecmp(text, kEveryoneSid) == 0)
-    return set_name(out, kEveryone, "user");
-  if (rc == VRU_ERR_SID_UNRESOLVED) return rc;
-  return set_name(out, "[Unknown user]", "unknown");
-}
-
-int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out) {
-  return by_sid ? get_fdn_by_sid(sid, out) : get_fdn_by_guid(guid, out);
-}
 
 // A user's SID block as the file system takes it: the SID and the 32-bit
 // value after it.
@@ -800,13 +687,13 @@ int32_t trustee_identity(const TrusteeItem& item, uint8_t* identity, uint32_t* f
     sleep(1u << (call - 1));
   }
   if (rc != 0) {
-    if ((item.flags & kQbelUser) && strcmp(item.fdn, kPublicTrustee) == 0) {
+    if ((item.flags & kQbelUser) && strcmp(item.fdn, FF_PUBLIC_TRUSTEE) == 0) {
       user.type = VRU_USER_DIRECTORY;
       memcpy(user.guid, &zANYONE_USERID, sizeof zANYONE_USERID);
-    } else if ((item.flags & kAdUser) && strcmp(item.fdn, kEveryone) == 0) {
+    } else if ((item.flags & kAdUser) && strcmp(item.fdn, FF_EVERYONE) == 0) {
       user.type = VRU_USER_AD;
       uint8_t sid[ZAPI_SID_SIZE] = {};
-      if (int32_t sid_rc = vrulib_string_to_sid(kEveryoneSid, sid)) return sid_rc;
+      if (int32_t sid_rc = vrulib_string_to_sid(FF_EVERYONE_SID, sid)) return sid_rc;
       memcpy(user.sid, sid, sizeof user.sid);
       memcpy(&user.sid_value, sid + sizeof user.sid, sizeof user.sid_value);
     } else {

@@ -359,7 +359,7 @@ Call::Call(const char* library, const char* entry, json args)
         n = count;
       });
       fault = fault_of(lib.state, entry);
-    } else {
+    } else if (journal_on()) {
       lib.count_in_memory(entry);
     }
     if (fault != nullptr && !(fault->contains("call") && number(*fault, "call") != count)) {

@@ -19,8 +19,9 @@
 // memory and added to the state's "calls" when the process exits, so the
 // counts hold across processes; an entry point whose fault names a call
 // number is counted in the state itself, at each call, under the file lock.
-// A fixture that holds journal/OFF switches the libraries' journals off
-// (benchmarks do; the stub commands keep theirs).
+// A fixture that holds journal/OFF switches the libraries' journals off, and
+// with them the counting of calls that no fault names by number (benchmarks
+// do; the stub commands keep their journals). Faults and delays still apply.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,15 @@ done < <(awk '{print $5}' /proc/self/mountinfo | sort -u)
 mount --bind "$sandbox" "$sandbox"
 mount -o remount,bind,rw "$sandbox"
 
+# The VLDB client library, which the add-ons open by path: the stand-in,
+# unless the fixture puts its own file (a reduced build, something that is
+# not a library) at that path or lists libvlrpc.so in lib/ABSENT.
+vlrpc=$sandbox/opt/tarvik/lib64/libvlrpc.so
+if [ ! -e "$vlrpc" ] && [ ! -L "$vlrpc" ] && ! grep -qsx libvlrpc.so "$sandbox/lib/ABSENT"; then
+  mkdir -p "$(dirname "$vlrpc")"
+  ln -s "$build_dir/testbed/libvlrpc.so" "$vlrpc"
+fi
+
 # etc/, opt/ and sbin/ of the sandbox over /etc, /opt and /sbin (stub
 # commands at fixed paths); writes land in the sandbox.
 for dir in etc opt sbin; do

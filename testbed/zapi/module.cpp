@@ -24,11 +24,13 @@
 // none of them listed, those of the parent, filtered by the object's
 // inherited rights mask (0x1FF when it has none); a supervisor has all
 // rights. A caller (the user id of the root key) without any right on an
-// object is refused (kNoRights) the trustee and rights queries and every
-// change.
+// object is refused (kNoRights) the trustee and rights queries, every
+// change and the listing of a folder.
 //
 // Keys form a table per root key (the user id given to zRootKey); a closed or
-// unknown key fails with kBadKey. Every request is journaled (journal/zapi.jsonl)
+// unknown key fails with kBadKey. A folder key reads its folder once, at its
+// first enumeration or wildcard step, and takes the next entry from that
+// sorted snapshot at every step. Every request is journaled (journal/zapi.jsonl)
 // and the number of open keys is kept in state/zapi.json ("openKeys"). The
 // module does its disk work as root and gives the calling thread its
 // file-system user id back afterwards.
@@ -46,6 +48,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -586,12 +589,45 @@ int64_t delete_trustee(const Object& o, const uint8_t* identity, bool sid) {
 
 // ---- keys -------------------------------------------------------------------------
 
+// A folder's live entries by inode number, as they were when a key first
+// read them: the steps of an enumeration or a wildcard read through that key
+// look the next entry up here instead of reading the folder again. An entry
+// removed since is passed over.
+using Snapshot = std::vector<std::pair<uint64_t, std::string>>;
+
 struct KeyEntry {
   uint32_t uid;
   bool root;
   Object object;
   uint64_t wild_cursor = 0;
+  std::shared_ptr<const Snapshot> snapshot;
+
+  const Snapshot& entries_of_folder() {
+    if (!snapshot) snapshot = std::make_shared<const Snapshot>(entries(object));
+    return *snapshot;
+  }
 };
+
+// The first entry after `after` (by inode number) that passes `wanted` and
+// still exists, its information filled in; kNotFound past the last one. A
+// caller without any right on the folder is refused its first step.
+template <class Wanted>
+int64_t next_entry(KeyEntry& entry, uint64_t after, uint8_t* record, uint64_t size, uint32_t version, json& args,
+                   uint64_t* found, Wanted wanted) {
+  if (!entry.snapshot && !caller_may(entry.uid, entry.object)) return kNoRights;
+  const Snapshot& all = entry.entries_of_folder();
+  auto it = std::upper_bound(all.begin(), all.end(), after,
+                             [](uint64_t ino, const std::pair<uint64_t, std::string>& e) { return ino < e.first; });
+  for (; it != all.end(); ++it) {
+    if (!wanted(it->second)) continue;
+    const int64_t status = fill_info(child(entry.object, it->second), record, size, version);
+    if (status == kNotFound) continue;  // removed since the snapshot
+    args["name"] = it->second;
+    if (status == 0) *found = it->first;
+    return status;
+  }
+  return kNotFound;
+}
 
 std::mutex keys_mutex;
 std::unordered_map<uint64_t, KeyEntry> keys;
@@ -737,15 +773,11 @@ int64_t serve(Record rec, int64_t function, json& args) {
       args["cookie"] = cookie;
       args["entries"] = which;
       if (entry.root || which != 0) return kNotFound;  // no deleted entries yet
-      for (const auto& [ino, name] : entries(entry.object)) {
-        if (ino <= cookie) continue;
-        int64_t status = fill_info(child(entry.object, name), reinterpret_cast<uint8_t*>(r->buffer1), r->length1,
-                                   rec.u32(112));
-        if (status == 0) rec.put64(128, ino);
-        args["name"] = name;
-        return status;
-      }
-      return kNotFound;
+      uint64_t found = 0;
+      const int64_t status = next_entry(entry, cookie, reinterpret_cast<uint8_t*>(r->buffer1), r->length1,
+                                        rec.u32(112), args, &found, [](const std::string&) { return true; });
+      if (status == 0) rec.put64(128, found);
+      return status;
     }
     case ZAPI_WILD_READ: {
       const uint32_t format = rec.u32(116);
@@ -755,15 +787,10 @@ int64_t serve(Record rec, int64_t function, json& args) {
                                 : "*";
       args["pattern"] = pattern;
       if (entry.root) return kUnsupported;
-      for (const auto& [ino, name] : entries(entry.object)) {
-        if (ino <= entry.wild_cursor || !wildcard(pattern.c_str(), name.c_str(), ns != ZNS_UNIX)) continue;
-        int64_t status = fill_info(child(entry.object, name), reinterpret_cast<uint8_t*>(r->buffer1), r->length1,
-                                   rec.u32(112));
-        if (status == 0) entry.wild_cursor = ino;
-        args["name"] = name;
-        return status;
-      }
-      return kNotFound;
+      const bool fold = ns != ZNS_UNIX;
+      return next_entry(entry, entry.wild_cursor, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112),
+                        args, &entry.wild_cursor,
+                        [&](const std::string& name) { return wildcard(pattern.c_str(), name.c_str(), fold); });
     }
     case ZAPI_WILD_REWIND:
       entry.wild_cursor = 0;

@@ -1,0 +1,435 @@
+// BrowseDirectory: a folder's entries, one file-system request per entry.
+//
+// 201 enumerates the folder from its beginning, passes each entry through
+// the advanced filters, passes over the first `ignoreCount` kept entries and
+// returns up to `returnCount` (0: all) with the cookie to go on from
+// (`nextINode`, "0" once the folder is exhausted). An entry the file system
+// marks as a possible junction is told apart by its link: a link into
+// "/../junction" is a junction, any other link is left out. 202 returns
+// every entry that matches a wildcard pattern.
+//
+// The work runs as the caller's file-system user (given back when it ends)
+// and opens the file system with the caller's user id, so both apply the
+// caller's rights. Each entry's owner is named in the work. A link that
+// cannot be read or an owner that cannot be named leaves its entry out and
+// fails the request once the enumeration is done; a failure of the
+// enumeration itself stops it. A failed request answers no list.
+#include <mntent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "convert.h"
+#include "keys.h"
+#include "log.h"
+#include "operations.h"
+#include "owned.h"
+#include "text.h"
+
+namespace {
+
+constexpr const char* kMountTable = "/etc/mtab";
+constexpr size_t kMountLineSize = 4096;
+constexpr const char* kJunctionPrefix = "/../junction";
+constexpr size_t kJunctionPrefixLength = 12;
+constexpr size_t kLinkTargetLength = 21;  // bytes of a link's target read to tell a junction
+constexpr size_t kNameLimit = 767;        // bytes of an entry's UTF-8 name
+constexpr uint32_t kOpenToBrowse = 16;    // rights zOpen asks for
+constexpr uint64_t kDirectoryMask = 1;
+constexpr uint64_t kEntryMask = 83;
+constexpr uint32_t kAllEntries = 0xFFFFFFFF;
+constexpr uint8_t kOwnerIsSid = 0x1;
+
+constexpr int32_t kErrInvalidPath = 40018;
+constexpr int32_t kErrNotDirectory = 40201;
+constexpr int32_t kErrLink = 41105;
+constexpr int32_t kErrNoVolume = 41112;
+constexpr int32_t kErrBrowseUtf8 = 4039;
+constexpr int32_t kErrPatternUtf8 = -1;
+
+enum : int {
+  kIndexNoMemory = 7,
+  kIndexDn = 10,
+  kIndexUtf8 = 16,
+  kIndexInvalidData = 19,
+  kIndexRootKey = 159,
+  kIndexOwnerBySid = 164,
+  kIndexOwnerByGuid = 169,
+  kIndexOpen = 181,
+  kIndexBrowse = 183,
+  kIndexInformation = 197,
+  kIndexInvalidPath = 212,
+  kIndexLink = 214,
+  kIndexNoVolume = 222,
+};
+
+// ---- readers -------------------------------------------------------------------
+
+// A count by the strict rule: a present value that is not a whole number
+// the type holds is refused, never read as 0.
+int read_count(napi_env env, napi_value request, InstanceData* d, const char* key, Presence presence, uint32_t* out) {
+  return read_request_key(
+             env, request, d, key, presence,
+             [&] { return get_named_property_to_uint32(env, request, key, out, Strictness::strict); },
+             ff_reader_texts) < 0;
+}
+
+// The pattern is read whole: a longer one than the file system takes is
+// refused, since a cut pattern matches other names.
+int read_pattern(napi_env env, napi_value request, OperationsData* d) {
+  const char* key = operations_keys[operations_key::pattern];
+  Owned<char> text;
+  if (read_request_key(
+          env, request, d, key, Presence::required,
+          [&] {
+            char* raw = nullptr;
+            const int rc = get_named_property_to_string_ext(env, request, key, &raw);
+            text.reset(raw);
+            return rc;
+          },
+          ff_reader_texts) < 0)
+    return -1;
+  if (strlen(text.get()) >= sizeof d->pattern)
+    return ff_refuse(d, kErrInvalidPath, kIndexInvalidData, key, "Received invalid data for %s", key);
+  copy_text(d->pattern, text.get());
+  return 0;
+}
+
+}  // namespace
+
+int get_browsedirectory_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<OperationsData*>(base);
+  const char* next_key = operations_keys[operations_key::nextINode];
+  const bool failed =
+      ff_read_path_and_name_space(env, request, d, d->path, &d->name_space) != 0 ||
+      read_typed_key(env, request, d, next_key, Presence::required, &d->next_inode, ff_reader_texts) < 0 ||
+      read_count(env, request, d, comn_keys[comn_key::ignoreCount], Presence::optional, &d->ignore_count) != 0 ||
+      read_count(env, request, d, comn_keys[comn_key::returnCount], Presence::required, &d->return_count) != 0 ||
+      get_advanced_filters_info(env, request, d, &d->filters) != 0;
+  if (!failed) return 0;
+  VRA_LOG_ERROR("Failed to get data for browsing a directory.");
+  return -1;
+}
+
+int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<OperationsData*>(base);
+  d->operation = 201;  // answered as BrowseDirectory, as 201 is
+  if (ff_read_path_and_name_space(env, request, d, d->path, &d->name_space) == 0 && read_pattern(env, request, d) == 0)
+    return 0;
+  VRA_LOG_ERROR("Failed to get data for browsing a directory by pattern.");
+  return -1;
+}
+
+namespace {
+
+// ---- the folder ------------------------------------------------------------------
+
+// The mount folder of a volume, from the mount table: the first entry whose
+// device is the volume's name (in any case) and that names its folder and
+// options. 0 with *mount_dir, or -1 after recording the failure.
+int get_volume_mount_path_from_name(OperationsData* d, const char* volume, Owned<char>* mount_dir) {
+  FILE* table = setmntent(kMountTable, "r");
+  if (table == nullptr) {
+    ff_fail(d, errno, kIndexOpen, kMountTable, "Failed to open file: %s", kMountTable);
+    return -1;
+  }
+  Owned<char> line(static_cast<char*>(malloc(kMountLineSize)));
+  struct mntent entry;
+  bool found = false;
+  while (line && getmntent_r(table, &entry, line.get(), kMountLineSize) != nullptr) {
+    if (entry.mnt_fsname == nullptr || entry.mnt_dir == nullptr || entry.mnt_opts == nullptr) continue;
+    if (strcasecmp(entry.mnt_fsname, volume) != 0) continue;
+    mount_dir->reset(strdup(entry.mnt_dir));
+    found = true;
+    break;
+  }
+  endmntent(table);
+  if (!line || (found && !*mount_dir)) {
+    ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Failed to allocate memory to store volume path: %s", volume);
+    return -1;
+  }
+  if (found) return 0;
+  ff_fail(d, kErrNoVolume, kIndexNoVolume, "", "%s", "No volume exists with the specified name in mounted entries list");
+  return -1;
+}
+
+// The request's path is a volume name, ':' and a folder in that volume. The
+// local folder is the volume's mount folder and that folder, joined by one
+// '/' with every '\' turned into '/'; a ".." part, which would climb out of
+// the volume, is refused.
+bool valid_browse_path(const char* path) {
+  const char* colon = strchr(path, ':');
+  if (colon == nullptr) return false;
+  for (const char* part = colon + 1; *part != '\0';) {
+    const size_t n = strcspn(part, "/\\");
+    if (n == 2 && part[0] == '.' && part[1] == '.') return false;
+    part += n;
+    if (*part != '\0') ++part;
+  }
+  return true;
+}
+
+bool local_folder(OperationsData* d, std::string* out) {
+  const char* colon = strchr(d->path, ':');
+  const std::string volume(d->path, static_cast<size_t>(colon - d->path));
+  Owned<char> mount_dir;
+  if (get_volume_mount_path_from_name(d, volume.c_str(), &mount_dir) != 0) return false;
+  std::string rest(colon + 1);
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  size_t skip = 0;
+  while (skip < rest.size() && rest[skip] == '/') ++skip;
+  *out = mount_dir.get();
+  while (!out->empty() && out->back() == '/') out->pop_back();
+  if (skip < rest.size()) out->append("/").append(rest, skip);
+  while (out->size() > 1 && out->back() == '/') out->pop_back();
+  return true;
+}
+
+// The caller's user id; false with the failure recorded.
+bool find_caller(OperationsData* d, uint32_t* uid) {
+  int32_t supervisor = 0;
+  int error = 0;
+  char ignored[129];
+  if (get_uidmap_by_dn(d->dn, &supervisor, uid, ignored, &error) == 0) return true;
+  ff_fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
+  return false;
+}
+
+// The thread's file-system user id switched to the caller's; false with the
+// failure recorded.
+bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid) {
+  if (set_fs_uid_to_user(fsuid, uid) == 0) return true;
+  ff_fail(d, -1, kIndexDn, d->operation_name, "Failed to switch the file-system user for '%s'", d->operation_name);
+  return false;
+}
+
+// The root key for the caller and the folder opened, which must be a
+// folder; false with the failure recorded.
+bool open_keys(OperationsData* d, uint32_t uid, ZKey* root, ZKey* folder, uint8_t* record) {
+  if (STATUS status = zRootKey(uid, &root->key)) {
+    ff_fail(d, status, kIndexRootKey, d->operation_name, "Failed to authenticate connection with PVF for '%s'",
+            d->operation_name);
+    return false;
+  }
+  root->open = true;
+  if (STATUS status = zOpen(root->key, 0, d->name_space | ZNS_BY_PATH, d->path, kOpenToBrowse, &folder->key)) {
+    ff_fail(d, status, kIndexOpen, d->path, "Failed to open for: %s", d->operation_name);
+    return false;
+  }
+  folder->open = true;
+  if (STATUS status = zGetInfo(folder->key, kDirectoryMask, ZINFO_SIZE, ZINFO_VERSION, record)) {
+    ff_fail(d, status, kIndexInformation, d->path, "Failed to get metadata information for: %s", d->operation_name);
+    return false;
+  }
+  if (!(get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY)) {
+    ff_fail(d, kErrNotDirectory, kIndexBrowse, d->path, "Path doesn't correspond to directory for: %s",
+            d->operation_name);
+    return false;
+  }
+  return true;
+}
+
+// ---- entries -------------------------------------------------------------------------
+
+// The entry's UTF-16 name as UTF-8 (at most 767 bytes) into name; false
+// when the name does not lie within the record or is longer.
+bool entry_name(const uint8_t* record, char (&name)[kNameLimit + 1]) {
+  constexpr size_t kUnits = ZINFO_BROWSE_SIZE / 2;
+  const uint32_t at = get_at<uint32_t>(record, ZINFO_NAME_AT);
+  if (at >= ZINFO_BROWSE_SIZE) return false;
+  uint16_t units[kUnits + 1];
+  size_t n = 0;
+  for (size_t offset = at; offset + 2 <= ZINFO_BROWSE_SIZE; offset += 2, ++n)
+    if ((units[n] = get_at<uint16_t>(record, offset)) == 0) break;
+  if (n == kUnits || at + 2 * n + 2 > ZINFO_BROWSE_SIZE) return false;  // no terminator within the record
+  units[n] = 0;
+  char utf8[3 * kUnits + 1];
+  const int length = convert_unicode_to_utf8(units, utf8);
+  if (length < 0 || static_cast<size_t>(length) > kNameLimit) return false;
+  memcpy(name, utf8, static_cast<size_t>(length) + 1);
+  return true;
+}
+
+enum class Kind { file, folder, junction, left_out };
+
+// A possible junction is told apart by its link: a link whose target begins
+// with "/../junction" is one, a plain file (or none) is a file, any other
+// link is left out. A link that cannot be read records the failure.
+Kind get_fileobject_type(OperationsData* d, uint32_t attributes, const std::string& folder, const char* name) {
+  if (attributes & ZATTR_DIRECTORY) return Kind::folder;
+  if (!(attributes & ZATTR_MAY_BE_JUNCTION)) return Kind::file;
+  char path[PATH_MAX];
+  char target[kLinkTargetLength + 1] = {};
+  const int n = snprintf(path, sizeof path, "%s/%s", folder.c_str(), name);
+  ssize_t length = -1;
+  errno = ENAMETOOLONG;
+  if (n >= 0 && static_cast<size_t>(n) < sizeof path) length = readlink(path, target, kLinkTargetLength);
+  if (length < 0) {
+    if (errno == EINVAL || errno == ENOENT) return Kind::file;
+    VRA_LOG_ERROR("Failed to read link: %s, errno: %d", path, errno);
+    set_failure(d, kErrLink, kIndexLink, d->operation_name, "Failed to read contents of the path (link)");
+    return Kind::left_out;
+  }
+  target[length] = '\0';
+  return strncmp(target, kJunctionPrefix, kJunctionPrefixLength) == 0 ? Kind::junction : Kind::left_out;
+}
+
+// The owner's name, or the failure recorded (the entry is then left out).
+bool owner_of(OperationsData* d, const uint8_t* record, Name* owner) {
+  const bool by_sid = record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid;
+  const int32_t rc = get_fdn(record + ZINFO_OWNER_AT, record + ZINFO_OWNER_SID_AT, by_sid, owner);
+  if (rc == 0) return true;
+  set_failure(d, rc, by_sid ? kIndexOwnerBySid : kIndexOwnerByGuid, d->path, "%s",
+              by_sid ? "Failed to get owner's FDN from VRU using SID" : "Failed to get owner's FDN from VRU using GUID");
+  VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, rc);
+  return false;
+}
+
+// One entry of the list; false when memory ran out.
+bool append_entry(JsonText& list, const uint8_t* record, const char* name, uint32_t type, const Name& owner) noexcept {
+  try {
+    list.begin_object();
+    create_string_utf8(list, comn_keys[comn_key::name], name);
+    create_string_utf8(list, comn_keys[comn_key::type], get_fileobject_type_string(type));
+    create_uint64_to_string_utf8(list, operations_keys[operations_key::modifiedTime],
+                                 get_at<uint64_t>(record, ZINFO_MODIFIED_AT));
+    create_string_utf8(list, "owner", owner.fdn.get());
+    create_string_utf8(list, "objectClass", owner.object_class);
+    create_string_utf8(list, "source", record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid ? "ad_user" : "qbel_user");
+    create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
+    list.end_object();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The answer: the cookie, then the list.
+void write_browse_answer(OperationsData* d, const JsonText& list) {
+  if (write_json_text(d->answer, [&](JsonText& out) {
+        create_uint64_to_string_utf8(out, operations_keys[operations_key::nextINode], d->next_inode);
+        out.value(comn_keys[comn_key::list], list);
+        out.end_array();
+      }))
+    return;
+  ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+}
+
+bool begin_list(OperationsData* d, JsonText& list) noexcept {
+  try {
+    list.begin_array();
+    return true;
+  } catch (...) {
+    ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+    return false;
+  }
+}
+
+// The frame of both browse operations: the caller, then prepare() (false
+// with the failure recorded), the folder, the list built by body(folder
+// key, record, list) as the caller's file-system user and, when nothing
+// failed, the answer. Keys are closed and the file-system user given back
+// on every path. The switch comes after the file system has been opened:
+// the process's first root key opens its device, which belongs to the
+// process and not to the caller.
+template <class Prepare, class Body>
+void browse_work(OperationsData* d, Prepare prepare, Body body) {
+  FsUidScope fsuid;
+  ZKey root, folder;
+  uint32_t uid = 0;
+  alignas(8) uint8_t record[ZINFO_BROWSE_SIZE] = {};
+  if (!find_caller(d, &uid) || !prepare() || !open_keys(d, uid, &root, &folder, record) ||
+      !work_as_caller(d, fsuid, uid))
+    return;
+  JsonText list;
+  if (!begin_list(d, list)) return;
+  if (body(folder.key, record, list)) d->next_inode = 0;  // the folder is exhausted
+  if (d->error_code == 0) write_browse_answer(d, list);
+}
+
+bool enumeration_ended(OperationsData* d, STATUS status) {
+  if (status == zERR_NAME_NOT_FOUND_IN_DIRECTORY) return true;
+  ff_fail(d, status, kIndexBrowse, d->path, "%s", "Failed to browse");
+  return false;
+}
+
+void name_failure(OperationsData* d, int32_t code) {
+  ff_fail(d, code, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
+}
+
+void no_memory(OperationsData* d) {
+  ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+}
+
+}  // namespace
+
+void ff_browse(napi_env, void* raw) {
+  OperationsData* d = operations_of(raw);
+  std::string folder_path;
+  // The path is checked before the mount table is read: a part after ':'
+  // that climbs out of the volume would reach beyond it in the link checks.
+  auto prepare = [&] {
+    if (!valid_browse_path(d->path)) {
+      ff_fail(d, kErrInvalidPath, kIndexInvalidPath, d->operation_name, "Invalid path received for: '%s'",
+              d->operation_name);
+      return false;
+    }
+    return local_folder(d, &folder_path);
+  };
+  // true when the folder is exhausted, false when the page is full or the
+  // enumeration failed
+  browse_work(d, prepare, [&](Key_t folder, uint8_t* record, JsonText& list) {
+    uint64_t cookie = 0;
+    uint32_t ignore = d->ignore_count;
+    uint32_t returned = 0;
+    for (;;) {
+      uint64_t next = 0;
+      put_at<uint32_t>(record, ZINFO_VERSION_AT, ZINFO_VERSION);
+      const STATUS status = zEnumerate(folder, cookie, 0, kAllEntries, kEntryMask, ZINFO_BROWSE_SIZE, ZINFO_VERSION,
+                                       record, &next);
+      if (status != 0) return enumeration_ended(d, status);
+      cookie = next;
+      char name[kNameLimit + 1];
+      if (!entry_name(record, name)) return name_failure(d, kErrBrowseUtf8), false;
+      const uint32_t attributes = get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT);
+      const Kind kind = get_fileobject_type(d, attributes, folder_path, name);
+      if (kind == Kind::left_out) continue;
+      const uint32_t type = kind == Kind::folder ? FF_TYPE_FOLDER : kind == Kind::junction ? FF_TYPE_JUNCTION : FF_TYPE_FILE;
+      Name owner;
+      if (!owner_of(d, record, &owner)) continue;
+      const FilterSubject subject = {name, type, owner.fdn.get(), get_at<uint64_t>(record, ZINFO_MODIFIED_AT),
+                                     get_at<uint64_t>(record, ZINFO_SIZE_AT)};
+      if (!check_for_advanced_filters_match(d, d->filters, subject, &ignore)) continue;
+      if (!append_entry(list, record, name, type, owner)) return no_memory(d), false;
+      if (++returned == d->return_count) {
+        d->next_inode = next;
+        return false;
+      }
+    }
+  });
+}
+
+void ff_browse_by_pattern(napi_env, void* raw) {
+  OperationsData* d = operations_of(raw);
+  browse_work(d, [] { return true; }, [&](Key_t folder, uint8_t* record, JsonText& list) {
+    for (;;) {
+      put_at<uint32_t>(record, ZINFO_VERSION_AT, ZINFO_VERSION);
+      const STATUS status = zWildRead(folder, ZAPI_CHARFMT_UTF8, 0, d->pattern, kAllEntries, kEntryMask,
+                                      ZINFO_BROWSE_SIZE, ZINFO_VERSION, record);
+      if (status != 0) return enumeration_ended(d, status);
+      char name[kNameLimit + 1];
+      if (!entry_name(record, name)) return name_failure(d, kErrPatternUtf8), false;
+      const uint32_t type =
+          get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY ? FF_TYPE_FOLDER : FF_TYPE_FILE;
+      Name owner;
+      if (!owner_of(d, record, &owner)) continue;
+      if (!append_entry(list, record, name, type, owner)) return no_memory(d), false;
+    }
+  });
+}

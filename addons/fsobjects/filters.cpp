@@ -1,0 +1,229 @@
+#include "filters.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "fsframe.h"
+#include "json.h"
+#include "keys.h"
+#include "log.h"
+#include "reader.h"
+
+namespace {
+
+constexpr size_t kKindSize = 32;  // filterBy and matchType: at most 31 bytes
+constexpr int32_t kErrInvalidData = 40018;
+constexpr int32_t kErrSizePattern = 40019;
+constexpr int32_t kErrArrayLength = 40022;
+constexpr int32_t kErrElement = 40023;
+constexpr int kIndexInvalidData = 19;
+constexpr uint32_t kPatternCountLimit = UINT16_MAX;  // the count a list keeps
+
+enum class Kind { name, type, user, time, size };
+
+struct KindRow {
+  const char* filter_by;
+  Kind kind;
+  size_t bound;  // bytes of a pattern
+  bool pairs;
+};
+
+constexpr KindRow kKinds[] = {
+    {"name", Kind::name, 767, false},        {"owner", Kind::user, 255, false},
+    {"deletor", Kind::user, 255, false},     {"type", Kind::type, 31, false},
+    {"modifiedTime", Kind::time, 19, true},  {"deletedTime", Kind::time, 19, true},
+    {"size", Kind::size, 20, true},
+};
+
+PatternList& list_of(AdvancedFilters* f, Kind kind) {
+  switch (kind) {
+    case Kind::name: return f->names;
+    case Kind::type: return f->types;
+    case Kind::user: return f->users;
+    case Kind::time: return f->times;
+    case Kind::size: break;
+  }
+  return f->sizes;
+}
+
+// One element of `filters`.
+int get_advanced_filter_input_data(napi_env env, napi_value element, InstanceData* d, AdvancedFilters* f) {
+  const char* by_key = comn_keys[comn_key::filterBy];
+  const char* patterns_key = comn_keys[comn_key::patterns];
+  napi_value value;
+  if (napi_get_named_property(env, element, by_key, &value) != napi_ok) {
+    clear_pending_exception(env);
+    return ff_refuse(d, kErrElement, 2, by_key, "Failed to convert/extract %s values", by_key);
+  }
+  char filter_by[kKindSize];
+  size_t length = 0;
+  if (get_named_value_to_string_ext(env, value, by_key, filter_by, sizeof filter_by, &length) != 0)
+    return ff_refuse(d, VRA_ERR_STRING, 2, by_key, "Failed to convert/extract %s values", by_key);
+  napi_value array;
+  uint32_t count = 0;
+  if (napi_get_named_property(env, element, patterns_key, &array) != napi_ok) {
+    clear_pending_exception(env);
+    return ff_refuse(d, VRA_ERR_FETCH, 2, patterns_key, ff_reader_texts.unreadable, patterns_key);
+  }
+  if (napi_get_array_length(env, array, &count) != napi_ok) {
+    clear_pending_exception(env);
+    return ff_refuse(d, kErrArrayLength, 186, patterns_key, "Failed to get array length of %s list", patterns_key);
+  }
+  const KindRow* row = nullptr;
+  for (const KindRow& r : kKinds)
+    if (strcmp(r.filter_by, filter_by) == 0) row = &r;
+  if (row == nullptr) return ff_refuse(d, kErrInvalidData, 188, "", "%s", "Received invalid/unsupported filter type");
+  if ((row->pairs && count % 2 != 0) || count > kPatternCountLimit)
+    return ff_refuse(d, kErrInvalidData, 189, "", "%s", "Received invalid number of patterns for the filter");
+
+  PatternList patterns;
+  if (count > 0) {
+    auto* texts = static_cast<char**>(calloc(count, sizeof(char*)));
+    if (texts == nullptr)
+      return ff_refuse(d, VRA_ERR_NO_MEMORY, 7, "", "%s", "Failed to allocate memory to store patterns received");
+    patterns.reset(texts, static_cast<int32_t>(count));
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    napi_value item;
+    if (napi_get_element(env, array, i, &item) != napi_ok) {
+      clear_pending_exception(env);
+      return ff_refuse(d, kErrElement, 187, patterns_key, "Failed to get an element from %s list", patterns_key);
+    }
+    char*& text = patterns.get()[i];
+    const int rc = get_named_value_to_string(env, item, patterns_key, &text);
+    if (rc == VRA_ERR_NO_MEMORY)
+      return ff_refuse(d, VRA_ERR_NO_MEMORY, 7, "", "%s", "Failed to allocate memory to store patterns received");
+    if (rc != 0) return ff_refuse(d, VRA_ERR_STRING, 2, patterns_key, "Failed to convert/extract %s values", patterns_key);
+    if (strlen(text) > row->bound)
+      return ff_refuse(d, kErrInvalidData, kIndexInvalidData, row->filter_by, "Received invalid data for %s",
+                       row->filter_by);
+  }
+  patterns.move_to(list_of(f, row->kind));
+  return 0;
+}
+
+// 0 without patterns, 1 matched, 2 not matched.
+enum Result { kNone = 0, kMatched = 1, kNotMatched = 2 };
+
+template <class Test>
+Result any_pattern(const PatternList& list, Test test) {
+  if (list.count() == 0) return kNone;
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (test(list.get()[i])) return kMatched;
+  return kNotMatched;
+}
+
+bool in_pair(uint64_t value, uint64_t from, uint64_t to) {
+  if (from == 0 && to != 0) return value <= to;
+  if (from != 0 && to == 0) return value >= from;
+  return from <= value && value <= to;
+}
+
+// The whole text as a decimal number of the pair kind; false when it is not.
+bool parse_number(const char* text, bool is_signed, uint64_t* out) {
+  errno = 0;
+  char* end = nullptr;
+  if (is_signed) {
+    const long long v = strtoll(text, &end, 10);
+    *out = static_cast<uint64_t>(v);
+  } else {
+    if (strchr(text, '-') != nullptr) return false;  // strtoull would wrap a negative text round
+    *out = strtoull(text, &end, 10);
+  }
+  return errno == 0 && end != text && *end == '\0';
+}
+
+// A bad number records the failure (the time kind answers -1, the size kind
+// 40019) and sets *failed.
+Result pairs_match(InstanceData* d, const PatternList& list, uint64_t value, bool is_signed, bool* failed) {
+  if (list.count() == 0) return kNone;
+  const char* key = is_signed ? "modifiedTime" : "size";
+  auto number = [&](const char* text, uint64_t* out) {
+    if (parse_number(text, is_signed, out)) return true;
+    const int error = errno;
+    set_failure(d, is_signed ? -1 : kErrSizePattern, kIndexInvalidData, key, "Received invalid data for %s: %s, errno: %d",
+                key, text, error);
+    VRA_LOG_ERROR("%s", d->description);
+    *failed = true;
+    return false;
+  };
+  Result result = kNotMatched;
+  for (int32_t i = 0; i + 1 < list.count(); i += 2) {
+    uint64_t from = 0, to = 0;
+    if (!number(list.get()[i], &from) || !number(list.get()[i + 1], &to)) return kNotMatched;
+    if (in_pair(value, from, to)) result = kMatched;
+  }
+  return result;
+}
+
+}  // namespace
+
+const char* get_fileobject_type_string(uint32_t type) {
+  switch (type) {
+    case FF_TYPE_FILE: return "File";
+    case FF_TYPE_FOLDER: return "Folder";
+    case FF_TYPE_JUNCTION: return "Junction";
+    default: return "";
+  }
+}
+
+int get_advanced_filters_info(napi_env env, napi_value request, InstanceData* d, AdvancedFilters* f) {
+  const char* info_key = comn_keys[comn_key::advancedFiltersInfo];
+  if (!validate_key(env, request, info_key, false)) return 0;
+  napi_value info;
+  if (napi_get_named_property(env, request, info_key, &info) != napi_ok) {
+    clear_pending_exception(env);
+    return ff_refuse(d, VRA_ERR_FETCH, 2, info_key, ff_reader_texts.unreadable, info_key);
+  }
+  if (read_name_key(env, info, d, comn_keys[comn_key::matchType], Presence::optional, f->match_type,
+                    sizeof f->match_type, ff_reader_texts) < 0)
+    return -1;
+  const char* filters_key = comn_keys[comn_key::filters];
+  if (!validate_key(env, info, filters_key, false)) return 0;
+  napi_value filters;
+  uint32_t count = 0;
+  if (napi_get_named_property(env, info, filters_key, &filters) != napi_ok ||
+      napi_get_array_length(env, filters, &count) != napi_ok) {
+    clear_pending_exception(env);
+    return ff_refuse(d, kErrArrayLength, 184, filters_key, "Failed to get array length of %s list", filters_key);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    napi_value element;
+    if (napi_get_element(env, filters, i, &element) != napi_ok) {
+      clear_pending_exception(env);
+      return ff_refuse(d, kErrElement, 185, filters_key, "Failed to get an element from %s list", filters_key);
+    }
+    if (get_advanced_filter_input_data(env, element, d, f) != 0) return -1;
+  }
+  return 0;
+}
+
+bool check_for_advanced_filters_match(InstanceData* d, const AdvancedFilters& f, const FilterSubject& entry,
+                                      uint32_t* ignore_count) {
+  bool failed = false;
+  const Result results[] = {
+      any_pattern(f.names, [&](const char* p) { return strstr(entry.name, p) != nullptr; }),
+      any_pattern(f.users, [&](const char* p) { return strcmp(entry.user, p) == 0; }),
+      any_pattern(f.types, [&](const char* p) {
+        return entry.type <= FF_TYPE_JUNCTION && strcmp(p, get_fileobject_type_string(entry.type)) == 0;
+      }),
+      pairs_match(d, f.times, entry.time, true, &failed),
+      pairs_match(d, f.sizes, entry.size, false, &failed),
+  };
+  if (failed) return false;
+  auto some = [&](Result wanted) {
+    for (Result r : results)
+      if (r == wanted) return true;
+    return false;
+  };
+  bool keep = true;
+  if (strcmp(f.match_type, "all") == 0) keep = !some(kNotMatched);
+  else if (strcmp(f.match_type, "any") == 0) keep = some(kMatched);
+  else if (strcmp(f.match_type, "none") == 0) keep = !some(kMatched);
+  if (!keep) return false;
+  if (*ignore_count > 0) {
+    --*ignore_count;
+    return false;
+  }
+  return true;
+}

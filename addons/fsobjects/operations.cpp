@@ -1,0 +1,86 @@
+#include "operations.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "binding.h"
+#include "keys.h"
+#include "log.h"
+#include "probes.h"
+
+namespace {
+
+constexpr int32_t kErrVlrpc = 41113;
+constexpr int kIndexVlrpc = 467;
+
+constexpr PvfConfigTexts kPvfTexts = {
+    "PVF is not installed on the server, so cannot execute PVF and Fsobjects operations",
+    "PVF is not configured on the server, so cannot execute PVF or Fsobjects operations",
+    "Couldn't find PVF configuration status",
+    "Failed to fetch PVF configuration status, error: %s",
+    "Failed to open file: %s, error: %s",
+};
+
+// Before every request: the file-system service is configured, and the
+// VLDB client library is bound (a library that cannot be opened counts as
+// bound; one that lacks an entry point is tried again by the next request).
+int operations_precheck(napi_env, InstanceData* d) {
+  if (check_for_pvf_service_running_status(d, kPvfTexts) != 0) return -1;
+  if (!are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) load_pvf_vlrpc_shared_libraries_functions();
+  if (are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) return 0;
+  set_failure(d, kErrVlrpc, kIndexVlrpc, "", "VLRPC libraries couldn't be loaded to execute Fsobjects operations");
+  VRA_LOG_ERROR("%s", d->description);
+  return -1;
+}
+
+int read_operations_identity(napi_env env, napi_value request, InstanceData* base) {
+  auto* d = static_cast<OperationsData*>(base);
+  return read_identity_key(env, request, d, get_dn_data, comn_keys[comn_key::dn], d->dn);
+}
+
+void ff_operations_work_complete(napi_env env, napi_status status, void* raw) { sphere_work_complete(env, status, raw); }
+
+// The file-system error names and catalogue tags, then the envelope and
+// the operation's data keys.
+void ff_operations_work_complete_ext(napi_env env, napi_status status, void* raw) {
+  if (raw != nullptr) finish_error_fields(static_cast<InstanceData*>(raw));
+  ff_operations_work_complete(env, status, raw);
+}
+
+constexpr Operation kOperations[] = {
+    {201, "BrowseDirectory", nullptr, get_browsedirectory_data, ff_browse, ff_text_answer},
+    {202, "BrowseDirectory", nullptr, get_browsebypattern_data, ff_browse_by_pattern, ff_text_answer},
+};
+
+constexpr Sphere kOperationsSphere = {
+    .name = "ff_operations_sphere",
+    .area = "operations",
+    .allocate = allocate_instance<OperationsData>,
+    .release = release_instance<OperationsData>,
+    .operations = kOperations,
+    .precheck = operations_precheck,
+    .read_identity = read_operations_identity,
+    .operation_failure = "Failed to extract/convert '%s'",
+    .complete = ff_operations_work_complete_ext,
+    .unknown_operation = "A request has been received for an unknown operation: %d",
+};
+
+}  // namespace
+
+void ff_fail(OperationsData* d, int64_t code, int index, const char* args, const char* format, ...) {
+  char text[129];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  set_failure(d, static_cast<int32_t>(code), index, args, "%s", text);
+  VRA_LOG_ERROR("%s: %s, error: %d", d->description, args, d->error_code);
+}
+
+void ff_text_answer(napi_env env, InstanceData* base, napi_value result) {
+  set_keys_from_json_text(env, result, static_cast<OperationsData*>(base)->answer);
+}
+
+napi_value ff_operations_sphere(napi_env env, napi_callback_info info) {
+  return run_sphere(env, info, kOperationsSphere);
+}

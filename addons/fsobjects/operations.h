@@ -1,0 +1,48 @@
+// ff_operations_sphere: operations on files and folders as a whole. The
+// sphere's frame (operations.cpp) checks before every request that the
+// file-system service is configured and that the VLDB client library is
+// bound, reads the caller's dn and dispatches by its table; each group of
+// operations adds its rows' readers, work functions and answer writers
+// (browse.cpp: browsing a folder, with filters and paging, or by pattern).
+#pragma once
+
+#include <node_api.h>
+
+#include <cstdint>
+
+#include "filters.h"
+#include "fsframe.h"
+#include "identity.h"
+#include "json_text.h"
+#include "sphere.h"
+
+constexpr size_t FF_PATTERN_SIZE = 20;  // a wildcard pattern of at most 19 bytes
+
+struct OperationsData : InstanceData {
+  char dn[VRA_DN_SIZE];
+  char path[FF_PATH_SIZE];
+  uint32_t name_space;
+  uint32_t ignore_count;
+  uint32_t return_count;
+  uint64_t next_inode;  // read from the request; the answer's cookie
+  char pattern[FF_PATTERN_SIZE];
+  AdvancedFilters filters;
+  JsonText answer;  // the data keys of a listing, written by its work
+};
+
+inline OperationsData* operations_of(void* raw) { return instance_of<OperationsData>(raw); }
+
+// Records a work function's failure and logs it.
+void ff_fail(OperationsData* d, int64_t code, int index, const char* args, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// Browsing (browse.cpp).
+int get_browsedirectory_data(napi_env env, napi_value request, InstanceData* data);
+int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* data);
+void ff_browse(napi_env env, void* data);
+void ff_browse_by_pattern(napi_env env, void* data);
+
+// The keys a listing's work wrote as text.
+void ff_text_answer(napi_env env, InstanceData* data, napi_value result);
+
+napi_value ff_operations_sphere(napi_env env, napi_callback_info info);
