@@ -50,6 +50,7 @@ void ff_operations_work_complete_ext(napi_env env, napi_status status, void* raw
 constexpr Operation kOperations[] = {
     {201, "BrowseDirectory", nullptr, get_browsedirectory_data, ff_browse, ff_text_answer},
     {202, "BrowseDirectory", nullptr, get_browsebypattern_data, ff_browse_by_pattern, ff_text_answer},
+    {211, "ResolveJunction", nullptr, get_resolve_junction_data, ff_resolve_junction, ff_text_answer},
 };
 
 constexpr Sphere kOperationsSphere = {

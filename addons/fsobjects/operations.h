@@ -42,6 +42,10 @@ int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* dat
 void ff_browse(napi_env env, void* data);
 void ff_browse_by_pattern(napi_env env, void* data);
 
+// Junction resolution (junction.cpp).
+int get_resolve_junction_data(napi_env env, napi_value request, InstanceData* data);
+void ff_resolve_junction(napi_env env, void* data);
+
 // The keys a listing's work wrote as text.
 void ff_text_answer(napi_env env, InstanceData* data, napi_value result);
 

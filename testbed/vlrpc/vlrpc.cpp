@@ -5,11 +5,15 @@
 //                 [{"server": "...", "volume": "..."}, ...]}}
 // A lookup fills at most as many entries as the caller's count says and
 // answers the number of entries the volume has (which may be more); an
-// unknown GUID has none. Connections are counted in the state's
-// "connections" while open.
+// unknown GUID has none. A name as long as its buffer (257 units for a
+// server, 32 for a volume) or longer fills it with no terminator. The
+// journal holds each connection's context and each lookup's GUID.
+// Connections are counted in the state's "connections" while open.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "convert.h"
 #include "platform/vlrpc.h"
@@ -30,8 +34,20 @@ std::string utf8_of(const uint16_t* text) {
   return out;
 }
 
+// A name into a buffer of units UTF-16 units, as the library writes it: a
+// name that fills the buffer (or would overflow it) is written up to the
+// buffer's end with no terminator.
 void put_utf16(const std::string& text, uint16_t* out, size_t units) {
-  if (out != nullptr && convert_utf8_to_unicode(text.c_str(), out, 2 * units) < 0) out[0] = 0;
+  if (out == nullptr) return;
+  std::vector<uint16_t> encoded(text.size() + 1);
+  const int n = convert_utf8_to_unicode(text.c_str(), encoded.data(), 2 * encoded.size());
+  if (n < 0) {
+    out[0] = 0;
+    return;
+  }
+  const size_t written = std::min(static_cast<size_t>(n), units);
+  memcpy(out, encoded.data(), 2 * written);
+  if (written < units) out[written] = 0;
 }
 
 void count_connections(int change) {
