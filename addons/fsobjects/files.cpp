@@ -24,10 +24,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <array>
 #include <cstring>
-#include <string>
 #include <utility>
 
+#include "json.h"
 #include "keys.h"
 #include "log.h"
 #include "operations.h"
@@ -73,14 +74,13 @@ const char* const kDataKey = "data";
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// The value of each base64 digit; 64 for any other byte.
+constexpr auto kDigits = [] {
+  std::array<uint8_t, 256> digits{};
+  digits.fill(64);
+  for (uint8_t i = 0; i < 64; ++i) digits[static_cast<uint8_t>(kAlphabet[i])] = i;
+  return digits;
+}();
 
 // Padded base64 text into exactly `expected` bytes of out; false when the
 // text is not base64 or decodes to another length.
@@ -90,32 +90,46 @@ bool decode_base64(const char* text, uint8_t* out, size_t expected) {
   size_t padding = 0;
   if (n > 0 && text[n - 1] == '=') padding = text[n - 2] == '=' ? 2 : 1;
   if (n / 4 * 3 - padding != expected) return false;
+  const auto* in = reinterpret_cast<const uint8_t*>(text);
+  const size_t whole = padding ? n - 4 : n;  // groups without padding
   size_t written = 0;
-  for (size_t i = 0; i < n; i += 4) {
-    const bool last = i + 4 == n;
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      const bool pad = last && k >= 4 - static_cast<int>(padding);
-      v[k] = pad ? 0 : sextet(text[i + k]);
-      if (v[k] < 0) return false;
-    }
-    const uint32_t word = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-    const uint8_t bytes[3] = {uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
-    for (int k = 0; k < 3 && written < expected; ++k) out[written++] = bytes[k];
+  for (size_t i = 0; i < whole; i += 4) {
+    const uint32_t a = kDigits[in[i]], b = kDigits[in[i + 1]], c = kDigits[in[i + 2]], e = kDigits[in[i + 3]];
+    if ((a | b | c | e) & 64) return false;
+    const uint32_t word = (a << 18) | (b << 12) | (c << 6) | e;
+    out[written++] = uint8_t(word >> 16);
+    out[written++] = uint8_t(word >> 8);
+    out[written++] = uint8_t(word);
   }
+  if (padding == 0) return true;
+  const uint8_t* last = in + n - 4;
+  const uint32_t a = kDigits[last[0]], b = kDigits[last[1]], c = padding == 1 ? kDigits[last[2]] : 0;
+  if ((a | b | c) & 64) return false;
+  const uint32_t word = (a << 18) | (b << 12) | (c << 6);
+  out[written++] = uint8_t(word >> 16);
+  if (padding == 1) out[written++] = uint8_t(word >> 8);
   return true;
 }
 
-void encode_base64(const uint8_t* in, size_t n, std::string& out) {
-  out.reserve((n + 2) / 3 * 4);
-  for (size_t i = 0; i < n; i += 3) {
-    const uint32_t word = (uint32_t(in[i]) << 16) | (i + 1 < n ? uint32_t(in[i + 1]) << 8 : 0) |
-                          (i + 2 < n ? uint32_t(in[i + 2]) : 0);
-    out += kAlphabet[(word >> 18) & 63];
-    out += kAlphabet[(word >> 12) & 63];
-    out += i + 1 < n ? kAlphabet[(word >> 6) & 63] : '=';
-    out += i + 2 < n ? kAlphabet[word & 63] : '=';
+// n bytes as padded base64 text into out, which holds (n + 2) / 3 * 4 + 1
+// bytes.
+void encode_base64(const uint8_t* in, size_t n, char* out) {
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const uint32_t word = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | uint32_t(in[i + 2]);
+    *out++ = kAlphabet[(word >> 18) & 63];
+    *out++ = kAlphabet[(word >> 12) & 63];
+    *out++ = kAlphabet[(word >> 6) & 63];
+    *out++ = kAlphabet[word & 63];
   }
+  if (i < n) {
+    const uint32_t word = (uint32_t(in[i]) << 16) | (i + 1 < n ? uint32_t(in[i + 1]) << 8 : 0);
+    *out++ = kAlphabet[(word >> 18) & 63];
+    *out++ = kAlphabet[(word >> 12) & 63];
+    *out++ = i + 1 < n ? kAlphabet[(word >> 6) & 63] : '=';
+    *out++ = '=';
+  }
+  *out = '\0';
 }
 
 // ---- readers ---------------------------------------------------------------------
@@ -401,13 +415,19 @@ void ff_download(napi_env, void* raw) {
     }
     done += static_cast<size_t>(n);
   }
-  if (write_json_text(d->answer, [&](JsonText& out) {
-        std::string text;
-        encode_base64(d->transfer, done, text);
-        create_string_utf8(out, kDataKey, text.c_str());
-      }))
-    return;
+  d->data_text.reset(static_cast<char*>(malloc((done + 2) / 3 * 4 + 1)));
+  if (d->data_text) return encode_base64(d->transfer, done, d->data_text.get());
   ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+}
+
+void ff_download_answer(napi_env env, InstanceData* base, napi_value result) {
+  const auto* d = static_cast<OperationsData*>(base);
+  napi_value text;
+  // base64 is ASCII: the text is made as it is, without decoding
+  if (napi_create_string_latin1(env, d->data_text.get(), NAPI_AUTO_LENGTH, &text) == napi_ok)
+    set_named_value(env, result, kDataKey, text);
+  else
+    clear_pending_exception(env);
 }
 
 void ff_upload(napi_env, void* raw) {

@@ -51,7 +51,7 @@ constexpr Operation kOperations[] = {
     {201, "BrowseDirectory", nullptr, get_browsedirectory_data, ff_browse, ff_text_answer},
     {202, "BrowseDirectory", nullptr, get_browsebypattern_data, ff_browse_by_pattern, ff_text_answer},
     {203, "Create", nullptr, get_create_data, ff_create, nullptr, Effect::changes_state},
-    {204, "DownloadFile", nullptr, get_download_data, ff_download, ff_text_answer},
+    {204, "DownloadFile", nullptr, get_download_data, ff_download, ff_download_answer},
     {205, "UploadFile", nullptr, get_upload_data, ff_upload, nullptr, Effect::changes_state},
     {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, Effect::changes_state},
     {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, Effect::changes_state},

@@ -53,6 +53,7 @@ struct OperationsData : InstanceData {
   uint64_t length;
   uint8_t transfer[FF_TRANSFER_SIZE];  // an upload's bytes, a download's read
   HandledObjects handled;              // the elements of a rename or delete
+  Owned<char> data_text;               // a download's bytes as base64 text
 };
 
 inline OperationsData* operations_of(void* raw) { return instance_of<OperationsData>(raw); }
@@ -78,6 +79,7 @@ void ff_download(napi_env env, void* data);
 void ff_upload(napi_env env, void* data);
 void ff_rename(napi_env env, void* data);
 void ff_delete(napi_env env, void* data);
+void ff_download_answer(napi_env env, InstanceData* data, napi_value result);
 
 // The caller's user id (false with the failure recorded), and the thread's
 // file-system user and group switched to the caller's (browse.cpp).
