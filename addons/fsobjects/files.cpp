@@ -177,11 +177,6 @@ int read_upload_bytes(napi_env env, napi_value request, OperationsData* d) {
   return ff_refuse(d, kErrInvalidData, kIndexInvalidData, kDataKey, "Received invalid data for %s", kDataKey);
 }
 
-int input_failed(const char* what) {
-  VRA_LOG_ERROR("Failed to get data for %s.", what);
-  return -1;
-}
-
 // One element of `rename` or `delete`: its path, its new path (rename) and
 // its optional flags.
 int read_element(napi_env env, napi_value element, OperationsData* d, bool rename, HandledObject* h) {
@@ -232,13 +227,15 @@ int read_handled(napi_env env, napi_value request, OperationsData* d, const char
 int get_create_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
   if (read_path(env, request, d) == 0 && read_flags(env, request, d, &d->request_flags) == 0) return 0;
-  return input_failed("creating new file object");
+  VRA_LOG_ERROR("Failed to get data for creating new file object.");
+  return -1;
 }
 
 int get_download_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
   if (read_path(env, request, d) == 0 && read_range(env, request, d) == 0) return 0;
-  return input_failed("downloading file");
+  VRA_LOG_ERROR("Failed to get data for downloading file.");
+  return -1;
 }
 
 int get_upload_data(napi_env env, napi_value request, InstanceData* base) {
@@ -246,7 +243,8 @@ int get_upload_data(napi_env env, napi_value request, InstanceData* base) {
   if (read_path(env, request, d) == 0 && read_flags(env, request, d, &d->request_flags) == 0 &&
       read_range(env, request, d) == 0 && read_upload_bytes(env, request, d) == 0)
     return 0;
-  return input_failed("uploading file");
+  VRA_LOG_ERROR("Failed to get data for uploading file.");
+  return -1;
 }
 
 int get_rename_data(napi_env env, napi_value request, InstanceData* base) {
@@ -254,7 +252,8 @@ int get_rename_data(napi_env env, napi_value request, InstanceData* base) {
   if (ff_read_name_space(env, request, d, &d->name_space) == 0 &&
       read_handled(env, request, d, operations_keys[operations_key::rename], true) == 0)
     return 0;
-  return input_failed("renaming");
+  VRA_LOG_ERROR("Failed to get data for renaming.");
+  return -1;
 }
 
 int get_delete_data(napi_env env, napi_value request, InstanceData* base) {
@@ -262,7 +261,8 @@ int get_delete_data(napi_env env, napi_value request, InstanceData* base) {
   if (ff_read_name_space(env, request, d, &d->name_space) == 0 &&
       read_handled(env, request, d, operations_keys[operations_key::delete_], false) == 0)
     return 0;
-  return input_failed("deleting");
+  VRA_LOG_ERROR("Failed to get data for deleting.");
+  return -1;
 }
 
 namespace {
