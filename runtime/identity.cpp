@@ -1,6 +1,8 @@
 #include "identity.h"
 
+#include <pwd.h>
 #include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -157,31 +159,53 @@ int get_uidmap_by_dn(const char* dn, int32_t* supervisor, uint32_t* uid, char* d
   return supervisor_of(dn, user_type, sid, *uid, supervisor, description, error);
 }
 
-int FsUidScope::enter(uid_t uid) {
+int FsUidScope::enter(uid_t uid, gid_t gid) {
   restore();
-  const uid_t previous = static_cast<uid_t>(setfsuid(uid));
-  // setfsuid answers the previous value whether or not it changed anything:
-  // ask again (an invalid id changes nothing) to see what is in force.
-  const uid_t now = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
-  if (now != uid) {
-    setfsuid(previous);
+  // setfsuid and setfsgid answer the previous value whether or not they
+  // changed anything: ask again (an invalid id changes nothing) to see what
+  // is in force. The group goes first and comes back last.
+  const gid_t previous_gid = static_cast<gid_t>(setfsgid(gid));
+  if (static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))) != gid) {
+    setfsgid(previous_gid);
+    VRA_LOG_ERROR("Failed to switch the file-system group id to %u", gid);
+    return -1;
+  }
+  const uid_t previous_uid = static_cast<uid_t>(setfsuid(uid));
+  if (static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) != uid) {
+    setfsuid(previous_uid);
+    setfsgid(previous_gid);
     VRA_LOG_ERROR("Failed to switch the file-system user id to %u", uid);
     return -1;
   }
-  previous_ = previous;
-  active_ = previous != uid;
+  previous_uid_ = previous_uid;
+  previous_gid_ = previous_gid;
+  active_ = previous_uid != uid || previous_gid != gid;
   return 0;
 }
 
 void FsUidScope::restore() {
   if (!active_) return;
-  setfsuid(previous_);
+  setfsuid(previous_uid_);
+  setfsgid(previous_gid_);
   active_ = false;
 }
 
-int set_fs_uid_to_root(FsUidScope& scope) { return scope.enter(0); }
+gid_t primary_group_of(uid_t uid) {
+  constexpr gid_t kOverflowGroup = 65534;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (size <= 0) size = 16384;
+  Owned<char> buffer(static_cast<char*>(malloc(static_cast<size_t>(size))));
+  if (!buffer) return kOverflowGroup;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.get(), static_cast<size_t>(size), &found) != 0 || found == nullptr)
+    return kOverflowGroup;
+  return found->pw_gid;
+}
 
-int set_fs_uid_to_user(FsUidScope& scope, uid_t uid) { return scope.enter(uid); }
+int set_fs_uid_to_root(FsUidScope& scope) { return scope.enter(0, 0); }
+
+int set_fs_uid_to_user(FsUidScope& scope, uid_t uid) { return scope.enter(uid, primary_group_of(uid)); }
 
 int set_uid_for_storage_operations(const char* guid, FsUidScope& scope, char* description, int* error) {
   int32_t supervisor = 0;

@@ -38,26 +38,33 @@ int read_identity_key(napi_env env, napi_value request, InstanceData* data, Iden
 int get_uidmap(const char* guid, int32_t* supervisor, uint32_t* uid, char* description, int* error);
 int get_uidmap_by_dn(const char* dn, int32_t* supervisor, uint32_t* uid, char* description, int* error);
 
-// The worker thread's file-system user id for the life of a work function.
-// enter() switches it and checks that the switch took effect; the previous
-// value comes back when the scope ends, on every path, so that nothing is
-// left behind on a thread that the host's own file work shares.
+// The worker thread's file-system user and group ids for the life of a work
+// function. enter() switches them and checks that each switch took effect;
+// the previous values come back when the scope ends, on every path, so that
+// nothing is left behind on a thread that the host's own file work shares.
 class FsUidScope {
  public:
   FsUidScope() = default;
   FsUidScope(const FsUidScope&) = delete;
   FsUidScope& operator=(const FsUidScope&) = delete;
   ~FsUidScope() { restore(); }
-  // 0, or -1 when the switch did not take effect (nothing is left changed).
-  int enter(uid_t uid);
+  // 0, or -1 when a switch did not take effect (nothing is left changed).
+  int enter(uid_t uid, gid_t gid);
   void restore();
 
  private:
   bool active_ = false;
-  uid_t previous_ = 0;
+  uid_t previous_uid_ = 0;
+  gid_t previous_gid_ = 0;
 };
 
-// setfsuid(0) / setfsuid(uid) within the scope; 0 or -1 as FsUidScope::enter.
+// The primary group of a user id from the system's user database; the
+// overflow group (65534) when the database has no entry for it.
+gid_t primary_group_of(uid_t uid);
+
+// Root's user and group, or the user's id and primary group, within the
+// scope (a caller's file work must not pass group checks as root's group);
+// 0 or -1 as FsUidScope::enter.
 int set_fs_uid_to_root(FsUidScope& scope);
 int set_fs_uid_to_user(FsUidScope& scope, uid_t uid);
 

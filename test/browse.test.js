@@ -68,7 +68,7 @@ test('frame: the service\'s configuration decides first, the first SERVICE_CONFI
     // no catalogue row: no errorID; no operation selected yet
     assertEnvelope(answers[i], { status: 'failure', operation: '', error: { errorCode: error[0], description: error[1] } }, JSON.stringify(content));
   });
-  const unknown = browse([{ operation: 299, dn: ADMIN }, { operation: 203, dn: ADMIN }]);
+  const unknown = browse([{ operation: 299, dn: ADMIN }, { operation: 212, dn: ADMIN }]);
   assert.deepEqual(unknown.answers, [undefined, undefined]);
   assert.ok(unknown.syslog.some((l) => /^3 VRA-REST: <run_sphere:\d+> A request has been received for an unknown operation: 299$/.test(l)));
 });

@@ -45,8 +45,12 @@ test('vra tour: every add-on built so far answers', () => {
   assert.match(r.stdout, /"operation": "FetchRaidList",\n  "status": "success",\n  "raids": \[\n    \{\n      "raidName": "md0"/);
   // a pool's AD domain, with the server's container
   assert.match(r.stdout, /"operation": "GetADDomainDetails",\n  "poolName": "POOL1",\n  "ADServerIP": "192\.0\.2\.53",\n  "domain": "example\.com",\n  "netBIOS": "EXAMPLE",\n  "container": "ou=VRA Servers,dc=example,dc=com"\n/);
-  // the only failures shown are the three the tour announces
-  assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 3);
+  // the only failures shown are the four the tour announces
+  assert.equal(r.stdout.match(/"status": "failure"/g)?.length, 4);
+  // the file operations: a rename with one element refused, the downloaded bytes, the folder deleted
+  assert.match(r.stdout, /"operation": "Rename",\n  "error": \{\n    "errorCode": -1,\n    "description": "Failed to rename\/move file object",\n    "errorID": "@@failed-to-rename"\n  \},\n  "successfulCount": "1",/);
+  assert.match(r.stdout, /"operation": "DownloadFile",\n  "data": "Rmlyc3QgZHJhZnQuCg=="/);
+  assert.match(r.stdout, /"operation": "Delete",\n  "successfulCount": "1",/);
   assert.match(r.stdout, /"errorCode": 40031/);
   assert.match(r.stdout, /"operation": "PoolADJoin",\n  "error": \{\n    "errorCode": 40906,\n    "description": "AD_Util: Already Joined to Domain"/);
   assert.match(r.stdout, /"errorID": "@@not-a-raid1-mirror-device-command-cannot-be-performed",\n    "args": "5"/);

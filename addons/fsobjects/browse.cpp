@@ -191,7 +191,8 @@ bool local_folder(OperationsData* d, std::string* out) {
   return true;
 }
 
-// The caller's user id; false with the failure recorded.
+}  // namespace
+
 bool find_caller(OperationsData* d, uint32_t* uid) {
   int32_t supervisor = 0;
   int error = 0;
@@ -201,13 +202,13 @@ bool find_caller(OperationsData* d, uint32_t* uid) {
   return false;
 }
 
-// The thread's file-system user id switched to the caller's; false with the
-// failure recorded.
 bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid) {
   if (set_fs_uid_to_user(fsuid, uid) == 0) return true;
   ff_fail(d, -1, kIndexDn, d->operation_name, "Failed to switch the file-system user for '%s'", d->operation_name);
   return false;
 }
+
+namespace {
 
 // The root key for the caller and the folder opened, which must be a
 // folder; false with the failure recorded.

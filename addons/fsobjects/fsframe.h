@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "owned.h"
 #include "reader.h"
@@ -34,6 +35,8 @@ int ff_refuse(InstanceData* d, int code, int index, const char* args, const char
 // case; default long names) as the name-space value. 0, or -1 after
 // recording the failure.
 int ff_read_path_and_name_space(napi_env env, napi_value request, InstanceData* d, char* path, uint32_t* name_space);
+// The optional `nameSpace` alone, as above.
+int ff_read_name_space(napi_env env, napi_value request, InstanceData* d, uint32_t* name_space);
 
 // A field of an information record.
 template <class T>
@@ -72,3 +75,41 @@ struct Name {
 // "[Unknown user]"; a SID that names no user and is no domain SID fails
 // (VRU_ERR_SID_UNRESOLVED).
 int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out);
+
+// ---- lists of names in requests --------------------------------------------------
+
+constexpr size_t FF_LIST_TEXT_SIZE = 64;  // each name of a list: at most 63 bytes
+
+enum : int32_t {
+  FF_ERR_ARRAY_LENGTH = 40022,
+  FF_ERR_ELEMENT = 40023,
+};
+
+struct NamedBit {
+  uint64_t bit;
+  const char* name;
+};
+
+// How one list of names is read: its catalogue rows and what an unknown
+// name answers.
+struct NameList {
+  int length_index;
+  int element_index;
+  int unknown_index;
+  int32_t unknown_code;
+  const char* unknown_text;
+  std::span<const NamedBit> table;
+};
+
+// The row whose name equals name in any case, or null.
+const NamedBit* find_name(std::span<const NamedBit> table, const char* name);
+
+// The array under `key` of `object`: 0 with the array, or -1 after recording
+// the failure (absent, unreadable, not an array).
+int read_array(napi_env env, napi_value object, InstanceData* d, const char* key, int length_index, napi_value* array,
+               uint32_t* length);
+
+// A list of names under `key` into their bits (each name at most 63 bytes,
+// refused when longer); the last name read is kept in last (when given).
+int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
+                   uint64_t* bits, char* last = nullptr);

@@ -50,8 +50,19 @@ void ff_operations_work_complete_ext(napi_env env, napi_status status, void* raw
 constexpr Operation kOperations[] = {
     {201, "BrowseDirectory", nullptr, get_browsedirectory_data, ff_browse, ff_text_answer},
     {202, "BrowseDirectory", nullptr, get_browsebypattern_data, ff_browse_by_pattern, ff_text_answer},
+    {203, "Create", nullptr, get_create_data, ff_create, nullptr, Effect::changes_state},
+    {204, "DownloadFile", nullptr, get_download_data, ff_download, ff_download_answer},
+    {205, "UploadFile", nullptr, get_upload_data, ff_upload, nullptr, Effect::changes_state},
+    {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, Effect::changes_state},
+    {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, Effect::changes_state},
     {211, "ResolveJunction", nullptr, get_resolve_junction_data, ff_resolve_junction, ff_text_answer},
 };
+
+// A rename or delete answers its handled objects on failure too.
+void ff_failure_keys(napi_env env, InstanceData* base, napi_value result) {
+  const auto* d = static_cast<OperationsData*>(base);
+  if (!d->answer.empty() && (d->operation == 206 || d->operation == 207)) ff_text_answer(env, base, result);
+}
 
 constexpr Sphere kOperationsSphere = {
     .name = "ff_operations_sphere",
@@ -63,6 +74,7 @@ constexpr Sphere kOperationsSphere = {
     .read_identity = read_operations_identity,
     .operation_failure = "Failed to extract/convert '%s'",
     .complete = ff_operations_work_complete_ext,
+    .failure_keys = ff_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation: %d",
 };
 

@@ -3,20 +3,40 @@
 // file-system service is configured and that the VLDB client library is
 // bound, reads the caller's dn and dispatches by its table; each group of
 // operations adds its rows' readers, work functions and answer writers
-// (browse.cpp: browsing a folder, with filters and paging, or by pattern).
+// (browse.cpp: browsing a folder, with filters and paging, or by pattern;
+// files.cpp: creating, transferring, renaming and deleting files and
+// folders).
 #pragma once
 
 #include <node_api.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "filters.h"
 #include "fsframe.h"
 #include "identity.h"
 #include "json_text.h"
+#include "owned.h"
 #include "sphere.h"
 
 constexpr size_t FF_PATTERN_SIZE = 20;  // a wildcard pattern of at most 19 bytes
+constexpr size_t FF_TRANSFER_SIZE = 65536;  // bytes one upload or download moves
+
+// One element of a rename or delete: its flags, its status (0 or errno)
+// and its paths (owned).
+struct HandledObject {
+  uint32_t flags;
+  int32_t status;
+  char* path;
+  char* new_path;  // rename only
+};
+inline void release_handled_object(HandledObject& h) {
+  free(h.path);
+  free(h.new_path);
+  h.path = h.new_path = nullptr;
+}
+using HandledObjects = OwnedRecords<HandledObject, release_handled_object>;
 
 struct OperationsData : InstanceData {
   char dn[VRA_DN_SIZE];
@@ -28,6 +48,12 @@ struct OperationsData : InstanceData {
   char pattern[FF_PATTERN_SIZE];
   AdvancedFilters filters;
   JsonText answer;  // the data keys of a listing, written by its work
+  uint32_t request_flags;  // operation flags of create and upload
+  uint64_t offset;
+  uint64_t length;
+  uint8_t transfer[FF_TRANSFER_SIZE];  // an upload's bytes, a download's read
+  HandledObjects handled;              // the elements of a rename or delete
+  Owned<char> data_text;               // a download's bytes as base64 text
 };
 
 inline OperationsData* operations_of(void* raw) { return instance_of<OperationsData>(raw); }
@@ -42,6 +68,23 @@ int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* dat
 void ff_browse(napi_env env, void* data);
 void ff_browse_by_pattern(napi_env env, void* data);
 
+// Creating, transferring, renaming and deleting (files.cpp).
+int get_create_data(napi_env env, napi_value request, InstanceData* data);
+int get_download_data(napi_env env, napi_value request, InstanceData* data);
+int get_upload_data(napi_env env, napi_value request, InstanceData* data);
+int get_rename_data(napi_env env, napi_value request, InstanceData* data);
+int get_delete_data(napi_env env, napi_value request, InstanceData* data);
+void ff_create(napi_env env, void* data);
+void ff_download(napi_env env, void* data);
+void ff_upload(napi_env env, void* data);
+void ff_rename(napi_env env, void* data);
+void ff_delete(napi_env env, void* data);
+void ff_download_answer(napi_env env, InstanceData* data, napi_value result);
+
+// The caller's user id (false with the failure recorded), and the thread's
+// file-system user and group switched to the caller's (browse.cpp).
+bool find_caller(OperationsData* d, uint32_t* uid);
+bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid);
 // Junction resolution (junction.cpp).
 int get_resolve_junction_data(napi_env env, napi_value request, InstanceData* data);
 void ff_resolve_junction(napi_env env, void* data);

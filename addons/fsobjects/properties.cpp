@@ -39,11 +39,6 @@ namespace {
 
 // ---- vocabulary ------------------------------------------------------------------
 
-struct NamedBit {
-  uint64_t bit;
-  const char* name;
-};
-
 enum : uint32_t {
   kQbelUser = 0x1,
   kAdUser = 0x2,
@@ -107,13 +102,11 @@ constexpr size_t kRecordLimit = size_t{16} << 20;
 constexpr size_t kTrusteeRecordMin = 8192;
 
 constexpr size_t kFdnSize = 256;     // a user FDN of at most 255 bytes
-constexpr size_t kListTextSize = 64;  // each request flag, attribute and right
+constexpr size_t kListTextSize = FF_LIST_TEXT_SIZE;
 
 constexpr int kLookupCalls = 5;  // name lookups of a trustee answering "no such user"
 
 enum : int32_t {
-  kErrArrayLength = 40022,
-  kErrElement = 40023,
   kErrUserType = 40035,
   kErrSizeRange = 40020,
   kErrFlag = 41101,
@@ -206,71 +199,12 @@ PropertiesData* properties_of(void* raw) { return instance_of<PropertiesData>(ra
 
 // ---- readers ------------------------------------------------------------------------
 
-const NamedBit* find_name(std::span<const NamedBit> table, const char* name) {
-  for (const NamedBit& row : table)
-    if (strcasecmp(row.name, name) == 0) return &row;
-  return nullptr;
-}
-
-// How one list of names is read: its catalogue rows and what an unknown
-// name answers.
-struct NameList {
-  int length_index;
-  int element_index;
-  int unknown_index;
-  int32_t unknown_code;
-  const char* unknown_text;
-  std::span<const NamedBit> table;
-};
-
 constexpr NameList kRequestFlagList = {145, 146, 147, kErrFlag, "Failed to convert request flag to internal value",
                                        kRequestFlags};
 constexpr NameList kAttributeList = {148, 149, 150, -1, "Failed to convert attribute to internal value", kAttributes};
 constexpr NameList kTrusteeFlagList = {151, 152, 153, kErrFlag, "Failed to convert flag to internal macro",
                                        kRequestFlags};
 constexpr NameList kRightList = {156, 157, 158, -1, "Failed to convert right to internal macro", kRights};
-
-// The array under `key` of `object`: 0 with the array, or -1 after recording
-// the failure (absent, unreadable, not an array).
-int read_array(napi_env env, napi_value object, InstanceData* d, const char* key, int length_index, napi_value* array,
-               uint32_t* length) {
-  if (!validate_key(env, object, key, false))
-    return ff_refuse(d, VRA_ERR_MISSING, kIndexMissing, key, kTexts.missing, key);
-  if (napi_get_named_property(env, object, key, array) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, VRA_ERR_FETCH, kIndexUnreadable, key, kTexts.unreadable, key);
-  }
-  if (napi_get_array_length(env, *array, length) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, kErrArrayLength, length_index, key, "Failed to get array length of %s list", key);
-  }
-  return 0;
-}
-
-// A list of names under `key` into their bits; the last name read is kept in
-// last (when given).
-int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
-                   uint64_t* bits, char* last = nullptr) {
-  napi_value array;
-  uint32_t length = 0;
-  if (read_array(env, object, d, key, list.length_index, &array, &length) != 0) return -1;
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, kErrElement, list.element_index, key, "Failed to get an element from %s list", key);
-    }
-    char text[kListTextSize];
-    size_t text_length = 0;
-    if (get_named_value_to_string_ext(env, element, key, text, sizeof text, &text_length) != 0)
-      return ff_refuse(d, VRA_ERR_STRING, kIndexUnreadable, key, "Failed to convert/extract %s values", key);
-    if (last != nullptr) copy_text(last, kListTextSize, text);
-    const NamedBit* row = find_name(list.table, text);
-    if (row == nullptr) return ff_refuse(d, list.unknown_code, list.unknown_index, key, "%s", list.unknown_text);
-    *bits |= row->bit;
-  }
-  return 0;
-}
 
 int read_flags(napi_env env, napi_value request, PropertiesData* d) {
   uint64_t bits = 0;
@@ -361,7 +295,7 @@ int get_setrights_data(napi_env env, napi_value request, InstanceData* base) {
     napi_value element;
     if (napi_get_element(env, array, i, &element) != napi_ok) {
       clear_pending_exception(env);
-      ff_refuse(d, kErrElement, 155, key, "Failed to get an element from %s list", key);
+      ff_refuse(d, FF_ERR_ELEMENT, 155, key, "Failed to get an element from %s list", key);
       goto failed;
     }
     if (read_trustee(env, element, d, &d->items.get()[i]) != 0) goto failed;

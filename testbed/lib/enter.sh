@@ -45,6 +45,20 @@ if [ -d "$sandbox/volumes" ]; then
     mount -t tmpfs -o mode=755 "$name" "/media/pvf/$name"
     cp -a "$volume." "/media/pvf/$name/"
   done
+  # Owners and modes that volumes.json gives an object ("uid", "gid",
+  # "mode"; "" is the volume's root), applied to the copies.
+  if [ -f "$sandbox/volumes.json" ]; then
+    node -e '
+      const fs = require("node:fs");
+      const volumes = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
+      for (const [volume, objects] of Object.entries(volumes))
+        for (const [rel, o] of Object.entries(objects)) {
+          const file = `/media/pvf/${volume}/${rel}`;
+          if ((o.uid !== undefined || o.gid !== undefined) && fs.existsSync(file))
+            fs.lchownSync(file, o.uid ?? fs.lstatSync(file).uid, o.gid ?? fs.lstatSync(file).gid);
+          if (o.mode !== undefined && fs.existsSync(file)) fs.chmodSync(file, o.mode);
+        }' "$sandbox/volumes.json"
+  fi
 fi
 
 # The loader path: the stand-ins of the build, then the fixture's lib/ laid
