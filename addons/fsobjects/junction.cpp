@@ -53,7 +53,6 @@ constexpr int32_t kErrContext = 40025;
 
 enum : int {
   kIndexNoMemory = 7,
-  kIndexDn = 10,
   kIndexGuid = 14,
   kIndexContext = 15,
   kIndexNotJunction = 213,
@@ -286,14 +285,8 @@ int get_resolve_junction_data(napi_env env, napi_value request, InstanceData* ba
 
 void ff_resolve_junction(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
-  int32_t supervisor = 0;
   uint32_t uid = 0;
-  int error = 0;
-  char ignored[129];
-  if (get_uidmap_by_dn(d->dn, &supervisor, &uid, ignored, &error) != 0) {
-    ff_fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
-    return;
-  }
+  if (!find_caller(d, &uid)) return;
   char link[kLinkLimit + 2];
   const ssize_t length = read_junction_link(d, link);
   Junction junction;
