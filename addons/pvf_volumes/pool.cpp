@@ -883,6 +883,16 @@ bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int 
                       [&] { return HRPT_GetPoolInfo(&pool.record, HRPT_POOL_PLAIN); });
 }
 
+// Under the lock: the pool is read, and has a move going on (else 40204).
+bool pool_has_move(PoolData* d) {
+  PlainPool pool(d->poolName);
+  if (!read_plain_pool(d, pool, "Unable to get pool info.")) return false;
+  if (pool.record.flags & POOL_MOVE) return true;
+  set_failure(d, VRA_ERR_NO_MOVE, kIndexNoMove, "", "Pool does not have any move");
+  VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
+  return false;
+}
+
 // A cluster lookup's failure: its code, with its message as description.
 void cluster_lookup_failed(PoolData* d, int code, int index, const char* message) {
   set_failure(d, code, index, "", "%s", message);
@@ -930,13 +940,7 @@ void get_pool_move_info(napi_env, void* raw) {
   FsUidScope fsuid;
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   storage_locked(d, [&] {
-    PlainPool pool(d->poolName);
-    if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
-    if (!(pool.record.flags & POOL_MOVE)) {
-      set_failure(d, VRA_ERR_NO_MOVE, kIndexNoMove, "", "Pool does not have any move");
-      VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
-      return;
-    }
+    if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
     const CallFailure failure[] = {{0, kIndexMoveInfo}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
@@ -1269,15 +1273,7 @@ void finalize_pool_move(napi_env, void* raw) {
   FsUidScope fsuid;
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   storage_locked(d, [&] {
-    {
-      PlainPool pool(d->poolName);
-      if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
-      if (!(pool.record.flags & POOL_MOVE)) {
-        set_failure(d, VRA_ERR_NO_MOVE, kIndexNoMove, "", "Pool does not have any move");
-        VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
-        return;
-      }
-    }
+    if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
     const CallFailure info[] = {{0, kIndexMoveInfo, "Failed to get the pool move info"}};
     if (!storage_call(d, Locking::held, info, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
