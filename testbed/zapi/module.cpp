@@ -418,8 +418,16 @@ uint32_t effective_rights(const std::vector<Level>& levels, const std::string& i
   return rights;
 }
 
-// Whether the user of a root key holds any right on the object.
+std::optional<Object> rights_holder(const Object& o);
+
+// Whether the user of a root key holds any right on the object; a deleted
+// entry is judged by the live folder it was deleted from.
 bool caller_may(uint32_t uid, const Object& o) {
+  const std::string store = std::string(kDeletedFolder) + "/";
+  if (o.relative.compare(0, store.size(), store) == 0) {
+    const std::optional<Object> holder = rights_holder(o);
+    return holder && caller_may(uid, *holder);
+  }
   return effective_rights(levels_of(o), identity_of_uid(uid)) != 0;
 }
 
@@ -560,6 +568,40 @@ std::vector<uint64_t> deleted_entries(const Object& any, uint64_t parent_zid) {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The live folder of ZID `zid` at or below `dir` (the store left out).
+std::optional<Object> live_by_zid(const Object& dir, uint64_t zid) {
+  if (zid_of(dir) == zid) return dir;
+  for (const auto& [ino, name] : entries(dir)) {
+    const Object c = child(dir, name);
+    struct stat st;
+    if (lstat(c.full().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (auto found = live_by_zid(c, zid)) return found;
+  }
+  return std::nullopt;
+}
+
+// Where a deleted entry takes its rights from: the live folder it, or the
+// outermost deleted folder holding it, was deleted from; a live object is
+// its own.
+std::optional<Object> rights_holder(const Object& o) {
+  Object at = o;
+  for (int depth = 0; depth < 4096; ++depth) {
+    const json deletion = metadata(at.full()).value("deletion", json::object());
+    if (!deletion.is_object() || deletion.empty()) return at;
+    const uint64_t parent = deletion.value("parent", 0ull);
+    const Object up = deleted_object(at, parent);
+    struct stat st;
+    if (lstat(up.full().c_str(), &st) == 0) {
+      at = up;
+      continue;
+    }
+    Object volume_root = at;
+    volume_root.relative.clear();
+    return live_by_zid(volume_root, parent);
+  }
+  return std::nullopt;
 }
 
 // Creates the deleted entries of a "deleted" list of volumes.json under the
