@@ -38,7 +38,13 @@
 // deleted folders). zEnumerate with entry kind 3 steps through the deleted
 // entries of a folder by ZID, the cookie being the last ZID returned, reading
 // the store afresh at every step; zZIDOpen with the deleted-object bit opens
-// one by ZID from the key of the folder that holds it.
+// one by ZID from the key of the folder that holds it. zZIDRename2 with the
+// deleted-object bit recovers one to a full path (its parent must be a live
+// folder and the name free: kNotFound, kNameTaken), keeping its ZID; the
+// deleted entries it held become those of the recovered folder. zZIDDelete2
+// with that bit purges one, a deleted folder with all it holds. Both are
+// refused (kNoRights) to a caller without any right on the folder the entry
+// was deleted from.
 //
 // Keys form a table per root key (the user id given to zRootKey); a closed or
 // unknown key fails with kBadKey. A folder key reads its folder once, at its
@@ -59,7 +65,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -88,6 +96,7 @@ constexpr int64_t kUnsupported = 20020;
 constexpr int64_t kNotFound = zERR_NAME_NOT_FOUND_IN_DIRECTORY;
 constexpr int64_t kNoRights = 20026;
 constexpr int64_t kNoSuchTrustee = 20409;
+constexpr int64_t kNameTaken = 20401;
 constexpr uint32_t kAllRights = 0x1FB;
 constexpr uint32_t kDefaultIrm = 0x1FF;
 constexpr uint64_t kMaskTrustees = 0x200000;
@@ -141,6 +150,8 @@ const char* function_name(int64_t f) {
     case ZAPI_MODIFY_INFO_BY_NAME: return "zModifyInfoByName";
     case ZAPI_DELETE_TRUSTEE: return "zDeleteTrustee";
     case ZAPI_GET_EFFECTIVE_RIGHTS: return "zGetEffectiveRights";
+    case ZAPI_ZID_RENAME: return "zZIDRename2";
+    case ZAPI_ZID_DELETE: return "zZIDDelete2";
     default: return "unsupported";
   }
 }
@@ -644,6 +655,55 @@ void seed_deleted(const std::string& mount_dir, uint64_t parent, const json& lis
   }
 }
 
+// The volume whose ID is `id`, as a volume's root object.
+std::optional<Object> volume_by_id(const uint8_t* id) {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string source, dir, type, rest;
+  while (mounts >> source >> dir >> type && std::getline(mounts, rest)) {
+    if (type != "tmpfs") continue;
+    uint8_t own[16];
+    volume_id(source, own);
+    if (memcmp(own, id, sizeof own) == 0) return Object{source, dir, ""};
+  }
+  return std::nullopt;
+}
+
+// The deleted entry of ZID `zid` in the volume of `any`, when there is one.
+std::optional<Object> deleted_by_zid(const Object& any, uint64_t zid) {
+  const Object o = deleted_object(any, zid);
+  const json deletion = metadata(o.full()).value("deletion", json::object());
+  if (!deletion.is_object() || deletion.empty() || zid_of(o) != zid) return std::nullopt;
+  return o;
+}
+
+// Recovers a deleted entry to `path` (a full path of its volume).
+int64_t recover_deleted(const Object& deleted, const std::string& path) {
+  std::string rest = path.substr(path.find(':') + 1);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  const size_t slash = rest.rfind('/');
+  const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return zERR_BAD_PARAMETER;
+  const auto parent = resolve(path.substr(0, path.find(':') + 1) + (slash == std::string::npos ? "" : rest.substr(0, slash)), nullptr);
+  struct stat st;
+  if (!parent || parent->mount_dir != deleted.mount_dir || lstat(parent->full().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return kNotFound;
+  const Object target = child(*parent, name);
+  if (renameat2(AT_FDCWD, deleted.full().c_str(), AT_FDCWD, target.full().c_str(), RENAME_NOREPLACE) != 0)
+    return errno == EEXIST ? kNameTaken : kNotFound;
+  json meta = metadata(target.full());
+  meta.erase("deletion");
+  write_metadata(target.full(), meta);
+  return 0;
+}
+
+// Purges a deleted entry and, for a folder, every deleted entry it holds.
+void purge_deleted(const Object& deleted, uint64_t zid) {
+  for (uint64_t held : deleted_entries(deleted, zid)) purge_deleted(deleted_object(deleted, held), held);
+  std::error_code ignored;
+  std::filesystem::remove_all(deleted.full(), ignored);
+}
+
 bool wildcard(const char* pattern, const char* name, bool fold) {
   for (; *pattern; ++pattern, ++name) {
     if (*pattern == '*') {
@@ -974,6 +1034,57 @@ int64_t serve(Record rec, int64_t function, json& args) {
       return next_entry(entry, entry.wild_cursor, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112),
                         args, &entry.wild_cursor,
                         [&](const std::string& name) { return wildcard(pattern.c_str(), name.c_str(), fold); });
+    }
+    case ZAPI_ZID_RENAME:
+    case ZAPI_ZID_DELETE: {
+      // Recovery and purging of deleted entries, by ZID from any key of the
+      // caller; the volume is the one the path names (recovery) or the one
+      // the volume ID names (purging).
+      const uint32_t ns = rec.u32(112);
+      const uint64_t zid = rec.u64(136);
+      const bool given = rec.u32(92) & 0x10;
+      const auto* id = reinterpret_cast<const uint8_t*>(r) + 120;
+      args["nameSpace"] = ns;
+      args["zid"] = zid;
+      const bool rename = function == ZAPI_ZID_RENAME;
+      // the deleted-object bit: in the flags at 92 for a rename, in the name
+      // space for a delete
+      if (!((rename ? rec.u32(92) : ns) & ZNS_DELETED)) return kUnsupported;
+      std::optional<Object> volume;
+      std::string path;
+      if (rename) {
+        path = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
+        args["path"] = path;
+        const size_t colon = path.find(':');
+        if (colon == std::string::npos) return kNotFound;
+        if (auto v = find_volume(path.substr(0, colon))) volume = Object{v->first, v->second, ""};
+        if (volume && given) {
+          uint8_t own[16];
+          volume_id(volume->volume, own);
+          if (memcmp(own, id, sizeof own) != 0) return kNotFound;
+        }
+      } else {
+        if (!given) return zERR_BAD_PARAMETER;
+        volume = volume_by_id(id);
+      }
+      if (!volume) return kNotFound;
+      const std::optional<Object> deleted = deleted_by_zid(*volume, zid);
+      if (!deleted) return kNotFound;
+      if (!caller_may(entry.uid, *deleted)) return kNoRights;
+      if (rename) {
+        const int64_t status = recover_deleted(*deleted, path);
+        if (status != 0) return status;
+        // keys follow the object they opened into the live tree
+        const std::optional<Object> now = live_by_zid(*volume, zid);
+        for (auto& [k, e] : keys)
+          if (now && !e.root && e.object.mount_dir == deleted->mount_dir && e.object.relative == deleted->relative) {
+            e.object = *now;
+            e.snapshot.reset();
+          }
+        return 0;
+      }
+      purge_deleted(*deleted, zid);
+      return 0;
     }
     case ZAPI_WILD_REWIND:
       entry.wild_cursor = 0;
