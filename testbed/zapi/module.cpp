@@ -36,8 +36,9 @@
 // live entries; the deleted entries whose parent is its ZID are its contents.
 // They are seeded from the "deleted" lists of volumes.json (nested lists for
 // deleted folders). zEnumerate with entry kind 3 steps through the deleted
-// entries of a folder by ZID, the cookie being the last ZID returned, reading
-// the store afresh at every step; zZIDOpen with the deleted-object bit opens
+// entries of a folder by ZID, the cookie being the last ZID returned, from a
+// snapshot the key takes at its first step (an entry recovered or purged
+// since is passed over); zZIDOpen with the deleted-object bit opens
 // one by ZID from the key of the folder that holds it. zZIDRename2 with the
 // deleted-object bit recovers one to a full path (its parent must be a live
 // folder and the name free: kNotFound, kNameTaken), keeping its ZID; the
@@ -798,6 +799,9 @@ struct KeyEntry {
   Object object;
   uint64_t wild_cursor = 0;
   std::shared_ptr<const Snapshot> snapshot;
+  // The deleted entries of the folder by ZID, as they were at the key's
+  // first step through them; one recovered or purged since is passed over.
+  std::shared_ptr<const std::vector<uint64_t>> deleted_snapshot;
 
   const Snapshot& entries_of_folder() {
     if (!snapshot) snapshot = std::make_shared<const Snapshot>(entries(object));
@@ -976,9 +980,14 @@ int64_t serve(Record rec, int64_t function, json& args) {
       args["entries"] = which;
       if (entry.root) return kNotFound;
       if (which == kEnumerateDeleted) {
-        if (!caller_may(entry.uid, entry.object)) return kNoRights;
-        for (uint64_t zid : deleted_entries(entry.object, zid_of(entry.object))) {
-          if (zid <= cookie) continue;
+        if (!entry.deleted_snapshot) {
+          if (!caller_may(entry.uid, entry.object)) return kNoRights;
+          entry.deleted_snapshot =
+              std::make_shared<const std::vector<uint64_t>>(deleted_entries(entry.object, zid_of(entry.object)));
+        }
+        const std::vector<uint64_t>& held = *entry.deleted_snapshot;
+        for (auto at = std::upper_bound(held.begin(), held.end(), cookie); at != held.end(); ++at) {
+          const uint64_t zid = *at;
           const int64_t status = fill_info(deleted_object(entry.object, zid), reinterpret_cast<uint8_t*>(r->buffer1),
                                            r->length1, rec.u32(112), rec.u64(96));
           if (status == kNotFound) continue;  // purged or recovered meanwhile
@@ -1011,8 +1020,9 @@ int64_t serve(Record rec, int64_t function, json& args) {
       }
       std::optional<Object> found;
       if (ns & ZNS_DELETED) {
-        const std::vector<uint64_t> held = deleted_entries(entry.object, zid_of(entry.object));
-        if (std::binary_search(held.begin(), held.end(), zid)) found = deleted_object(entry.object, zid);
+        if (const auto o = deleted_by_zid(entry.object, zid);
+            o && metadata(o->full())["deletion"].value("parent", 0ull) == zid_of(entry.object))
+          found = o;
       } else {
         for (const auto& [ino, name] : entries(entry.object))
           if (ino == zid) found = child(entry.object, name);
@@ -1080,6 +1090,7 @@ int64_t serve(Record rec, int64_t function, json& args) {
           if (now && !e.root && e.object.mount_dir == deleted->mount_dir && e.object.relative == deleted->relative) {
             e.object = *now;
             e.snapshot.reset();
+            e.deleted_snapshot.reset();
           }
         return 0;
       }
