@@ -126,6 +126,7 @@ test('listing failures: the path, the deleted path\'s ZIDs and names, a deleted 
     [l({ deletedPathInfo: { path: '\\archive', inodes: ['Z:none'] } }), failure('ListSalvaged', 20407, 'zERR_UNKNOWN_ERROR', '@@failed-to-open', 'archive'), true],
     [l({ path: 'VOL1:\\', dn: JDOE }), failure('ListSalvaged', 20026, 'zERR_UNKNOWN_ERROR', '@@failed-to-list-salvaged', 'VOL1:\\'), true],
     [l({ path: 'VOL1:\\odd' }), failure('ListSalvaged', -9008, "Failed to get deletor's FDN from VRU using SID", '@@failed-to-fetch-deletor-fdn-from-vru-by-sid', 'VOL1:\\odd'), true],
+    [l({ returnCount: '5' }), failure('ListSalvaged', 40005, "Failed to extract/convert 'returnCount'", '@@failed-to-extract-convert', 'returnCount'), false],
     [l({ path: 'NOVOL:\\docs' }), failure('ListSalvaged', 41112, 'No volume exists with the specified name in mounted entries list', '@@volume-not-found-in-mtab'), false],
   ];
   for (const [request, expected, reached] of cases) {

@@ -91,33 +91,34 @@ const char* const kInodesKey = operations_keys[operations_key::inodes];
 const char* const kNamesKey = comn_keys[comn_key::names];
 const char* const kInfoKey = operations_keys[operations_key::deletedPathInfo];
 
-// The names of a deleted path, empty ones passed over.
-std::vector<std::string> components_of(const char* deleted_path) {
-  std::vector<std::string> parts;
+// Calls visit(name, length) for each name of a deleted path, outermost
+// first, empty ones passed over; stops early when visit answers false.
+template <class Visit>
+bool each_component(const char* deleted_path, Visit visit) {
   for (const char* p = deleted_path; *p != '\0';) {
     const size_t n = strcspn(p, "\\");
-    if (n > 0) parts.emplace_back(p, n);
+    if (n > 0 && !visit(p, n)) return false;
     p += n;
     if (*p != '\0') ++p;
   }
-  return parts;
+  return true;
 }
 
 size_t count_components(const char* deleted_path) {
   size_t count = 0;
-  for (const char* p = deleted_path; *p != '\0';) {
-    const size_t n = strcspn(p, "\\");
-    if (n > 0) ++count;
-    p += n;
-    if (*p != '\0') ++p;
-  }
+  each_component(deleted_path, [&](const char*, size_t) { return ++count, true; });
   return count;
 }
 
 // ---- readers -------------------------------------------------------------------
 
+// A count by the strict rule: a present value that is not a whole number
+// the type holds is refused, never read as 0.
 int read_count(napi_env env, napi_value request, InstanceData* d, const char* key, Presence presence, uint32_t* out) {
-  return read_typed_key(env, request, d, key, presence, out, ff_reader_texts) < 0;
+  return read_request_key(
+             env, request, d, key, presence,
+             [&] { return get_named_property_to_uint32(env, request, key, out, Strictness::strict); },
+             ff_reader_texts) < 0;
 }
 
 // The object under kInfoKey of `object`; the Node-API status when it is no
@@ -240,7 +241,7 @@ int read_names(napi_env env, napi_value info, OperationsData* d, SalvageElement*
 size_t longest_path(const SalvageElement& e) {
   size_t length = strlen(e.path);
   if (e.zid_count > 0 && length > 0 && e.path[length - 1] == '\\') --length;
-  for (const std::string& part : components_of(e.deleted_path)) length += 1 + part.size();
+  each_component(e.deleted_path, [&](const char*, size_t n) { return length += 1 + n, true; });
   size_t name = 0;
   for (uint32_t i = 0; i < e.name_count; ++i) name = std::max(name, strlen(e.names[i]));
   return e.name_count > 0 ? length + 1 + name : length;
@@ -424,43 +425,38 @@ void list_no_memory(OperationsData* d) {
 bool walk_deleted_path(OperationsData* d, ZKey* current, uint8_t* record) {
   const uint32_t name_space = d->name_space | ZNS_BY_PATH;
   size_t index = 0;
-  for (const char* p = d->deleted_path; *p != '\0';) {
-    const size_t n = strcspn(p, "\\");
-    if (n > 0) {
-      char part[FF_PATH_SIZE];
-      memcpy(part, p, n);
-      part[n] = '\0';
-      ZKey next;
-      const uint64_t zid = d->deleted_zids.get()[index++];
-      if (STATUS status = zZIDOpen(current->key, 0, name_space | ZNS_DELETED, volume_of(record), zid, kOpenForSalvage,
-                                   &next.key)) {
-        ff_fail(d, status, kIndexOpen, part, "Failed to open for: %s", d->operation_name);
-        return false;
-      }
-      next.open = true;
-      if (STATUS status = zGetInfo(next.key, kDeletedInfoMask, ZINFO_SIZE, ZINFO_VERSION, record)) {
-        ff_fail(d, status, kIndexInformation, part, "Failed to get metadata information for: %s", d->operation_name);
-        return false;
-      }
-      char name[FF_NAME_SIZE];
-      if (!record_name(record, ZINFO_SIZE, name)) {
-        ff_fail(d, kErrName, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
-        return false;
-      }
-      if (strcmp(name, part) != 0) {
-        VRA_LOG_ERROR("Directory with specified name doesn't exist: %s - %s, zid/inode: %llu", part, name,
-                      static_cast<unsigned long long>(zid));
-        ff_fail(d, kErrName, kIndexNoSuchZid, "", "%s", "Directory with specified name doesn't exist for the given zid/inode");
-        return false;
-      }
-      zClose(current->key);
-      current->key = next.key;
-      next.open = false;
+  return each_component(d->deleted_path, [&](const char* p, size_t n) {
+    char part[FF_PATH_SIZE];
+    memcpy(part, p, n);
+    part[n] = '\0';
+    ZKey next;
+    const uint64_t zid = d->deleted_zids.get()[index++];
+    if (STATUS status = zZIDOpen(current->key, 0, name_space | ZNS_DELETED, volume_of(record), zid, kOpenForSalvage,
+                                 &next.key)) {
+      ff_fail(d, status, kIndexOpen, part, "Failed to open for: %s", d->operation_name);
+      return false;
     }
-    p += n;
-    if (*p != '\0') ++p;
-  }
-  return true;
+    next.open = true;
+    if (STATUS status = zGetInfo(next.key, kDeletedInfoMask, ZINFO_SIZE, ZINFO_VERSION, record)) {
+      ff_fail(d, status, kIndexInformation, part, "Failed to get metadata information for: %s", d->operation_name);
+      return false;
+    }
+    char name[FF_NAME_SIZE];
+    if (!record_name(record, ZINFO_SIZE, name)) {
+      ff_fail(d, kErrName, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
+      return false;
+    }
+    if (strcmp(name, part) != 0) {
+      VRA_LOG_ERROR("Directory with specified name doesn't exist: %s - %s, zid/inode: %llu", part, name,
+                    static_cast<unsigned long long>(zid));
+      ff_fail(d, kErrName, kIndexNoSuchZid, "", "%s", "Directory with specified name doesn't exist for the given zid/inode");
+      return false;
+    }
+    zClose(current->key);
+    current->key = next.key;
+    next.open = false;
+    return true;
+  });
 }
 
 // The deleted entries of the folder `folder` holds, through the filters,
@@ -611,6 +607,57 @@ struct Pending {
   std::string path;
 };
 
+// One level of a recursive recovery: the deleted entries of `folder`
+// renamed back into it, and the folders among them pushed onto to_do so that
+// the first recovered is entered first. A failure is kept in *result; one
+// entry's failure does not stop the others.
+void recover_level(const Salvage& s, const Pending& folder, uint8_t* record, std::vector<Pending>* to_do,
+                   int32_t* result) {
+  ZKey key;
+  if (STATUS status = zOpen(s.root, 0, s.d->name_space, folder.path.c_str(), kOpenForSalvage, &key.key)) {
+    VRA_LOG_ERROR("Failed to open: %s, error: %lld", folder.path.c_str(), static_cast<long long>(status));
+    *result = static_cast<int32_t>(status);
+    return;
+  }
+  key.open = true;
+  std::vector<Pending> recovered;
+  uint64_t cookie = 0;
+  STATUS status = 0;
+  for (;;) {
+    uint64_t next = 0;
+    clear_record(record);
+    status = zEnumerate(key.key, cookie, kDeletedEntries, kAllEntries, kRecoverMask, ZINFO_SIZE, ZINFO_VERSION, record,
+                        &next);
+    if (status != 0) break;
+    cookie = next;
+    char name[FF_NAME_SIZE];
+    if (!record_name(record, ZINFO_SIZE, name)) {
+      *result = kErrName;
+      continue;
+    }
+    std::string target = folder.path;
+    if (target.empty() || target.back() != '\\') target += '\\';
+    target += name;
+    if (target.size() > kPathLimit) {
+      VRA_LOG_ERROR("Failed to recover: %s\\%s, error: %d", folder.path.c_str(), name, ENAMETOOLONG);
+      *result = ENAMETOOLONG;
+      continue;
+    }
+    const uint64_t zid = get_at<uint64_t>(record, ZINFO_ZID_AT);
+    if (STATUS renamed = rename_back(s, record, zid, target.c_str())) {
+      *result = static_cast<int32_t>(renamed);
+      continue;
+    }
+    if (is_folder(record)) recovered.push_back({std::move(target)});
+  }
+  if (status != zERR_NAME_NOT_FOUND_IN_DIRECTORY) {
+    VRA_LOG_ERROR("Failed to list all salvaged entries under: %s, error: %lld", folder.path.c_str(),
+                  static_cast<long long>(status));
+    *result = static_cast<int32_t>(status);
+  }
+  for (auto it = recovered.rbegin(); it != recovered.rend(); ++it) to_do->push_back(std::move(*it));
+}
+
 // Recovers the deleted contents of the folder at `path` and, level by level,
 // of every folder recovered on the way: each folder's entries are renamed
 // back before any of its recovered folders is entered, and those are
@@ -629,58 +676,10 @@ int32_t ff_recursively_recover_salvaged(const Salvage& s, const char* path) {
   while (!to_do.empty()) {
     const Pending folder = std::move(to_do.back());
     to_do.pop_back();
-    ZKey key;
-    if (STATUS status = zOpen(s.root, 0, s.d->name_space, folder.path.c_str(), kOpenForSalvage, &key.key)) {
-      VRA_LOG_ERROR("Failed to open: %s, error: %lld", folder.path.c_str(), static_cast<long long>(status));
-      result = static_cast<int32_t>(status);
-      continue;
-    }
-    key.open = true;
-    std::vector<Pending> recovered;
-    uint64_t cookie = 0;
-    STATUS status = 0;
-    for (;;) {
-      uint64_t next = 0;
-      clear_record(record);
-      status = zEnumerate(key.key, cookie, kDeletedEntries, kAllEntries, kRecoverMask, ZINFO_SIZE, ZINFO_VERSION, record,
-                          &next);
-      if (status != 0) break;
-      cookie = next;
-      char name[FF_NAME_SIZE];
-      if (!record_name(record, ZINFO_SIZE, name)) {
-        result = kErrName;
-        continue;
-      }
-      std::string target = folder.path;
-      if (target.empty() || target.back() != '\\') target += '\\';
-      target += name;
-      if (target.size() > kPathLimit) {
-        VRA_LOG_ERROR("Failed to recover: %s\\%s, error: %d", folder.path.c_str(), name, ENAMETOOLONG);
-        result = ENAMETOOLONG;
-        continue;
-      }
-      const uint64_t zid = get_at<uint64_t>(record, ZINFO_ZID_AT);
-      if (STATUS renamed = rename_back(s, record, zid, target.c_str())) {
-        result = static_cast<int32_t>(renamed);
-        continue;
-      }
-      if (!is_folder(record)) continue;
-      try {
-        recovered.push_back({std::move(target)});
-      } catch (...) {
-        result = ENOMEM;
-      }
-    }
-    if (status != zERR_NAME_NOT_FOUND_IN_DIRECTORY) {
-      VRA_LOG_ERROR("Failed to list all salvaged entries under: %s, error: %lld", folder.path.c_str(),
-                    static_cast<long long>(status));
-      result = static_cast<int32_t>(status);
-    }
     try {
-      to_do.reserve(to_do.size() + recovered.size());
-      for (auto it = recovered.rbegin(); it != recovered.rend(); ++it) to_do.push_back(std::move(*it));
+      recover_level(s, folder, record, &to_do, &result);
     } catch (...) {
-      result = ENOMEM;
+      result = ENOMEM;  // the folders this level recovered are not entered
     }
   }
   return result;
@@ -699,18 +698,23 @@ STATUS walk_element(const Salvage& s, const SalvageElement& e, bool recover, ZKe
   if (e.zid_count == 0) return 0;
   path->drop_trailing_separator();
   uint32_t index = 0;
-  for (const std::string& part : components_of(e.deleted_path)) {
-    if (!path->append("\\") || !path->append(part.c_str())) return ENAMETOOLONG;
+  STATUS result = 0;
+  each_component(e.deleted_path, [&](const char* name, size_t n) {
+    char part[FF_PATH_SIZE];
+    memcpy(part, name, n);
+    part[n] = '\0';
+    if (!path->append("\\") || !path->append(part)) return result = ENAMETOOLONG, false;
     ZKey folder;
     const uint64_t zid = e.zids[index++];
-    STATUS status = ff_fetch_deleted_fo_information(current->key, s.d->name_space, zid, part.c_str(), &folder, record);
-    if (status == 0 && recover) status = rename_back(s, record, zid, path->get());
-    if (status != 0) return status;
+    result = ff_fetch_deleted_fo_information(current->key, s.d->name_space, zid, part, &folder, record);
+    if (result == 0 && recover) result = rename_back(s, record, zid, path->get());
+    if (result != 0) return false;
     zClose(current->key);
     current->key = folder.key;
     folder.open = false;
-  }
-  return 0;
+    return true;
+  });
+  return result;
 }
 
 // Sets every status of the element to `status`.
