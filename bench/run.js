@@ -82,4 +82,5 @@ require('./volumes');  // the volume listing at 1,000 to 50,000 volumes, against
 require('./userquotas');  // a full quota attribute listed, against JSON.parse of its answer
 require('./rights');  // GetRights of a folder with 10,000 trustees, against the floor and JSON.parse of its answer
 require('./browse');  // BrowseDirectory of a folder of 100,000 files: pages against the plain-JS way, the whole folder against JSON.parse
+require('./salvage');  // ListSalvaged of 10,000 deleted entries, first and last page of 100, against BrowseDirectory of 10,000 live files
 require('./transfer');  // DownloadFile and UploadFile of 64 MiB in 64 KiB requests against fs.promises with base64

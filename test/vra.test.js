@@ -51,6 +51,9 @@ test('vra tour: every add-on built so far answers', () => {
   assert.match(r.stdout, /"operation": "Rename",\n  "error": \{\n    "errorCode": -1,\n    "description": "Failed to rename\/move file object",\n    "errorID": "@@failed-to-rename"\n  \},\n  "successfulCount": "1",/);
   assert.match(r.stdout, /"operation": "DownloadFile",\n  "data": "Rmlyc3QgZHJhZnQuCg=="/);
   assert.match(r.stdout, /"operation": "Delete",\n  "successfulCount": "1",/);
+  // the deleted entries of VOL1:\docs listed, and one recovered by its ZID
+  assert.match(r.stdout, /"operation": "ListSalvaged",\n  "nextINode": "0",\n  "salvagedList": \[\n    \{\n      "name": "plan\.txt",/);
+  assert.match(r.stdout, /"operation": "RecoverSalvaged",\n  "successfulCount": "1",\n  "successfulList": \[\n    \{\n      "path": "VOL1:\\\\docs\\\\plan\.txt"/);
   assert.match(r.stdout, /"errorCode": 40031/);
   assert.match(r.stdout, /"operation": "PoolADJoin",\n  "error": \{\n    "errorCode": 40906,\n    "description": "AD_Util: Already Joined to Domain"/);
   assert.match(r.stdout, /"errorID": "@@not-a-raid1-mirror-device-command-cannot-be-performed",\n    "args": "5"/);

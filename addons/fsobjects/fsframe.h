@@ -51,6 +51,12 @@ void put_at(uint8_t* record, size_t offset, T v) {
   memcpy(record + offset, &v, sizeof v);
 }
 
+// An entry's UTF-16 name (at the offset the record holds at 116) as UTF-8
+// of at most 767 bytes; false when the name does not lie within the
+// record's size bytes or is longer.
+constexpr size_t FF_NAME_SIZE = 768;
+bool record_name(const uint8_t* record, size_t size, char (&name)[FF_NAME_SIZE]);
+
 // A key of the file system, closed when the scope ends.
 struct ZKey {
   Key_t key = 0;

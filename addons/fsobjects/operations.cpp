@@ -55,13 +55,18 @@ constexpr Operation kOperations[] = {
     {205, "UploadFile", nullptr, get_upload_data, ff_upload, nullptr, Effect::changes_state},
     {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, Effect::changes_state},
     {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, Effect::changes_state},
+    {208, "ListSalvaged", nullptr, get_list_salvaged_data, ff_list_salvaged, ff_text_answer},
+    {209, "RecoverSalvaged", nullptr, get_recover_salvaged_data, ff_recover_salvaged, ff_text_answer,
+     Effect::changes_state},
+    {210, "PurgeSalvaged", nullptr, get_purge_salvaged_data, ff_purge_salvaged, ff_text_answer, Effect::changes_state},
     {211, "ResolveJunction", nullptr, get_resolve_junction_data, ff_resolve_junction, ff_text_answer},
 };
 
-// A rename or delete answers its handled objects on failure too.
+// A rename, delete, recovery or purge answers its handled objects on
+// failure too.
 void ff_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   const auto* d = static_cast<OperationsData*>(base);
-  if (!d->answer.empty() && (d->operation == 206 || d->operation == 207)) ff_text_answer(env, base, result);
+  if (!d->answer.empty() && (d->operation == 206 || d->operation == 207 || d->operation == 209 || d->operation == 210)) ff_text_answer(env, base, result);
 }
 
 constexpr Sphere kOperationsSphere = {

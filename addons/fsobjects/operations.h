@@ -5,13 +5,14 @@
 // operations adds its rows' readers, work functions and answer writers
 // (browse.cpp: browsing a folder, with filters and paging, or by pattern;
 // files.cpp: creating, transferring, renaming and deleting files and
-// folders).
+// folders; salvage.cpp: listing, recovering and purging deleted entries).
 #pragma once
 
 #include <node_api.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "filters.h"
 #include "fsframe.h"
@@ -38,6 +39,23 @@ inline void release_handled_object(HandledObject& h) {
 }
 using HandledObjects = OwnedRecords<HandledObject, release_handled_object>;
 
+// One element of a recovery or purge: its flags, its live folder and
+// deleted path, the ZIDs of the deleted path's folders then of its names,
+// the names (none: the element stands for one entry) and a status per name
+// (0: done). Everything it points to is owned.
+struct SalvageElement {
+  uint32_t flags;
+  uint32_t name_count;
+  uint32_t zid_count;
+  char* path;
+  char* deleted_path;
+  uint64_t* zids;
+  char** names;
+  int32_t* statuses;  // name_count of them, or one without names
+};
+void release_salvage_element(SalvageElement& e);
+using SalvageElements = OwnedRecords<SalvageElement, release_salvage_element>;
+
 struct OperationsData : InstanceData {
   char dn[VRA_DN_SIZE];
   char path[FF_PATH_SIZE];
@@ -54,6 +72,11 @@ struct OperationsData : InstanceData {
   uint8_t transfer[FF_TRANSFER_SIZE];  // an upload's bytes, a download's read
   HandledObjects handled;              // the elements of a rename or delete
   Owned<char> data_text;               // a download's bytes as base64 text
+  char deleted_path[FF_PATH_SIZE];     // a salvage listing's deleted folders, outermost first
+  Owned<uint64_t> deleted_zids;        // their ZIDs
+  uint32_t deleted_zid_count;
+  bool has_deleted_path;
+  SalvageElements salvage;             // the elements of a recovery or purge
 };
 
 inline OperationsData* operations_of(void* raw) { return instance_of<OperationsData>(raw); }
@@ -85,6 +108,18 @@ void ff_download_answer(napi_env env, InstanceData* data, napi_value result);
 // file-system user and group switched to the caller's (browse.cpp).
 bool find_caller(OperationsData* d, uint32_t* uid);
 bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid);
+// The request's path names a volume (it holds ':' and climbs nowhere), and
+// the local folder it names below the volume's mount folder (false with the
+// failure recorded) (browse.cpp).
+bool valid_browse_path(const char* path);
+bool local_folder(OperationsData* d, std::string* out);
+// Listing, recovering and purging deleted entries (salvage.cpp).
+int get_list_salvaged_data(napi_env env, napi_value request, InstanceData* data);
+int get_recover_salvaged_data(napi_env env, napi_value request, InstanceData* data);
+int get_purge_salvaged_data(napi_env env, napi_value request, InstanceData* data);
+void ff_list_salvaged(napi_env env, void* data);
+void ff_recover_salvaged(napi_env env, void* data);
+void ff_purge_salvaged(napi_env env, void* data);
 // Junction resolution (junction.cpp).
 int get_resolve_junction_data(napi_env env, napi_value request, InstanceData* data);
 void ff_resolve_junction(napi_env env, void* data);

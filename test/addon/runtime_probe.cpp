@@ -524,6 +524,7 @@ napi_value Init(napi_env env, napi_value exports) {
       {"zEnumerate", probe_zEnumerate},
       {"zWildRead", probe_zWildRead},
       {"zWildRewind", probe_zWildRewind},
+      {"zZIDOpen", probe_zZIDOpen},
       {"fsuid", probe_fsuid},
       {"cluster", probe_cluster},
       {"service", probe_service},

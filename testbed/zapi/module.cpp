@@ -27,6 +27,26 @@
 // object is refused (kNoRights) the trustee and rights queries, every
 // change and the listing of a folder.
 //
+// Deleted (salvageable) entries live in the hidden folder .salvage at the
+// root of their volume, open to root only and left out of every live listing
+// and path: each is a real file or folder there named by its inode number
+// (its ZID, kept when it is recovered), its metadata holding "deletion":
+// {"parent": the ZID of the folder it was deleted from, live or deleted,
+// "name", "time", "deletor": {"guid"} or {"sid"}}. A deleted folder holds no
+// live entries; the deleted entries whose parent is its ZID are its contents.
+// They are seeded from the "deleted" lists of volumes.json (nested lists for
+// deleted folders). zEnumerate with entry kind 3 steps through the deleted
+// entries of a folder by ZID, the cookie being the last ZID returned, from a
+// snapshot the key takes at its first step (an entry recovered or purged
+// since is passed over); zZIDOpen with the deleted-object bit opens
+// one by ZID from the key of the folder that holds it. zZIDRename2 with the
+// deleted-object bit recovers one to a full path (its parent must be a live
+// folder and the name free: kNotFound, kNameTaken), keeping its ZID; the
+// deleted entries it held become those of the recovered folder. zZIDDelete2
+// with that bit purges one, a deleted folder with all it holds. Both are
+// refused (kNoRights) to a caller without any right on the folder the entry
+// was deleted from.
+//
 // Keys form a table per root key (the user id given to zRootKey); a closed or
 // unknown key fails with kBadKey. A folder key reads its folder once, at its
 // first enumeration or wildcard step, and takes the next entry from that
@@ -46,7 +66,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -68,11 +90,14 @@ using testbed::json;
 
 constexpr const char* kLibrary = "zapi";
 constexpr const char* kMetaAttribute = "trusted.vra";
+constexpr const char* kDeletedFolder = ".salvage";
+constexpr uint32_t kEnumerateDeleted = 3;
 constexpr int64_t kBadKey = 20011;
 constexpr int64_t kUnsupported = 20020;
 constexpr int64_t kNotFound = zERR_NAME_NOT_FOUND_IN_DIRECTORY;
 constexpr int64_t kNoRights = 20026;
 constexpr int64_t kNoSuchTrustee = 20409;
+constexpr int64_t kNameTaken = 20401;
 constexpr uint32_t kAllRights = 0x1FB;
 constexpr uint32_t kDefaultIrm = 0x1FF;
 constexpr uint64_t kMaskTrustees = 0x200000;
@@ -119,12 +144,15 @@ const char* function_name(int64_t f) {
     case ZAPI_GET_INFO: return "zGetInfo";
     case ZAPI_GET_INFO_BY_NAME: return "zGetInfoByName";
     case ZAPI_ENUMERATE: return "zEnumerate";
+    case ZAPI_ZID_OPEN: return "zZIDOpen";
     case ZAPI_WILD_READ: return "zWildRead";
     case ZAPI_WILD_REWIND: return "zWildRewind";
     case ZAPI_MODIFY_INFO: return "zModifyInfo";
     case ZAPI_MODIFY_INFO_BY_NAME: return "zModifyInfoByName";
     case ZAPI_DELETE_TRUSTEE: return "zDeleteTrustee";
     case ZAPI_GET_EFFECTIVE_RIGHTS: return "zGetEffectiveRights";
+    case ZAPI_ZID_RENAME: return "zZIDRename2";
+    case ZAPI_ZID_DELETE: return "zZIDDelete2";
     default: return "unsupported";
   }
 }
@@ -172,7 +200,7 @@ std::optional<Object> resolve(const std::string& path, const Object* base) {
   std::string part;
   while (std::getline(parts, part, '/')) {
     if (part.empty() || part == ".") continue;
-    if (part == "..") return std::nullopt;
+    if (part == ".." || part == kDeletedFolder) return std::nullopt;
     o.relative = o.relative.empty() ? part : o.relative + "/" + part;
   }
   struct stat st;
@@ -339,7 +367,7 @@ uint64_t used_below(const std::string& dir) {
   uint64_t total = 0;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
-      if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+      if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strcmp(e->d_name, kDeletedFolder)) continue;
       std::string p = dir + "/" + e->d_name;
       struct stat st;
       if (lstat(p.c_str(), &st) != 0) continue;
@@ -402,8 +430,16 @@ uint32_t effective_rights(const std::vector<Level>& levels, const std::string& i
   return rights;
 }
 
-// Whether the user of a root key holds any right on the object.
+std::optional<Object> rights_holder(const Object& o);
+
+// Whether the user of a root key holds any right on the object; a deleted
+// entry is judged by the live folder it was deleted from.
 bool caller_may(uint32_t uid, const Object& o) {
+  const std::string store = std::string(kDeletedFolder) + "/";
+  if (o.relative.compare(0, store.size(), store) == 0) {
+    const std::optional<Object> holder = rights_holder(o);
+    return holder && caller_may(uid, *holder);
+  }
   return effective_rights(levels_of(o), identity_of_uid(uid)) != 0;
 }
 
@@ -434,8 +470,12 @@ int64_t fill_info(const Object& o, uint8_t* record, uint64_t size, uint32_t vers
         trustees.push_back(std::move(entry));
       }
   }
-  std::vector<uint16_t> name(o.name().size() + 1, 0);
-  const int units = convert_utf8_to_unicode(o.name().c_str(), name.data(), name.size() * 2);
+  const json deletion = meta.value("deletion", json::object());
+  const std::string text = deletion.is_object() && deletion.contains("name") && deletion["name"].is_string()
+                               ? deletion["name"].get<std::string>()
+                               : o.name();
+  std::vector<uint16_t> name(text.size() + 1, 0);
+  const int units = convert_utf8_to_unicode(text.c_str(), name.data(), name.size() * 2);
   name.resize(units < 0 ? 1 : static_cast<size_t>(units) + 1);
   const size_t name_at = ZINFO_TRUSTEES_AT + ZINFO_TRUSTEE_SIZE * trustees.size();
   const size_t table_at = (name_at + 2 * name.size() + 3) & ~size_t{3};
@@ -452,6 +492,11 @@ int64_t fill_info(const Object& o, uint8_t* record, uint64_t size, uint32_t vers
   if (put_identity(meta.value("owner", json()), record + ZINFO_OWNER_AT, record + ZINFO_OWNER_SID_AT)) forms |= 0x1;
   if (put_identity(meta.value("modifier", json()), record + ZINFO_MODIFIER_AT, record + ZINFO_MODIFIER_SID_AT)) forms |= 0x2;
   if (put_identity(meta.value("archiver", json()), record + ZINFO_ARCHIVER_AT, record + ZINFO_ARCHIVER_SID_AT)) forms |= 0x8;
+  if (deletion.is_object() && !deletion.empty()) {
+    if (put_identity(deletion.value("deletor", json()), record + ZINFO_DELETOR_AT, record + ZINFO_DELETOR_SID_AT))
+      forms |= 0x10;
+    put<uint64_t>(record, ZINFO_DELETED_TIME_AT, deletion.value("time", 0ull));
+  }
   record[ZINFO_IDENTITY_FORMS_AT] = forms;
   put<uint64_t>(record, ZINFO_ZID_AT, st.st_ino);
   const bool directory = S_ISDIR(st.st_mode);
@@ -494,7 +539,8 @@ std::vector<std::pair<uint64_t, std::string>> entries(const Object& dir) {
   std::vector<std::pair<uint64_t, std::string>> out;
   if (DIR* d = opendir(dir.full().c_str())) {
     while (dirent* e = readdir(d))
-      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) out.emplace_back(e->d_ino, e->d_name);
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") && !(dir.relative.empty() && !strcmp(e->d_name, kDeletedFolder)))
+        out.emplace_back(e->d_ino, e->d_name);
     closedir(d);
   }
   std::sort(out.begin(), out.end());
@@ -505,6 +551,158 @@ Object child(const Object& dir, const std::string& name) {
   Object o = dir;
   o.relative = dir.relative.empty() ? name : dir.relative + "/" + name;
   return o;
+}
+
+// ---- deleted entries ---------------------------------------------------------
+
+uint64_t zid_of(const Object& o) {
+  struct stat st;
+  return lstat(o.full().c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+Object deleted_object(const Object& any, uint64_t zid) {
+  Object o = any;
+  o.relative = std::string(kDeletedFolder) + "/" + std::to_string(zid);
+  return o;
+}
+
+// The deleted entries whose parent is `parent_zid`, by ZID.
+std::vector<uint64_t> deleted_entries(const Object& any, uint64_t parent_zid) {
+  std::vector<uint64_t> out;
+  const std::string store = any.mount_dir + "/" + kDeletedFolder;
+  if (DIR* d = opendir(store.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+      const json deletion = metadata(store + "/" + e->d_name).value("deletion", json::object());
+      if (deletion.is_object() && deletion.value("parent", 0ull) == parent_zid) out.push_back(e->d_ino);
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The live folder of ZID `zid` at or below `dir` (the store left out).
+std::optional<Object> live_by_zid(const Object& dir, uint64_t zid) {
+  if (zid_of(dir) == zid) return dir;
+  for (const auto& [ino, name] : entries(dir)) {
+    const Object c = child(dir, name);
+    struct stat st;
+    if (lstat(c.full().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (auto found = live_by_zid(c, zid)) return found;
+  }
+  return std::nullopt;
+}
+
+// Where a deleted entry takes its rights from: the live folder it, or the
+// outermost deleted folder holding it, was deleted from; a live object is
+// its own.
+std::optional<Object> rights_holder(const Object& o) {
+  Object at = o;
+  for (int depth = 0; depth < 4096; ++depth) {
+    const json deletion = metadata(at.full()).value("deletion", json::object());
+    if (!deletion.is_object() || deletion.empty()) return at;
+    const uint64_t parent = deletion.value("parent", 0ull);
+    const Object up = deleted_object(at, parent);
+    struct stat st;
+    if (lstat(up.full().c_str(), &st) == 0) {
+      at = up;
+      continue;
+    }
+    Object volume_root = at;
+    volume_root.relative.clear();
+    return live_by_zid(volume_root, parent);
+  }
+  return std::nullopt;
+}
+
+// Creates the deleted entries of a "deleted" list of volumes.json under the
+// folder of ZID `parent`: files with their "content", folders (attribute
+// 0x10 or a nested "deleted" list) holding their own deleted entries.
+void seed_deleted(const std::string& mount_dir, uint64_t parent, const json& list) {
+  if (!list.is_array()) return;
+  const std::string store = mount_dir + "/" + kDeletedFolder;
+  if (mkdir(store.c_str(), 0700) != 0 && errno != EEXIST) return;
+  for (const json& item : list) {
+    if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) continue;
+    const bool folder = (item.value("attributes", 0u) & ZATTR_DIRECTORY) || item.contains("deleted");
+    const std::string scratch = store + "/.new";
+    if (folder) {
+      if (mkdir(scratch.c_str(), 0755) != 0) continue;
+    } else {
+      int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) continue;
+      const std::string content = item.value("content", "");
+      const ssize_t written = write(fd, content.data(), content.size());
+      close(fd);
+      if (written != static_cast<ssize_t>(content.size())) {
+        unlink(scratch.c_str());
+        continue;
+      }
+    }
+    struct stat st;
+    if (lstat(scratch.c_str(), &st) != 0) continue;
+    const std::string placed = store + "/" + std::to_string(st.st_ino);
+    if (rename(scratch.c_str(), placed.c_str()) != 0) continue;
+    json meta = json::object();
+    for (const char* kept : {"attributes", "owner", "trustees"})
+      if (item.contains(kept)) meta[kept] = item[kept];
+    meta["deletion"] = {{"parent", parent},
+                        {"name", item["name"]},
+                        {"time", item.value("deletedTime", 0ull)},
+                        {"deletor", item.value("deletor", json::object())}};
+    write_metadata(placed, meta);
+    if (folder) seed_deleted(mount_dir, st.st_ino, item.value("deleted", json::array()));
+  }
+}
+
+// The volume whose ID is `id`, as a volume's root object.
+std::optional<Object> volume_by_id(const uint8_t* id) {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string source, dir, type, rest;
+  while (mounts >> source >> dir >> type && std::getline(mounts, rest)) {
+    if (type != "tmpfs") continue;
+    uint8_t own[16];
+    volume_id(source, own);
+    if (memcmp(own, id, sizeof own) == 0) return Object{source, dir, ""};
+  }
+  return std::nullopt;
+}
+
+// The deleted entry of ZID `zid` in the volume of `any`, when there is one.
+std::optional<Object> deleted_by_zid(const Object& any, uint64_t zid) {
+  const Object o = deleted_object(any, zid);
+  const json deletion = metadata(o.full()).value("deletion", json::object());
+  if (!deletion.is_object() || deletion.empty() || zid_of(o) != zid) return std::nullopt;
+  return o;
+}
+
+// Recovers a deleted entry to `path` (a full path of its volume).
+int64_t recover_deleted(const Object& deleted, const std::string& path) {
+  std::string rest = path.substr(path.find(':') + 1);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  const size_t slash = rest.rfind('/');
+  const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return zERR_BAD_PARAMETER;
+  const auto parent = resolve(path.substr(0, path.find(':') + 1) + (slash == std::string::npos ? "" : rest.substr(0, slash)), nullptr);
+  struct stat st;
+  if (!parent || parent->mount_dir != deleted.mount_dir || lstat(parent->full().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return kNotFound;
+  const Object target = child(*parent, name);
+  if (renameat2(AT_FDCWD, deleted.full().c_str(), AT_FDCWD, target.full().c_str(), RENAME_NOREPLACE) != 0)
+    return errno == EEXIST ? kNameTaken : kNotFound;
+  json meta = metadata(target.full());
+  meta.erase("deletion");
+  write_metadata(target.full(), meta);
+  return 0;
+}
+
+// Purges a deleted entry and, for a folder, every deleted entry it holds.
+void purge_deleted(const Object& deleted, uint64_t zid) {
+  for (uint64_t held : deleted_entries(deleted, zid)) purge_deleted(deleted_object(deleted, held), held);
+  std::error_code ignored;
+  std::filesystem::remove_all(deleted.full(), ignored);
 }
 
 bool wildcard(const char* pattern, const char* name, bool fold) {
@@ -601,6 +799,9 @@ struct KeyEntry {
   Object object;
   uint64_t wild_cursor = 0;
   std::shared_ptr<const Snapshot> snapshot;
+  // The deleted entries of the folder by ZID, as they were at the key's
+  // first step through them; one recovered or purged since is passed over.
+  std::shared_ptr<const std::vector<uint64_t>> deleted_snapshot;
 
   const Snapshot& entries_of_folder() {
     if (!snapshot) snapshot = std::make_shared<const Snapshot>(entries(object));
@@ -663,7 +864,12 @@ void seed_metadata() {
         for (auto& [path, meta] : objects.items()) {
           std::string full = path.empty() || path == "/" ? mount->second : mount->second + "/" + path;
           if (path.empty() || path == "/") zapi_quota::seed(full, meta);
-          write_metadata(full, meta);
+          json live = meta;
+          live.erase("deleted");
+          write_metadata(full, live);
+          struct stat at;
+          if (meta.contains("deleted") && lstat(full.c_str(), &at) == 0)
+            seed_deleted(mount->second, at.st_ino, meta["deleted"]);
         }
       }
     }
@@ -772,12 +978,59 @@ int64_t serve(Record rec, int64_t function, json& args) {
       const uint32_t which = rec.u32(120);
       args["cookie"] = cookie;
       args["entries"] = which;
-      if (entry.root || which != 0) return kNotFound;  // no deleted entries yet
+      if (entry.root) return kNotFound;
+      if (which == kEnumerateDeleted) {
+        if (!entry.deleted_snapshot) {
+          if (!caller_may(entry.uid, entry.object)) return kNoRights;
+          entry.deleted_snapshot =
+              std::make_shared<const std::vector<uint64_t>>(deleted_entries(entry.object, zid_of(entry.object)));
+        }
+        const std::vector<uint64_t>& held = *entry.deleted_snapshot;
+        for (auto at = std::upper_bound(held.begin(), held.end(), cookie); at != held.end(); ++at) {
+          const uint64_t zid = *at;
+          const int64_t status = fill_info(deleted_object(entry.object, zid), reinterpret_cast<uint8_t*>(r->buffer1),
+                                           r->length1, rec.u32(112), rec.u64(96));
+          if (status == kNotFound) continue;  // purged or recovered meanwhile
+          args["zid"] = zid;
+          if (status == 0) rec.put64(128, zid);
+          return status;
+        }
+        return kNotFound;
+      }
+      if (which != 0) return kNotFound;
       uint64_t found = 0;
       const int64_t status = next_entry(entry, cookie, reinterpret_cast<uint8_t*>(r->buffer1), r->length1,
                                         rec.u32(112), args, &found, [](const std::string&) { return true; });
       if (status == 0) rec.put64(128, found);
       return status;
+    }
+    case ZAPI_ZID_OPEN: {
+      // From the key of the folder that holds the object: a deleted entry of
+      // that folder with the deleted-object bit, else one of its live entries.
+      const uint32_t ns = rec.u32(112);
+      const uint64_t zid = rec.u64(136);
+      args["nameSpace"] = ns;
+      args["zid"] = zid;
+      args["rights"] = rec.u32(152);
+      if (entry.root) return kUnsupported;
+      if (rec.u32(92) & 0x10) {
+        uint8_t id[16];
+        volume_id(entry.object.volume, id);
+        if (memcmp(id, reinterpret_cast<const uint8_t*>(r) + 120, sizeof id) != 0) return kNotFound;
+      }
+      std::optional<Object> found;
+      if (ns & ZNS_DELETED) {
+        if (const auto o = deleted_by_zid(entry.object, zid);
+            o && metadata(o->full())["deletion"].value("parent", 0ull) == zid_of(entry.object))
+          found = o;
+      } else {
+        for (const auto& [ino, name] : entries(entry.object))
+          if (ino == zid) found = child(entry.object, name);
+      }
+      if (!found) return kNotFound;
+      r->key = add_key({entry.uid, false, *found});
+      publish_open_keys();
+      return 0;
     }
     case ZAPI_WILD_READ: {
       const uint32_t format = rec.u32(116);
@@ -791,6 +1044,58 @@ int64_t serve(Record rec, int64_t function, json& args) {
       return next_entry(entry, entry.wild_cursor, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112),
                         args, &entry.wild_cursor,
                         [&](const std::string& name) { return wildcard(pattern.c_str(), name.c_str(), fold); });
+    }
+    case ZAPI_ZID_RENAME:
+    case ZAPI_ZID_DELETE: {
+      // Recovery and purging of deleted entries, by ZID from any key of the
+      // caller; the volume is the one the path names (recovery) or the one
+      // the volume ID names (purging).
+      const uint32_t ns = rec.u32(112);
+      const uint64_t zid = rec.u64(136);
+      const bool given = rec.u32(92) & 0x10;
+      const auto* id = reinterpret_cast<const uint8_t*>(r) + 120;
+      args["nameSpace"] = ns;
+      args["zid"] = zid;
+      const bool rename = function == ZAPI_ZID_RENAME;
+      // the deleted-object bit: in the flags at 92 for a rename, in the name
+      // space for a delete
+      if (!((rename ? rec.u32(92) : ns) & ZNS_DELETED)) return kUnsupported;
+      std::optional<Object> volume;
+      std::string path;
+      if (rename) {
+        path = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
+        args["path"] = path;
+        const size_t colon = path.find(':');
+        if (colon == std::string::npos) return kNotFound;
+        if (auto v = find_volume(path.substr(0, colon))) volume = Object{v->first, v->second, ""};
+        if (volume && given) {
+          uint8_t own[16];
+          volume_id(volume->volume, own);
+          if (memcmp(own, id, sizeof own) != 0) return kNotFound;
+        }
+      } else {
+        if (!given) return zERR_BAD_PARAMETER;
+        volume = volume_by_id(id);
+      }
+      if (!volume) return kNotFound;
+      const std::optional<Object> deleted = deleted_by_zid(*volume, zid);
+      if (!deleted) return kNotFound;
+      if (!caller_may(entry.uid, *deleted)) return kNoRights;
+      if (rename) {
+        const int64_t status = recover_deleted(*deleted, path);
+        if (status != 0) return status;
+        // keys follow the object they opened into the live tree
+        const std::optional<Object> now = live_by_zid(*volume, zid);
+        for (auto& [k, e] : keys)
+          if (now && !e.root && e.object.mount_dir == deleted->mount_dir && e.object.relative == deleted->relative) {
+            e.object = *now;
+            e.snapshot.reset();
+            e.deleted_snapshot.reset();
+          }
+        return 0;
+      }
+      purge_deleted(*deleted, zid);
+      return 0;
     }
     case ZAPI_WILD_REWIND:
       entry.wild_cursor = 0;
