@@ -91,8 +91,27 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
   const readJson = (file, fallback) => {
     try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return fallback; }
   };
-  const request = revive(sample.request);
   const fn = addon(sample.deliverable)[sample.sphere];
+  // Requests made first, whose answers give values the sample's request
+  // names with {"$answer": [request number, key or {field: value}, ...]}
+  // (made a BigInt with "bigint": true): the ZIDs of a listing, say.
+  const earlier = [];
+  for (const r of sample.before ?? []) earlier.push(await fn(revive(r)));
+  const fill = (value) => {
+    if (Array.isArray(value)) return value.map(fill);
+    if (value && typeof value === 'object') {
+      if (Array.isArray(value.$answer)) {
+        const [n, ...at] = value.$answer;
+        let node = earlier[n];
+        for (const step of at) node = typeof step === 'object' ? node?.find?.((e) => Object.entries(step).every(([k, v]) => e[k] === v)) : node?.[step];
+        if (node === undefined) throw new Error(`row sample ${sample.sphere} ${sample.code}: no answer at ${JSON.stringify(value.$answer)}`);
+        return value.bigint ? BigInt(node) : node;
+      }
+      return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, fill(v)]));
+    }
+    return value;
+  };
+  const request = fill(revive(sample.request));
   const once = async (plan) => {
     for (const lib of libraries) {
       const file = path.join(stateDir, `${lib}.json`);
