@@ -134,7 +134,15 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
       journals[lib] = fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
     }
     const openAfter = readJson(path.join(stateDir, 'zapi.json'), {}).openKeys ?? 0;
-    return { plan, answer, journals, openBefore, openAfter };
+    // threads left with another file-system user or group than root's
+    const notRoot = [];
+    for (const task of fs.readdirSync('/proc/self/task')) {
+      let status;
+      try { status = fs.readFileSync(`/proc/self/task/${task}/status`, 'utf8'); } catch { continue; }
+      const fsid = (name) => Number(status.match(new RegExp(`^${name}:\\s+(.*)$`, 'm'))[1].split(/\s+/)[3]);
+      if (fsid('Uid') !== 0 || fsid('Gid') !== 0) notRoot.push({ task: Number(task), fsuid: fsid('Uid'), fsgid: fsid('Gid') });
+    }
+    return { plan, answer, journals, openBefore, openAfter, notRoot };
   };
   const clean = wantClean === false ? null : await once(null);
   const todo = plans ?? planFaults(clean.journals, sample.everyTime);
@@ -260,6 +268,7 @@ function checkRun(sample, clean, run) {
     }
   }
   if (open.size) say('the volume manager was left open (the lock not released)');
+  if (run.notRoot?.length) say(`threads left with another file-system user or group: ${JSON.stringify(run.notRoot)}`);
   // A close that fails leaves its key open in the stand-in: only those.
   const failedCloses = (journals.zapi ?? []).filter((j) => j.call === 'zClose' && j.injected).length;
   if (run.openAfter - run.openBefore > failedCloses) say(`${run.openAfter - run.openBefore - failedCloses} file-system key(s) left open`);
