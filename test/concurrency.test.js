@@ -5,6 +5,8 @@
 // thread of the process works with root's file-system user and group again.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { run } = require('./lib/testbed');
 
 const REQUESTS = 10000;
@@ -63,8 +65,8 @@ const storm = async ({ addon, sandbox, journal }, { count }) => {
 
 test('10,000 requests of every add-on at once: each answer its own, one lock holder at a time, root again on every thread', () => {
   const files = Object.fromEntries(Object.entries(DELAYS).map(([file, faults]) => {
-    const sample = require('node:fs').readFileSync(require('node:path').join(__dirname, '../testbed/sample', file), { encoding: 'utf8', flag: 'a+' });
-    return [file, JSON.stringify({ ...(sample.trim() ? JSON.parse(sample) : {}), faults })];
+    const sample = path.join(__dirname, '../testbed/sample', file);
+    return [file, JSON.stringify({ ...(fs.existsSync(sample) ? JSON.parse(fs.readFileSync(sample, 'utf8')) : {}), faults })];
   }));
   const { wrong, hrpt, ids } = run(storm, { args: { count: REQUESTS }, files, env: { UV_THREADPOOL_SIZE: '16' } });
   assert.deepEqual(wrong, [], wrong.slice(0, 20).join('\n'));

@@ -27,11 +27,12 @@ test('every row of every sphere has one sample request, and every sample names a
   assert.equal(have.size, samples.length, 'one sample per row');
 });
 
-test('every platform call of every row, failed: a failure envelope, the lock released, every key closed', async () => {
+test('every platform call of every row, failed: a failure envelope, the lock released, every key closed', async (t) => {
   const rows = new Set(discovered.rows.map(rowKey));
   const todo = samples.filter((s) => rows.has(rowKey(s)));
   const problems = [];
   let runs = 0;
+  const pairs = new Set();
   await pool(todo, 2, async (sample) => {
     let result;
     try {
@@ -43,8 +44,12 @@ test('every platform call of every row, failed: a failure envelope, the lock rel
     const { clean } = result;
     if (clean.answer?.status !== 'success') problems.push(`${rowKey(sample)}: the sample request itself failed: ${JSON.stringify(clean.answer)}`);
     runs += result.runs.length;
-    for (const run of result.runs) problems.push(...checkRun(sample, clean, run));
+    for (const run of result.runs) {
+      pairs.add(`${rowKey(sample)} ${run.plan.library}.${run.plan.entry}`);
+      problems.push(...checkRun(sample, clean, run));
+    }
   });
+  t.diagnostic(`${todo.length} rows, ${pairs.size} operation and entry point pairs, ${runs} faulted runs`);
   assert.deepEqual(problems, [], problems.join('\n'));
   // every row that calls the platform was faulted at least once
   assert.ok(runs >= todo.length - 1, `${runs} faulted runs for ${todo.length} rows`);
