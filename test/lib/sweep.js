@@ -245,7 +245,10 @@ function checkRun(sample, clean, run) {
   const label = `${sample.deliverable}.${sample.sphere} ${sample.code} with ${plan.library}.${plan.entry} ${plan.every ? 'failing every call' : `failing call ${plan.call}`}`;
   const say = (text) => problems.push(`${label}: ${text}`);
   const lines = journals[plan.library] ?? [];
-  if (!lines.some((j) => j.call === plan.entry && j.injected)) say('the fault was never reached (the run called other entry points than the clean one)');
+  const hit = lines.filter((j) => j.call === plan.entry && j.injected);
+  if (!hit.length) say('the fault was never reached (the run called other entry points than the clean one)');
+  // (the extended-attribute calls fail with -1, the fault being their errno)
+  else if (hit.some((j) => j.result !== (XATTR_CALLS.has(plan.entry) ? -1 : plan.result))) say(`the stand-in answered ${hit.map((j) => j.result)} instead of the fault's ${plan.result}`);
   else if (!(plan.entry in UNEXAMINED) && !(plan.entry in (sample.unexamined ?? {})) &&
            !(!plan.every && `${plan.entry}#${plan.call}` in (sample.unexamined ?? {}))) {
     const code = sample.codes?.[plan.entry] ?? OWN_CODES[plan.entry] ?? plan.result;
