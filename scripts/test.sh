@@ -2,9 +2,12 @@
 # npm test: set-up, build, the C++ units (ctest), then the JS suite (node --test).
 # `test.sh asan` runs the same suite on the AddressSanitizer + UBSan build,
 # with the sanitizer runtime preloaded into every sandboxed node process.
+# Test files given after the flavour run alone, without the C++ units
+# (`test.sh asan test/sweep.test.js`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
+shift || true
 bash scripts/build.sh "$flavour"
 
 dir=build
@@ -19,5 +22,9 @@ if [ "$flavour" = asan ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 
-ctest --test-dir "$dir" --output-on-failure
-node --test test/*.test.js
+if (($#)); then
+  node --test "$@"
+else
+  ctest --test-dir "$dir" --output-on-failure
+  node --test test/*.test.js
+fi

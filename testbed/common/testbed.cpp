@@ -293,10 +293,13 @@ bool journal_on() {
   return on;
 }
 
+// The fault of an entry point: its own, else the library's "*" fault, which
+// stands for every entry point that has none of its own.
 const json* fault_of(const json& state, const char* entry) {
   auto faults = state.find("faults");
   if (faults == state.end() || !faults->is_object()) return nullptr;
   auto fault = faults->find(entry);
+  if (fault == faults->end()) fault = faults->find("*");
   if (fault == faults->end() || !fault->is_object()) return nullptr;
   return &*fault;
 }

@@ -12,7 +12,9 @@
 // "result" is returned instead of the call's own answer; "call" (1-based)
 // limits the fault to that call of the entry point, counted over every
 // process of the sandbox (without it: every call); "delayMs" makes the call
-// wait first.
+// wait first. A fault under "*" applies to every entry point of the library
+// that has no fault of its own: {"*": {"call": 0}} counts every call in the
+// state (so that a later fault can name any call by number) and fails none.
 //
 // Cost: a process parses a state file once and again only when the file has
 // changed; a call that changes nothing writes nothing. Calls are counted in

@@ -158,6 +158,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetDevicePoolsV2(const char* name, hrpt_p
 
 extern "C" TESTBED_EXPORT int32_t HRPT_PartTypeToString(uint32_t type, char* out) {
   testbed::Call call(kLibrary, "HRPT_PartTypeToString", {{"type", type}});
+  if (auto injected = call.injected()) return call.finish(*injected);
   const char* name = type == 0x83 ? "Linux" : type == 0x82 ? "Linux swap" : type == 0xfd ? "Linux raid autodetect"
                    : type == 0x8e ? "Linux LVM" : type == 0xef ? "EFI System" : type == 0x69 ? "PVF" : "Unknown";
   if (out != nullptr) snprintf(out, HRPT_PART_TYPE_SIZE, "%s", name);
