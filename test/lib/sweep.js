@@ -92,10 +92,28 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
     try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return fallback; }
   };
   const fn = addon(sample.deliverable)[sample.sphere];
+  // Each stand-in's state as the sandbox started, with the plan's fault (if
+  // any) and every call counted from 0.
+  function arm(plan) {
+    for (const lib of libraries) {
+      const file = path.join(stateDir, `${lib}.json`);
+      // The file-system module's state holds its open keys: kept as it is.
+      const start = JSON.parse(initial[lib] || '{}');
+      const state = lib === 'zapi' ? readJson(file, {}) : start;
+      const faults = { ...(start.faults ?? {}), '*': { call: 0 } };
+      if (plan && plan.library === lib) faults[plan.entry] = plan.every ? { result: plan.result } : { result: plan.result, call: plan.call };
+      state.faults = faults;
+      delete state.calls;
+      fs.writeFileSync(file, JSON.stringify(state));
+    }
+  }
   // Requests made first, whose answers give values the sample's request
   // names with {"$answer": [request number, key or {field: value}, ...]}
   // (made a BigInt with "bigint": true): the ZIDs of a listing, say.
+  // Every call of theirs is counted in the state, as in the runs: a count
+  // kept in a stand-in's memory would carry over into the runs' call numbers.
   const earlier = [];
+  if (sample.before?.length) arm(null);
   for (const r of sample.before ?? []) earlier.push(await fn(revive(r)));
   const fill = (value) => {
     if (Array.isArray(value)) return value.map(fill);
@@ -113,17 +131,7 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
   };
   const request = fill(revive(sample.request));
   const once = async (plan) => {
-    for (const lib of libraries) {
-      const file = path.join(stateDir, `${lib}.json`);
-      // The file-system module's state holds its open keys: kept as it is.
-      const start = JSON.parse(initial[lib] || '{}');
-      const state = lib === 'zapi' ? readJson(file, {}) : start;
-      const faults = { ...(start.faults ?? {}), '*': { call: 0 } };
-      if (plan && plan.library === lib) faults[plan.entry] = plan.every ? { result: plan.result } : { result: plan.result, call: plan.call };
-      state.faults = faults;
-      delete state.calls;
-      fs.writeFileSync(file, JSON.stringify(state));
-    }
+    arm(plan);
     for (const f of fs.existsSync(journalDir) ? fs.readdirSync(journalDir) : []) if (f.endsWith('.jsonl')) fs.rmSync(path.join(journalDir, f));
     const openBefore = readJson(path.join(stateDir, 'zapi.json'), {}).openKeys ?? 0;
     const answer = await fn(request);
