@@ -29,6 +29,7 @@
 #include "log.h"
 #include "operations.h"
 #include "owned.h"
+#include "records.h"
 #include "text.h"
 
 namespace {
@@ -38,7 +39,6 @@ constexpr size_t kMountLineSize = 4096;
 constexpr const char* kJunctionPrefix = "/../junction";
 constexpr size_t kJunctionPrefixLength = 12;
 constexpr size_t kLinkTargetLength = 21;  // bytes of a link's target read to tell a junction
-constexpr size_t kNameLimit = 767;        // bytes of an entry's UTF-8 name
 constexpr uint32_t kOpenToBrowse = 16;    // rights zOpen asks for
 constexpr uint64_t kDirectoryMask = 1;
 constexpr uint64_t kEntryMask = 83;
@@ -238,25 +238,6 @@ bool open_keys(OperationsData* d, uint32_t uid, ZKey* root, ZKey* folder, uint8_
 
 // ---- entries -------------------------------------------------------------------------
 
-// The entry's UTF-16 name as UTF-8 (at most 767 bytes) into name; false
-// when the name does not lie within the record or is longer.
-bool entry_name(const uint8_t* record, char (&name)[kNameLimit + 1]) {
-  constexpr size_t kUnits = ZINFO_BROWSE_SIZE / 2;
-  const uint32_t at = get_at<uint32_t>(record, ZINFO_NAME_AT);
-  if (at >= ZINFO_BROWSE_SIZE) return false;
-  uint16_t units[kUnits + 1];
-  size_t n = 0;
-  for (size_t offset = at; offset + 2 <= ZINFO_BROWSE_SIZE; offset += 2, ++n)
-    if ((units[n] = get_at<uint16_t>(record, offset)) == 0) break;
-  if (n == kUnits || at + 2 * n + 2 > ZINFO_BROWSE_SIZE) return false;  // no terminator within the record
-  units[n] = 0;
-  char utf8[3 * kUnits + 1];
-  const int length = convert_unicode_to_utf8(units, utf8);
-  if (length < 0 || static_cast<size_t>(length) > kNameLimit) return false;
-  memcpy(name, utf8, static_cast<size_t>(length) + 1);
-  return true;
-}
-
 enum class Kind { file, folder, junction, left_out };
 
 // A possible junction is told apart by its link: a link whose target begins
@@ -396,8 +377,8 @@ void ff_browse(napi_env, void* raw) {
                                        record, &next);
       if (status != 0) return enumeration_ended(d, status);
       cookie = next;
-      char name[kNameLimit + 1];
-      if (!entry_name(record, name)) return name_failure(d, kErrBrowseUtf8), false;
+      char name[ZINFO_NAME_LIMIT + 1];
+      if (!zinfo_entry_name(record, name)) return name_failure(d, kErrBrowseUtf8), false;
       const uint32_t attributes = get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT);
       const Kind kind = get_fileobject_type(d, attributes, folder_path, name);
       if (kind == Kind::left_out) continue;
@@ -424,8 +405,8 @@ void ff_browse_by_pattern(napi_env, void* raw) {
       const STATUS status = zWildRead(folder, ZAPI_CHARFMT_UTF8, 0, d->pattern, kAllEntries, kEntryMask,
                                       ZINFO_BROWSE_SIZE, ZINFO_VERSION, record);
       if (status != 0) return enumeration_ended(d, status);
-      char name[kNameLimit + 1];
-      if (!entry_name(record, name)) return name_failure(d, kErrPatternUtf8), false;
+      char name[ZINFO_NAME_LIMIT + 1];
+      if (!zinfo_entry_name(record, name)) return name_failure(d, kErrPatternUtf8), false;
       const uint32_t type =
           get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY ? FF_TYPE_FOLDER : FF_TYPE_FILE;
       Name owner;
