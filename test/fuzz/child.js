@@ -101,6 +101,10 @@ function timeout(promise, ms) {
   ]);
 }
 
+// How the calls were answered, per sphere: no Promise, refused on the JS
+// thread, failed in the work, succeeded.
+const outcomes = { undefined: 0, refused: 0, failed: 0, succeeded: 0 };
+
 // One call of a sphere with the request a spec describes: null when every
 // invariant holds, else what broke.
 async function check(fn, spec) {
@@ -126,6 +130,7 @@ async function check(fn, spec) {
   if (r === undefined) {
     if (types.length) return `answered undefined after creating work (${types.join(', ')})`;
     if (calls.length) return `answered undefined after library calls: ${calls.join(', ')}`;
+    ++outcomes.undefined;
     return null;
   }
   if (!(r instanceof Promise)) return `returned ${typeof r}, neither undefined nor a Promise`;
@@ -140,7 +145,8 @@ async function check(fn, spec) {
   if (types.includes(ERROR_RESOURCE)) {
     if (env.status !== 'failure') return 'refused on the JS thread, yet answered success';
     if (calls.length) return `refused (${env.error.errorCode}) after library calls: ${calls.join(', ')}`;
-  }
+    ++outcomes.refused;
+  } else ++outcomes[env.status === 'success' ? 'succeeded' : 'failed'];
   return null;
 }
 
@@ -152,6 +158,7 @@ process.on('unhandledRejection', (e) => { unexpected = `unhandled rejection: ${e
 async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
   const arb = request(sphere, dict);
   const specs = fc.sample(arb, { seed, numRuns: requests });
+  for (const k of Object.keys(outcomes)) outcomes[k] = 0;
   const started = Date.now();
   const failures = [];
   const slowest = { ms: 0, i: -1 };
@@ -182,7 +189,7 @@ async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
     const shrunk = result.counterexample ? result.counterexample[0] : specs[i];
     emit({ event: 'failure', sphere: sphere.name, i, spec: shrunk, message: (await check(fn, shrunk)) ?? message, original: message });
   }
-  emit({ event: 'end', sphere: sphere.name, requests: specs.length, failures: failures.length, ms: Date.now() - started, slowest });
+  emit({ event: 'end', sphere: sphere.name, requests: specs.length, failures: failures.length, ms: Date.now() - started, slowest, outcomes: { ...outcomes } });
 }
 
 async function main() {

@@ -121,7 +121,7 @@ function request(sphere, dict) {
     const base = { ...sphere.identity, ...op.request };
     const entry = (k) =>
       fc.oneof(
-        { weight: k in base ? 8 : 1, arbitrary: fc.constant(k in base ? ['keep'] : ['absent']) },
+        { weight: k in base ? 24 : 1, arbitrary: fc.constant(k in base ? ['keep'] : ['absent']) },
         { weight: 1, arbitrary: fc.constant(['absent']) },
         { weight: 3, arbitrary: anyValue.map((v) => ['set', v]) },
       );

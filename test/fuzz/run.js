@@ -108,7 +108,8 @@ async function fuzzDeliverable(deliverable, options, log) {
     } else if (e.event === 'failure') {
       failures.push({ deliverable, sphere: e.sphere, message: e.message, spec: e.spec });
     } else if (e.event === 'end') {
-      log(`${deliverable}.${e.sphere}: ${e.requests} requests in ${(e.ms / 1000).toFixed(1)} s, ${e.failures} failed, slowest ${e.slowest.ms} ms`);
+      const o = e.outcomes;
+      log(`${deliverable}.${e.sphere}: ${e.requests} requests in ${(e.ms / 1000).toFixed(1)} s (${o.undefined} undefined, ${o.refused} refused on the JS thread, ${o.failed} failed in the work, ${o.succeeded} succeeded), ${e.failures} broke an invariant, slowest ${e.slowest.ms} ms`);
     }
   });
   if (died(result)) {

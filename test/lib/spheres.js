@@ -8,6 +8,7 @@
 // operation is found the day its row is registered.
 //
 // Runs inside a testbed sandbox (it calls the add-ons).
+const asyncHooks = require('node:async_hooks');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -17,6 +18,12 @@ const BUILD = path.resolve(ROOT, process.env.VRA_BUILD_DIR || 'build');
 // Codes probed for each sphere; the known ones lie well inside.
 const PROBE_CODES = { from: -1, to: 4096 };
 const MISSING = 40016; // a required key is absent
+const ERROR_RESOURCE = 'Deferred promise from async work item for NAPI'; // the lifecycle's error path
+
+// Whether a call was refused on the JS thread (by a reader): its Promise
+// comes from the error path's work item.
+let created = null;
+const hook = asyncHooks.createHook({ init(id, type) { if (created) created.push(type); } });
 
 // The built add-ons, by name.
 function deliverables() {
@@ -53,7 +60,7 @@ function dictionary() {
     const isKeyTable = path.basename(file) === 'keys.cpp';
     for (const s of literals(file)) {
       if (/^[a-z][A-Za-z0-9]{0,40}$/.test(s) && isKeyTable) keys.add(s);
-      else if (/^[A-Za-z_@.[][\w .:@=,\]\\/-]{0,60}$/.test(s) && !s.includes('%')) values.add(s);
+      if (/^[A-Za-z_@.[][\w .:@=,\]\\/-]{0,60}$/.test(s) && !s.includes('%')) values.add(s);
     }
   }
   // The sample server's names and identities: strings of its state files.
@@ -78,6 +85,8 @@ function dictionary() {
 // objects and arrays it hands out) into `seen`.
 function recording(target, seen) {
   if (target === null || typeof target !== 'object') return target;
+  // An array stays an array (a Proxy of one is not), its elements recorded.
+  if (Array.isArray(target)) return target.map((e) => recording(e, seen));
   return new Proxy(target, {
     get(t, k, r) {
       if (typeof k === 'string') seen.add(k);
@@ -94,17 +103,34 @@ function recording(target, seen) {
   });
 }
 
-// One call: undefined, or the envelope the Promise resolves with.
+// One call: undefined, or the envelope the Promise resolves with (its
+// `refused` property says whether the JS thread refused it).
 async function answer(fn, request) {
-  const r = request === undefined ? fn() : fn(request);
-  return r === undefined ? undefined : await r;
+  hook.enable();
+  created = [];
+  let r;
+  try {
+    r = request === undefined ? fn() : fn(request);
+  } finally {
+    hook.disable();
+  }
+  const refused = created.includes(ERROR_RESOURCE);
+  created = null;
+  if (r === undefined) return undefined;
+  const env = await r;
+  if (env && typeof env === 'object') Object.defineProperty(env, 'refused', { value: refused });
+  return env;
 }
 
 // Values to try for a key a reader wants, in order: the sample's values for
 // that key name, then one of each type.
+// that key name, then one of each type, then the words of the system's
+// vocabulary, alone and as a one-element list (flag names, states, types).
 function candidates(key, dict, sampleValues) {
   const named = sampleValues.get(key) ?? [];
-  return [...named, 'x', dict.values.find((v) => v.startsWith('cn=')) ?? 'cn=x', 1, true, 1n, ['x'], [{}], {}, '1'];
+  const words = dict.values.filter((v) => v.length <= 40 && !v.startsWith('@@'));
+  return [...named, 'x', dict.values.find((v) => v.startsWith('cn=')) ?? 'cn=x', 1, true, 1n, ['x'], [{}], {}, '1',
+    ...words.flatMap((w) => [w, [w]])];
 }
 
 // Names in the sample's state by the key that holds them ({"dn": [...]}).
@@ -114,20 +140,24 @@ function sampleValuesByKey() {
     if (!out.has(k)) out.set(k, []);
     if (!out.get(k).includes(v)) out.get(k).push(v);
   };
+  // The supervisor's record first: requests that get past identity reach
+  // the work.
+  const isAdmin = (o) => Object.values(o).some((w) => typeof w === 'string' && /admin/i.test(w));
+  const records = [];
   const walk = (v) => {
     if (Array.isArray(v)) v.forEach(walk);
-    else if (v && typeof v === 'object')
-      for (const [k, w] of Object.entries(v)) {
-        if (typeof w === 'string' || typeof w === 'boolean') add(k, w);
-        else walk(w);
-      }
+    else if (v && typeof v === 'object') {
+      records.push(v);
+      for (const w of Object.values(v)) if (w && typeof w === 'object') walk(w);
+    }
   };
   const state = path.join(ROOT, 'testbed/sample/state');
   for (const f of fs.readdirSync(state)) {
     if (f.endsWith('.json')) walk(JSON.parse(fs.readFileSync(path.join(state, f), 'utf8')));
   }
-  // The supervisor first: requests that get past identity reach the work.
-  for (const list of out.values()) list.sort((a, b) => (/admin/i.test(b) ? 1 : 0) - (/admin/i.test(a) ? 1 : 0));
+  records.sort((a, b) => isAdmin(b) - isAdmin(a));
+  for (const o of records)
+    for (const [k, w] of Object.entries(o)) if (typeof w === 'string' || typeof w === 'boolean') add(k, w);
   return out;
 }
 
@@ -135,19 +165,25 @@ function sampleValuesByKey() {
 // "required key missing" failure names the key (or, in a sphere that words
 // it without args, the last key looked up), and a failure naming a present
 // key asks for the next candidate value. Returns {request, seen}.
-async function learnRequest(fn, base, dict, sampleValues, { budget = 48 } = {}) {
+async function learnRequest(fn, base, dict, sampleValues, { budget = 1500 } = {}) {
   const request = { ...base };
   const seen = new Set();
   const tried = new Map();
+  const lists = new Map();
   for (let i = 0; i < budget; ++i) {
     const order = [];
     const env = await answer(fn, recording(request, { add: (k) => (seen.add(k), order.push(k)) }));
     if (env === undefined || env.status !== 'failure' || !env.error) break;
+    // The key the failure names, or else the last one the reader looked up
+    // (a sphere may word a failure without args); only a key the reader
+    // looked up (args may name the object instead).
     let key = env.error.args;
-    if (!key && env.error.errorCode === MISSING) key = order.filter((k) => !(k in request)).pop();
-    // Only a key the reader looked up (args may name the object instead).
+    if (!key && env.refused)
+      key = order.filter((k) => (env.error.errorCode === MISSING) !== k in request).pop();
     if (typeof key !== 'string' || key === 'operation' || !order.includes(key)) break;
-    const list = candidates(key, dict, sampleValues);
+    let list = lists.get(key) ?? lists.set(key, candidates(key, dict, sampleValues)).get(key);
+    // A failure of the work itself: a few values, not the whole vocabulary.
+    if (!env.refused) list = list.slice(0, 12);
     const n = tried.get(key) ?? (key in request ? 1 : 0);
     if (n >= list.length) break;
     tried.set(key, n + 1);
