@@ -127,10 +127,21 @@ async function answer(fn, request) {
 // that key name, then one of each type, then the words of the system's
 // vocabulary, alone and as a one-element list (flag names, states, types).
 function candidates(key, dict, sampleValues) {
-  const named = sampleValues.get(key) ?? [];
+  const named = [...(/path/i.test(key) ? samplePaths() : []), ...(sampleValues.get(key) ?? [])];
   const words = dict.values.filter((v) => v.length <= 40 && !v.startsWith('@@'));
-  return [...named, 'x', dict.values.find((v) => v.startsWith('cn=')) ?? 'cn=x', 1, true, 1n, ['x'], [{}], {}, '1',
-    ...words.flatMap((w) => [w, [w]])];
+  return [...named, 'x', dict.values.find((v) => v.startsWith('cn=')) ?? 'cn=x', 1, true, 1n, 0, 1000, 60000, 2 ** 31 - 1,
+    ['x'], [{}], {}, '1', ...words.flatMap((w) => [w, [w]])];
+}
+
+// Paths into the sample server's volumes, in the forms requests give them.
+function samplePaths() {
+  const volumes = path.join(ROOT, 'testbed/sample/volumes');
+  const out = [];
+  for (const v of fs.readdirSync(volumes)) {
+    for (const e of fs.readdirSync(path.join(volumes, v)).slice(0, 2)) out.push(`${v}:\\${e}`, `/media/pvf/${v}/${e}`);
+    out.push(`${v}:`);
+  }
+  return out;
 }
 
 // Names in the sample's state by the key that holds them ({"dn": [...]}).
