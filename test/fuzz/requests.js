@@ -39,8 +39,9 @@ function text(dict) {
   );
 }
 
-// Any value, nested at most `depth` levels.
-function value(dict, depth = 2) {
+// Any value, nested at most `depth` levels; objects mostly with the given
+// key names (a row's own: the keys of the objects its lists hold).
+function value(dict, depth = 2, keys = dict.keys) {
   // Elements of the long arrays: small, so that an array stays small in memory.
   const light = fc.oneof(
     (dict.values.length ? fc.constantFrom(...dict.values) : fc.string({ maxLength: 8 })).map((v) => ({ t: 'str', v })),
@@ -64,18 +65,21 @@ function value(dict, depth = 2) {
     },
   );
   if (depth <= 0) return leaf;
-  const inner = value(dict, depth - 1);
+  const inner = value(dict, depth - 1, keys);
   return fc.oneof(
     { weight: 6, arbitrary: leaf },
     { weight: 1, arbitrary: fc.array(inner, { maxLength: 4 }).map((items) => ({ t: 'arr', items })) },
-    { weight: 1, arbitrary: object(dict, inner) },
+    { weight: 1, arbitrary: fc.array(object(dict, inner, keys), { minLength: 1, maxLength: 3 }).map((items) => ({ t: 'arr', items })) },
+    { weight: 1, arbitrary: object(dict, inner, keys) },
     { weight: 1, arbitrary: fc.record({ t: fc.constant('bigarr'), n: fc.constantFrom(2, 17, 257, 4097), of: light }) },
   );
 }
 
-function object(dict, inner) {
-  const key = dict.keys.length ? fc.oneof(fc.constantFrom(...dict.keys), fc.string({ maxLength: 6 })) : fc.string();
-  return fc.array(fc.tuple(key, inner), { maxLength: 4 }).map((props) => ({ t: 'obj', props }));
+function object(dict, inner, keys = dict.keys) {
+  const arms = [{ weight: 1, arbitrary: fc.string({ maxLength: 6 }) }];
+  if (keys.length) arms.push({ weight: 6, arbitrary: fc.constantFrom(...keys) });
+  if (dict.keys.length) arms.push({ weight: 1, arbitrary: fc.constantFrom(...dict.keys) });
+  return fc.array(fc.tuple(fc.oneof(...arms), inner), { maxLength: 4 }).map((props) => ({ t: 'obj', props }));
 }
 
 // A learned request value as a spec (learned values are plain JSON or BigInt).
@@ -100,7 +104,8 @@ function request(sphere, dict) {
   const around = [...new Set([-1, 0, 99, 2 ** 31 - 1, -(2 ** 31), ...known.flatMap((c) => [c - 1, c + 1])])].filter(
     (c) => !known.includes(c),
   );
-  const anyValue = value(dict);
+  const anyValueOfSphere = value(dict);
+  const anyValue = anyValueOfSphere;
   const operationValue = (code) =>
     fc.oneof(
       { weight: 12, arbitrary: fc.constant({ t: 'num', v: code }) },
@@ -119,6 +124,7 @@ function request(sphere, dict) {
       (k) => k !== 'operation',
     );
     const base = { ...sphere.identity, ...op.request };
+    const anyValue = op.keys.length ? value(dict, 2, op.keys) : anyValueOfSphere;
     const entry = (k) =>
       fc.oneof(
         { weight: k in base ? 24 : 1, arbitrary: fc.constant(k in base ? ['keep'] : ['absent']) },

@@ -78,6 +78,7 @@ function dictionary() {
     }
   }
   for (const v of fs.readdirSync(path.join(sample, 'volumes'))) values.add(v);
+  for (const p of samplePaths()) values.add(p);
   return { keys: [...keys].sort(), values: [...values].sort() };
 }
 
