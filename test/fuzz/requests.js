@@ -104,8 +104,7 @@ function request(sphere, dict) {
   const around = [...new Set([-1, 0, 99, 2 ** 31 - 1, -(2 ** 31), ...known.flatMap((c) => [c - 1, c + 1])])].filter(
     (c) => !known.includes(c),
   );
-  const anyValueOfSphere = value(dict);
-  const anyValue = anyValueOfSphere;
+  const anyValue = value(dict);
   const operationValue = (code) =>
     fc.oneof(
       { weight: 12, arbitrary: fc.constant({ t: 'num', v: code }) },
@@ -124,19 +123,19 @@ function request(sphere, dict) {
       (k) => k !== 'operation',
     );
     const base = { ...sphere.identity, ...op.request };
-    const anyValue = op.keys.length ? value(dict, 2, op.keys) : anyValueOfSphere;
+    const rowValue = op.keys.length ? value(dict, 2, op.keys) : anyValue;
     const entry = (k) =>
       fc.oneof(
         { weight: k in base ? 24 : 1, arbitrary: fc.constant(k in base ? ['keep'] : ['absent']) },
         { weight: 1, arbitrary: fc.constant(['absent']) },
-        { weight: 3, arbitrary: anyValue.map((v) => ['set', v]) },
+        { weight: 3, arbitrary: rowValue.map((v) => ['set', v]) },
       );
     return fc.record({
       t: fc.constant('req'),
       code: fc.constant(op.code),
       operation: operationValue(op.code),
       keys: fc.tuple(...keys.map(entry)).map((e) => keys.map((k, i) => [k, e[i]])),
-      extra: fc.array(fc.tuple(dict.keys.length ? fc.constantFrom(...dict.keys) : fc.string(), anyValue), { maxLength: 2 }),
+      extra: fc.array(fc.tuple(dict.keys.length ? fc.constantFrom(...dict.keys) : fc.string(), rowValue), { maxLength: 2 }),
       wrap: fc.constantFrom('plain', 'plain', 'plain', 'plain', 'plain', 'plain', 'proxy', 'getter', 'proto', 'frozen'),
     }).map((r) => ({ ...r, base: Object.fromEntries(keys.filter((k) => k in base).map((k) => [k, specOf(base[k])])) }));
   };
