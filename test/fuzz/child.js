@@ -107,7 +107,7 @@ const outcomes = { undefined: 0, refused: 0, failed: 0, succeeded: 0 };
 
 // One call of a sphere with the request a spec describes: null when every
 // invariant holds, else what broke.
-async function check(fn, spec) {
+async function check(fn, spec, known = new Set()) {
   let value;
   try {
     value = build(spec);
@@ -128,6 +128,9 @@ async function check(fn, spec) {
   const calls = callsOnThisThread(before, journalSizes());
   if (threw !== undefined) return `threw into JS: ${threw && threw.stack ? threw.stack.split('\n')[0] : String(threw)}`;
   if (r === undefined) {
+    // Only an operation the sphere does not know goes without a Promise.
+    if (spec.t === 'req' && spec.operation.t === 'num' && known.has(spec.operation.v))
+      return `operation ${spec.operation.v}, which the sphere knows, answered undefined`;
     if (types.length) return `answered undefined after creating work (${types.join(', ')})`;
     if (calls.length) return `answered undefined after library calls: ${calls.join(', ')}`;
     ++outcomes.undefined;
@@ -157,6 +160,7 @@ process.on('unhandledRejection', (e) => { unexpected = `unhandled rejection: ${e
 
 async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
   const arb = request(sphere, dict);
+  const known = new Set(sphere.operations.map((o) => o.code));
   const specs = fc.sample(arb, { seed, numRuns: requests });
   for (const k of Object.keys(outcomes)) outcomes[k] = 0;
   const started = Date.now();
@@ -168,7 +172,7 @@ async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
       const i = next++;
       emit({ event: 'call', sphere: sphere.name, i, spec: specs[i] });
       const t = Date.now();
-      const message = await check(fn, specs[i]);
+      const message = await check(fn, specs[i], known);
       const ms = Date.now() - t;
       if (ms > slowest.ms) Object.assign(slowest, { ms, i });
       if (message) failures.push({ i, message });
@@ -183,11 +187,11 @@ async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
     if (kinds.has(kind)) continue;
     kinds.add(kind);
     const result = await fc.check(
-      fc.asyncProperty(arb, async (spec) => (await check(fn, spec)) === null),
+      fc.asyncProperty(arb, async (spec) => (await check(fn, spec, known)) === null),
       { seed, path: String(i), interruptAfterTimeLimit: SHRINK_MS, markInterruptAsFailure: false },
     );
     const shrunk = result.counterexample ? result.counterexample[0] : specs[i];
-    emit({ event: 'failure', sphere: sphere.name, i, spec: shrunk, message: (await check(fn, shrunk)) ?? message, original: message });
+    emit({ event: 'failure', sphere: sphere.name, i, spec: shrunk, message: (await check(fn, shrunk, known)) ?? message, original: message });
   }
   emit({ event: 'end', sphere: sphere.name, requests: specs.length, failures: failures.length, ms: Date.now() - started, slowest, outcomes: { ...outcomes } });
 }
