@@ -101,6 +101,11 @@ int convert_utf8_to_unicode(const char* text, void* buffer, size_t size) {
       if (next < 0x80 || next > 0xBF) return fail();
       code = code << 6 | (next & 0x3F);
     }
+    // One form per character: an overlong form (a NUL as C0 80, '/' as
+    // C0 AF) would turn text that was checked into other characters, and a
+    // surrogate is no character of its own.
+    if ((extra == 1 && code < 0x80) || (extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))))
+      return fail();
     if (extra == 3) {
       if (code < 0x10000 || code > 0x10FFFF) return fail();
       if (count + 2 > capacity) return fail();

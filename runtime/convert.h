@@ -24,8 +24,9 @@ int validate_ipv4(const char* text);
 // UTF-8 text into little-endian UTF-16 units in a buffer of size bytes,
 // terminated by a 0x0000 unit. A character outside the basic plane becomes a
 // surrogate pair. Returns the number of units written (terminator excluded),
-// or -1 for a null argument, a size below 2, an invalid sequence or a buffer
-// too small (the units decoded so far are then terminated).
+// or -1 for a null argument, a size below 2, an invalid sequence (overlong
+// forms and encoded surrogates included) or a buffer too small (the units
+// decoded so far are then terminated).
 int convert_utf8_to_unicode(const char* text, void* buffer, size_t size);
 
 // Little-endian UTF-16 units up to a 0x0000 unit into UTF-8, terminated. A

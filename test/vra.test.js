@@ -23,6 +23,12 @@ test('vra call: answers, exit status and messages', () => {
     { args: ['call', 'versions', 'no_sphere', '{}'], status: 2, err: /unknown sphere 'no_sphere' of versions \(spheres: version_sphere\)/ },
     { args: ['call', 'nothing', 'version_sphere', '{}'], status: 2, err: /unknown deliverable 'nothing' \(built: .*versions/ },
     { args: ['call', '../build/Release/versions', 'version_sphere', '{}'], status: 2, err: /unknown deliverable/ },
+    // --js: requests JSON cannot say (a BigInt operation is no number: the row is not chosen)
+    { args: ['call', '--js', 'versions', 'version_sphere', '{operation: 1001, storageVersion: new Boolean(true)}'], status: 0, out: /"operation": "GetVersionDetails"/ },
+    { args: ['call', '--js', 'versions', 'version_sphere', '{operation: 1001n}'], status: 2, out: /^undefined\n$/ },
+    { args: ['call', '--js', 'versions', 'version_sphere', "new Proxy({}, {get() { throw new Error('trap'); }})"], status: 1, out: /"errorCode": 40002/ },
+    { args: ['call', '--js', 'versions', 'version_sphere', '{operation: '], status: 2, err: /request expression does not evaluate/ },
+    { args: ['call', '--js', 'versions', 'version_sphere'], status: 2, err: /--js <deliverable> <sphere> EXPRESSION/ },
     { args: ['frobnicate'], status: 2, err: /unknown command 'frobnicate'/ },
     { args: [], status: 2, err: /usage: vra call/ },
   ];

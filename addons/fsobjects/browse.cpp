@@ -29,6 +29,7 @@
 #include "log.h"
 #include "operations.h"
 #include "owned.h"
+#include "records.h"
 #include "text.h"
 
 namespace {
@@ -376,8 +377,8 @@ void ff_browse(napi_env, void* raw) {
                                        record, &next);
       if (status != 0) return enumeration_ended(d, status);
       cookie = next;
-      char name[FF_NAME_SIZE];
-      if (!record_name(record, ZINFO_BROWSE_SIZE, name)) return name_failure(d, kErrBrowseUtf8), false;
+      char name[ZINFO_NAME_LIMIT + 1];
+      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return name_failure(d, kErrBrowseUtf8), false;
       const uint32_t attributes = get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT);
       const Kind kind = get_fileobject_type(d, attributes, folder_path, name);
       if (kind == Kind::left_out) continue;
@@ -404,8 +405,8 @@ void ff_browse_by_pattern(napi_env, void* raw) {
       const STATUS status = zWildRead(folder, ZAPI_CHARFMT_UTF8, 0, d->pattern, kAllEntries, kEntryMask,
                                       ZINFO_BROWSE_SIZE, ZINFO_VERSION, record);
       if (status != 0) return enumeration_ended(d, status);
-      char name[FF_NAME_SIZE];
-      if (!record_name(record, ZINFO_BROWSE_SIZE, name)) return name_failure(d, kErrPatternUtf8), false;
+      char name[ZINFO_NAME_LIMIT + 1];
+      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return name_failure(d, kErrPatternUtf8), false;
       const uint32_t type =
           get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY ? FF_TYPE_FOLDER : FF_TYPE_FILE;
       Name owner;

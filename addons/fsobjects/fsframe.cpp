@@ -106,24 +106,6 @@ int ff_read_name_space(napi_env env, napi_value request, InstanceData* d, uint32
   return ff_refuse(d, FF_ERR_NAME_SPACE, 2, ns_key, "%s", "Invalid namespace specified");
 }
 
-bool record_name(const uint8_t* record, size_t size, char (&name)[FF_NAME_SIZE]) {
-  constexpr size_t kUnits = ZINFO_BROWSE_SIZE / 2;  // the largest record read
-  if (size > ZINFO_BROWSE_SIZE) return false;
-  const uint32_t at = get_at<uint32_t>(record, ZINFO_NAME_AT);
-  if (at >= size) return false;
-  uint16_t units[kUnits + 1];
-  size_t n = 0;
-  for (size_t offset = at; offset + 2 <= size; offset += 2, ++n)
-    if ((units[n] = get_at<uint16_t>(record, offset)) == 0) break;
-  if (at + 2 * n + 2 > size) return false;  // no terminator within the record
-  units[n] = 0;
-  char utf8[3 * kUnits + 1];
-  const int length = convert_unicode_to_utf8(units, utf8);
-  if (length < 0 || static_cast<size_t>(length) >= FF_NAME_SIZE) return false;
-  memcpy(name, utf8, static_cast<size_t>(length) + 1);
-  return true;
-}
-
 int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out) {
   return by_sid ? get_fdn_by_sid(sid, out) : get_fdn_by_guid(guid, out);
 }

@@ -12,6 +12,7 @@
 
 #include "owned.h"
 #include "reader.h"
+#include "records.h"
 #include "sphere.h"
 #include "zapi.h"
 
@@ -51,11 +52,9 @@ void put_at(uint8_t* record, size_t offset, T v) {
   memcpy(record + offset, &v, sizeof v);
 }
 
-// An entry's UTF-16 name (at the offset the record holds at 116) as UTF-8
-// of at most 767 bytes; false when the name does not lie within the
-// record's size bytes or is longer.
-constexpr size_t FF_NAME_SIZE = 768;
-bool record_name(const uint8_t* record, size_t size, char (&name)[FF_NAME_SIZE]);
+// An entry's name as UTF-8 of at most 767 bytes: the file system's records
+// are read with zinfo_entry_name.
+constexpr size_t FF_NAME_SIZE = ZINFO_NAME_LIMIT + 1;
 
 // A key of the file system, closed when the scope ends.
 struct ZKey {

@@ -378,7 +378,7 @@ STATUS ff_fetch_deleted_fo_information(Key_t folder, uint32_t name_space, uint64
   key->open = true;
   if (STATUS status = zGetInfo(key->key, kDeletedInfoMask, ZINFO_SIZE, ZINFO_VERSION, record)) return status;
   char name[FF_NAME_SIZE];
-  if (!record_name(record, ZINFO_SIZE, name)) return kErrName;
+  if (!zinfo_entry_name(record, ZINFO_SIZE, name)) return kErrName;
   if (strcmp(name, expected) == 0) return 0;
   VRA_LOG_ERROR("Specified name doesn't exist for the given zid/inode: %s - %s, zid/inode: %llu", expected, name,
                 static_cast<unsigned long long>(zid));
@@ -442,7 +442,7 @@ bool walk_deleted_path(OperationsData* d, ZKey* current, uint8_t* record) {
       return false;
     }
     char name[FF_NAME_SIZE];
-    if (!record_name(record, ZINFO_SIZE, name)) {
+    if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
       ff_fail(d, kErrName, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
       return false;
     }
@@ -478,7 +478,7 @@ bool list_deleted(OperationsData* d, Key_t folder, uint8_t* record, JsonText& li
     }
     cookie = next;
     char name[FF_NAME_SIZE];
-    if (!record_name(record, ZINFO_SIZE, name)) {
+    if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
       ff_fail(d, kErrName, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
       return false;
     }
@@ -631,7 +631,7 @@ void recover_level(const Salvage& s, const Pending& folder, uint8_t* record, std
     if (status != 0) break;
     cookie = next;
     char name[FF_NAME_SIZE];
-    if (!record_name(record, ZINFO_SIZE, name)) {
+    if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
       *result = kErrName;
       continue;
     }

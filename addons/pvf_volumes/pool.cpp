@@ -34,6 +34,7 @@
 #include "log.h"
 #include "owned.h"
 #include "partition.h"
+#include "pvfad.h"
 #include "reader.h"
 #include "spheres.h"
 #include "storage_frame.h"
@@ -1440,7 +1441,6 @@ bool ad_util_call(PoolData* d, Locking locking, int index, const char* descripti
 // line end and one pair of surrounding double quotes taken off. A value that
 // would not fit (at most size - 1 bytes) is refused, never cut. 0 or -1.
 constexpr const char* kPvfadPattern = "/etc/sysconfig/tarvik/pvfad*";
-constexpr char kPvfadContextKey[] = "CONFIG_PVFAD_CONTEXT=";
 
 int get_server_ad_container(char* container, size_t size) {
   std::string path;
@@ -1458,39 +1458,8 @@ int get_server_ad_container(char* container, size_t size) {
     VRA_LOG_ERROR("Failed to open pvfad config file to get server container information due to error %d", errno);
     return -1;
   }
-  constexpr size_t kKeyLength = sizeof kPvfadContextKey - 1;
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t length;
-  int result = -1;
-  bool keyed = false;
-  while ((length = getline(&line, &capacity, file)) >= 0) {
-    if (static_cast<size_t>(length) < kKeyLength || memcmp(line, kPvfadContextKey, kKeyLength) != 0) continue;
-    keyed = true;
-    const char* value = line + kKeyLength;
-    size_t n = static_cast<size_t>(length) - kKeyLength;
-    if (n > 0 && value[n - 1] == '\n') {
-      --n;
-      if (n > 0 && value[n - 1] == '\r') --n;
-    }
-    if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {
-      ++value;
-      n -= 2;
-    }
-    if (memchr(value, '\0', n) != nullptr) {
-      VRA_LOG_ERROR("The server container in %s holds a NUL byte", path.c_str());
-    } else if (n >= size) {
-      VRA_LOG_ERROR("The server container in %s is longer than %zu bytes: %zu", path.c_str(), size - 1, n);
-    } else {
-      memcpy(container, value, n);
-      container[n] = '\0';
-      result = 0;
-    }
-    break;
-  }
-  free(line);
+  const int result = read_pvfad_context(file, path.c_str(), container, size);
   fclose(file);
-  if (!keyed) VRA_LOG_ERROR("No %s line in %s", kPvfadContextKey, path.c_str());
   return result;
 }
 

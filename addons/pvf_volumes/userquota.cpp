@@ -25,6 +25,7 @@
 #include "platform/pvf_quota.h"
 #include "platform/vru.h"
 #include "probes.h"
+#include "quota_value.h"
 #include "reader.h"
 #include "spheres.h"
 #include "storage_frame.h"
@@ -208,23 +209,6 @@ void answer_failure_for(UserQuotaData* d, int index, const char* object) {
   if (d->error_code == 0) return;
   d->error_index = index;
   copy_text(d->args, 64, object);
-}
-
-// The entries a quota attribute's value holds: as many as its header counts,
-// but only whole ones within the value, at most 2048 and none for a negative
-// count.
-int32_t entries_held(const char* name, const uint8_t* value, size_t size) {
-  if (size < sizeof(pvf_quota_header)) return 0;
-  pvf_quota_header header;
-  memcpy(&header, value, sizeof header);
-  const size_t entry = strstr(name, PVF_QUOTA_GUID_LAYOUT_MARK) != nullptr ? sizeof(pvf_quota_guid_entry)
-                                                                         : sizeof(pvf_quota_entry);
-  const size_t whole = (size - sizeof header) / entry;
-  const int32_t held = header.count < 0 ? 0 : static_cast<int32_t>(std::min<size_t>(
-                                                  {static_cast<size_t>(header.count), whole, PVF_QUOTA_LIST_MAX}));
-  if (held != header.count)
-    VRA_LOG_ERROR("Attribute %s counts %d entries, %d of them are read", name, header.count, held);
-  return held;
 }
 
 // The value of a quota attribute, read whole; false with the failure recorded.

@@ -51,6 +51,15 @@ TEST(Utf8ToUtf16, Cases) {
       {"ab\x80", 8, -1, {'a', 'b'}},                         // stray continuation byte
       {"\xC3", 8, -1, {}},                                   // truncated at the terminator
       {"\xE2\x28\xA1", 8, -1, {}},                           // bad continuation
+      {"a\xC0\x80" "b", 8, -1, {'a'}},                     // overlong NUL: the name is not cut at it
+      {"\xC0\xAF", 8, -1, {}},                               // overlong '/'
+      {"\xC1\xBF", 8, -1, {}},                               // overlong 2-byte form of U+007F
+      {"\xE0\x80\xAE", 8, -1, {}},                           // overlong 3-byte '.'
+      {"\xE0\x9F\xBF", 8, -1, {}},                           // overlong 3-byte form of U+07FF
+      {"\xE0\xA0\x80", 8, 1, {0x0800}},                      // the first 3-byte character
+      {"\xED\xA0\x80", 8, -1, {}},                           // an encoded high surrogate
+      {"\xED\xBF\xBF", 8, -1, {}},                           // an encoded low surrogate
+      {"\xEF\xBF\xBF", 8, 1, {0xFFFF}},                      // the last 3-byte character
       {"abcd", 8, -1, {'a', 'b', 'c'}},                      // 8 bytes hold 3 units and the terminator
       {"abc", 1, -1, {}},                                    // size below 2
   };

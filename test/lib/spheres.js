@@ -1,0 +1,241 @@
+'use strict';
+// What the add-ons answer to, found at run time from the add-ons themselves:
+// their spheres (the functions on their exports), each sphere's operation
+// codes (a code the sphere does not know answers undefined), the identity
+// keys it reads before selecting the operation and, per operation, the keys
+// its reader looks at (seen through a recording Proxy) and a value of each
+// that the reader accepts. Nothing here knows a sphere or a row by name: an
+// operation is found the day its row is registered.
+//
+// Runs inside a testbed sandbox (it calls the add-ons).
+const asyncHooks = require('node:async_hooks');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const ROOT = path.resolve(__dirname, '../..');
+const BUILD = path.resolve(ROOT, process.env.VRA_BUILD_DIR || 'build');
+
+// Codes probed for each sphere; the known ones lie well inside.
+const PROBE_CODES = { from: -1, to: 4096 };
+const MISSING = 40016; // a required key is absent
+const ERROR_RESOURCE = 'Deferred promise from async work item for NAPI'; // the lifecycle's error path
+
+// Whether a call was refused on the JS thread (by a reader): its Promise
+// comes from the error path's work item.
+let created = null;
+const hook = asyncHooks.createHook({ init(id, type) { if (created) created.push(type); } });
+
+// The built add-ons, by name.
+function deliverables() {
+  const dir = path.join(BUILD, 'Release');
+  if (!fs.existsSync(dir)) return [];
+  return fs.readdirSync(dir).filter((f) => f.endsWith('.node')).map((f) => f.slice(0, -5)).sort();
+}
+
+function load(deliverable) {
+  return require(path.join(BUILD, 'Release', `${deliverable}.node`));
+}
+
+// Words of the system's own vocabulary, read from its sources: the key
+// tables give key names; every short string literal of the runtime and the
+// add-ons, with the sample server's names and identities, gives values.
+function dictionary() {
+  const literals = (file) => {
+    const text = fs.readFileSync(file, 'utf8');
+    return [...text.matchAll(/"((?:[^"\\\n]|\\.){1,80})"/g)].map((m) => m[1]);
+  };
+  const sources = [];
+  const walk = (dir) => {
+    for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+      const p = path.join(dir, e.name);
+      if (e.isDirectory()) walk(p);
+      else if (/\.(cpp|h)$/.test(e.name)) sources.push(p);
+    }
+  };
+  walk(path.join(ROOT, 'addons'));
+  walk(path.join(ROOT, 'runtime'));
+  const keys = new Set();
+  const values = new Set();
+  for (const file of sources) {
+    const isKeyTable = path.basename(file) === 'keys.cpp';
+    for (const s of literals(file)) {
+      if (/^[a-z][A-Za-z0-9]{0,40}$/.test(s) && isKeyTable) keys.add(s);
+      if (/^[A-Za-z_@.[][\w .:@=,\]\\/-]{0,60}$/.test(s) && !s.includes('%')) values.add(s);
+    }
+  }
+  // The sample server's names and identities: strings of its state files.
+  const sample = path.join(ROOT, 'testbed/sample');
+  const strings = (v, out) => {
+    if (typeof v === 'string' && v.length <= 120) out.add(v);
+    else if (v && typeof v === 'object') for (const [k, w] of Object.entries(v)) (out.add(k), strings(w, out));
+  };
+  for (const f of [...fs.readdirSync(path.join(sample, 'state')).map((f) => `state/${f}`), 'volumes.json']) {
+    if (!f.endsWith('.json')) continue;
+    try {
+      strings(JSON.parse(fs.readFileSync(path.join(sample, f), 'utf8')), values);
+    } catch {
+      // a state file that is not JSON holds no names
+    }
+  }
+  for (const v of fs.readdirSync(path.join(sample, 'volumes'))) values.add(v);
+  for (const p of samplePaths()) values.add(p);
+  return { keys: [...keys].sort(), values: [...values].sort() };
+}
+
+// A request object that records every key looked up on it (and on the
+// objects and arrays it hands out) into `seen`.
+function recording(target, seen) {
+  if (target === null || typeof target !== 'object') return target;
+  // An array stays an array (a Proxy of one is not), its elements recorded.
+  if (Array.isArray(target)) return target.map((e) => recording(e, seen));
+  return new Proxy(target, {
+    get(t, k, r) {
+      if (typeof k === 'string') seen.add(k);
+      return recording(Reflect.get(t, k, r), seen);
+    },
+    has(t, k) {
+      if (typeof k === 'string') seen.add(k);
+      return Reflect.has(t, k);
+    },
+    getOwnPropertyDescriptor(t, k) {
+      if (typeof k === 'string') seen.add(k);
+      return Reflect.getOwnPropertyDescriptor(t, k);
+    },
+  });
+}
+
+// One call: undefined, or the envelope the Promise resolves with (its
+// `refused` property says whether the JS thread refused it).
+async function answer(fn, request) {
+  hook.enable();
+  created = [];
+  let r;
+  try {
+    r = request === undefined ? fn() : fn(request);
+  } finally {
+    hook.disable();
+  }
+  const refused = created.includes(ERROR_RESOURCE);
+  created = null;
+  if (r === undefined) return undefined;
+  const env = await r;
+  if (env && typeof env === 'object') Object.defineProperty(env, 'refused', { value: refused });
+  return env;
+}
+
+// Values to try for a key a reader wants, in order: the sample's values for
+// that key name, then one of each type.
+// that key name, then one of each type, then the words of the system's
+// vocabulary, alone and as a one-element list (flag names, states, types).
+function candidates(key, dict, sampleValues) {
+  const named = [...(/path/i.test(key) ? samplePaths() : []), ...(sampleValues.get(key) ?? [])];
+  const words = dict.values.filter((v) => v.length <= 40 && !v.startsWith('@@'));
+  return [...named, 'x', dict.values.find((v) => v.startsWith('cn=')) ?? 'cn=x', 1, true, 1n, 0, 1000, 60000, 2 ** 31 - 1,
+    ['x'], [{}], {}, '1', ...words.flatMap((w) => [w, [w]])];
+}
+
+// Paths into the sample server's volumes, in the forms requests give them.
+function samplePaths() {
+  const volumes = path.join(ROOT, 'testbed/sample/volumes');
+  const out = [];
+  for (const v of fs.readdirSync(volumes)) {
+    for (const e of fs.readdirSync(path.join(volumes, v)).slice(0, 2)) out.push(`${v}:\\${e}`, `/media/pvf/${v}/${e}`);
+    out.push(`${v}:`);
+  }
+  return out;
+}
+
+// Names in the sample's state by the key that holds them ({"dn": [...]}).
+function sampleValuesByKey() {
+  const out = new Map();
+  const add = (k, v) => {
+    if (!out.has(k)) out.set(k, []);
+    if (!out.get(k).includes(v)) out.get(k).push(v);
+  };
+  // The supervisor's record first: requests that get past identity reach
+  // the work.
+  const isAdmin = (o) => Object.values(o).some((w) => typeof w === 'string' && /admin/i.test(w));
+  const records = [];
+  const walk = (v) => {
+    if (Array.isArray(v)) v.forEach(walk);
+    else if (v && typeof v === 'object') {
+      records.push(v);
+      for (const w of Object.values(v)) if (w && typeof w === 'object') walk(w);
+    }
+  };
+  const state = path.join(ROOT, 'testbed/sample/state');
+  for (const f of fs.readdirSync(state)) {
+    if (f.endsWith('.json')) walk(JSON.parse(fs.readFileSync(path.join(state, f), 'utf8')));
+  }
+  records.sort((a, b) => isAdmin(b) - isAdmin(a));
+  for (const o of records)
+    for (const [k, w] of Object.entries(o)) if (typeof w === 'string' || typeof w === 'boolean') add(k, w);
+  return out;
+}
+
+// Learns the keys a request must carry for its reader to accept it: each
+// "required key missing" failure names the key (or, in a sphere that words
+// it without args, the last key looked up), and a failure naming a present
+// key asks for the next candidate value. Returns {request, seen}.
+async function learnRequest(fn, base, dict, sampleValues, { budget = 1500 } = {}) {
+  const request = { ...base };
+  const seen = new Set();
+  const tried = new Map();
+  const lists = new Map();
+  for (let i = 0; i < budget; ++i) {
+    const order = [];
+    const env = await answer(fn, recording(request, { add: (k) => (seen.add(k), order.push(k)) }));
+    if (env === undefined || env.status !== 'failure' || !env.error) break;
+    // The key the failure names, or else the last one the reader looked up
+    // (a sphere may word a failure without args); only a key the reader
+    // looked up (args may name the object instead).
+    let key = env.error.args;
+    if (!key && env.refused)
+      key = order.filter((k) => (env.error.errorCode === MISSING) !== k in request).pop();
+    if (typeof key !== 'string' || key === 'operation' || !order.includes(key)) break;
+    let list = lists.get(key) ?? lists.set(key, candidates(key, dict, sampleValues)).get(key);
+    // A failure of the work itself: a few values, not the whole vocabulary.
+    if (!env.refused) list = list.slice(0, 12);
+    const n = tried.get(key) ?? (key in request ? 1 : 0);
+    if (n >= list.length) break;
+    tried.set(key, n + 1);
+    request[key] = list[n];
+  }
+  seen.delete('then'); // looked up by await, not by the reader
+  return { request, seen: [...seen].filter((k) => k !== 'operation').sort() };
+}
+
+// The spheres of one add-on with their operation codes and learned
+// requests:
+// [{name, identity: {...}, operations: [{code, name, request, keys}]}]
+async function discover(deliverable, { dict = dictionary(), only } = {}) {
+  const addon = load(deliverable);
+  const sampleValues = sampleValuesByKey();
+  const spheres = [];
+  for (const name of Object.getOwnPropertyNames(addon)) {
+    const fn = addon[name];
+    if (typeof fn !== 'function' || (only && only !== name)) continue;
+    // The identity keys are read before the operation is selected: learn
+    // them on a code the sphere need not know.
+    const { request: identity } = await learnRequest(fn, { operation: PROBE_CODES.from }, dict, sampleValues, {
+      budget: 16,
+    });
+    delete identity.operation;
+    // A code no sphere has: when even it gets a Promise (a pre-check refuses
+    // every request), a known code is one whose answer names its operation.
+    const everyCodeAnswered = (await answer(fn, { ...identity, operation: -(2 ** 31) })) !== undefined;
+    const operations = [];
+    for (let code = PROBE_CODES.from; code <= PROBE_CODES.to; ++code) {
+      const r = fn({ ...identity, operation: code });
+      if (r === undefined) continue;
+      const env = await r;
+      if (everyCodeAnswered && (!env || env.operation === '')) continue;
+      const learned = await learnRequest(fn, { ...identity, operation: code }, dict, sampleValues);
+      operations.push({ code, name: env?.operation ?? '', request: learned.request, keys: learned.seen });
+    }
+    spheres.push({ name, identity, operations });
+  }
+  return spheres;
+}
+
+module.exports = { deliverables, load, dictionary, discover, recording, PROBE_CODES };
