@@ -35,21 +35,6 @@
 
 namespace {
 
-enum : uint32_t {
-  kFlagFile = 0x1,
-  kFlagDirectory = 0x2,
-  kFlagAppend = 0x100,
-  kFlagReplace = 0x200,
-  kFlagRecursive = 0x400,
-};
-
-constexpr NamedBit kOperationFlags[] = {
-    {kFlagFile, "file"},       {kFlagDirectory, "directory"}, {kFlagAppend, "append"},
-    {kFlagReplace, "replace"}, {kFlagRecursive, "recursive"},
-};
-constexpr NameList kOperationFlagList = {145, 146, 147, -1, "Failed to convert request flag to internal value",
-                                         kOperationFlags};
-
 constexpr int32_t kErrInvalidData = 40018;
 constexpr int32_t kErrTooLong = 40020;
 constexpr int kWalkDescriptors = 256;

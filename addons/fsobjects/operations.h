@@ -24,6 +24,22 @@
 constexpr size_t FF_PATTERN_SIZE = 20;  // a wildcard pattern of at most 19 bytes
 constexpr size_t FF_TRANSFER_SIZE = 65536;  // bytes one upload or download moves
 
+// The operations' request flags ("requestFlags" of creating, uploading,
+// renaming, deleting and recovering), read by name.
+enum : uint32_t {
+  kFlagFile = 0x1,
+  kFlagDirectory = 0x2,
+  kFlagAppend = 0x100,
+  kFlagReplace = 0x200,
+  kFlagRecursive = 0x400,
+};
+inline constexpr NamedBit kOperationFlags[] = {
+    {kFlagFile, "file"},       {kFlagDirectory, "directory"}, {kFlagAppend, "append"},
+    {kFlagReplace, "replace"}, {kFlagRecursive, "recursive"},
+};
+inline constexpr NameList kOperationFlagList = {145, 146, 147, -1, "Failed to convert request flag to internal value",
+                                                kOperationFlags};
+
 // One element of a rename or delete: its flags, its status (0 or errno)
 // and its paths (owned).
 struct HandledObject {

@@ -51,7 +51,6 @@ constexpr uint64_t kPurgeMask = 1;
 constexpr uint32_t kDeletedEntries = 3;  // zEnumerate's entry kind
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
 constexpr uint8_t kDeletorIsSid = 0x10;
-constexpr uint32_t kFlagRecursive = 0x400;
 constexpr size_t kPathLimit = FF_PATH_SIZE - 1;
 
 constexpr int32_t kErrInvalidData = 40018;
@@ -79,12 +78,6 @@ enum : int {
   kIndexPurge = 211,
   kIndexInvalidPath = 212,
 };
-
-constexpr NamedBit kOperationFlags[] = {
-    {0x1, "file"}, {0x2, "directory"}, {0x100, "append"}, {0x200, "replace"}, {kFlagRecursive, "recursive"},
-};
-constexpr NameList kOperationFlagList = {kIndexRequestFlags, kIndexRequestFlag, 147, -1,
-                                         "Failed to convert request flag to internal value", kOperationFlags};
 
 const char* const kPathKey = comn_keys[comn_key::path];
 const char* const kInodesKey = operations_keys[operations_key::inodes];
