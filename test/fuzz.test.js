@@ -38,9 +38,9 @@ test('a failure is printed as a command that makes the same request', () => {
     [odd, /call --js versions version_sphere 'new Proxy\(\{"operation": 1001n, "storageVersion": true\}, \{\}\)'$/, 2, /^undefined\n$/],
     [{ t: 'noarg' }, /call versions version_sphere$/, 1, /"errorCode": 40002/],
   ];
-  for (const [spec, shape, status, out] of cases) {
-    assert.doesNotThrow(() => build(spec));
-    const line = command('versions', 'version_sphere', spec);
+  for (const [recipe, shape, status, out] of cases) {
+    assert.doesNotThrow(() => build(recipe));
+    const line = command('versions', 'version_sphere', recipe);
     assert.match(line, shape);
     const r = spawnSync('bash', ['-c', line], { cwd: ROOT, encoding: 'utf8', input: '', timeout: 60000 });
     assert.equal(r.status, status, `${line}\n${r.stderr}`);

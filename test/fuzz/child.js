@@ -5,15 +5,15 @@
 // answer. It reports on standard output, one line per event, each line the
 // marker and a JSON object:
 //   {event: "spheres", spheres: [...]}            what was found
-//   {event: "call", sphere, i, spec}              request i sent
+//   {event: "call", sphere, i, recipe}              request i sent
 //   {event: "done", sphere, i}                    request i answered as it should
-//   {event: "failure", sphere, i, spec, message}  request i broke an invariant (spec shrunk)
+//   {event: "failure", sphere, i, recipe, message}  request i broke an invariant (recipe shrunk)
 //   {event: "end", sphere, requests, ms, slowest} the sphere's run is over
 // A crash or a leak ends the process: the parent sees it in the exit status
 // and on standard error.
 //
 //   node child.js '{"deliverable": D, "sphere": S?, "seed": N, "requests": N, "concurrency": N}'
-//   node child.js '{"deliverable": D, "replay": [{"sphere": S, "spec": {...}}, ...]}'
+//   node child.js '{"deliverable": D, "replay": [{"sphere": S, "recipe": {...}}, ...]}'
 const asyncHooks = require('node:async_hooks');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -105,21 +105,21 @@ function timeout(promise, ms) {
 // thread, failed in the work, succeeded.
 const outcomes = { undefined: 0, refused: 0, failed: 0, succeeded: 0 };
 
-// One call of a sphere with the request a spec describes: null when every
+// One call of a sphere with the request a recipe describes: null when every
 // invariant holds, else what broke.
-async function check(fn, spec, known = new Set()) {
+async function check(fn, recipe, known = new Set()) {
   let value;
   try {
-    value = build(spec);
+    value = build(recipe);
   } catch (e) {
-    return null; // not a request (the spec cannot be built): nothing to check
+    return null; // not a request (the recipe cannot be built): nothing to check
   }
   const before = journalSizes();
   created = [];
   let r;
   let threw;
   try {
-    r = spec.t === 'noarg' ? fn() : fn(value);
+    r = recipe.t === 'noarg' ? fn() : fn(value);
   } catch (e) {
     threw = e;
   }
@@ -129,8 +129,8 @@ async function check(fn, spec, known = new Set()) {
   if (threw !== undefined) return `threw into JS: ${threw && threw.stack ? threw.stack.split('\n')[0] : String(threw)}`;
   if (r === undefined) {
     // Only an operation the sphere does not know goes without a Promise.
-    if (spec.t === 'req' && spec.operation.t === 'num' && known.has(spec.operation.v))
-      return `operation ${spec.operation.v}, which the sphere knows, answered undefined`;
+    if (recipe.t === 'req' && recipe.operation.t === 'num' && known.has(recipe.operation.v))
+      return `operation ${recipe.operation.v}, which the sphere knows, answered undefined`;
     if (types.length) return `answered undefined after creating work (${types.join(', ')})`;
     if (calls.length) return `answered undefined after library calls: ${calls.join(', ')}`;
     ++outcomes.undefined;
@@ -161,18 +161,18 @@ process.on('unhandledRejection', (e) => { unexpected = `unhandled rejection: ${e
 async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
   const arb = request(sphere, dict);
   const known = new Set(sphere.operations.map((o) => o.code));
-  const specs = fc.sample(arb, { seed, numRuns: requests });
+  const recipes = fc.sample(arb, { seed, numRuns: requests });
   for (const k of Object.keys(outcomes)) outcomes[k] = 0;
   const started = Date.now();
   const failures = [];
   const slowest = { ms: 0, i: -1 };
   let next = 0;
   const lane = async () => {
-    while (next < specs.length) {
+    while (next < recipes.length) {
       const i = next++;
-      emit({ event: 'call', sphere: sphere.name, i, spec: specs[i] });
+      emit({ event: 'call', sphere: sphere.name, i, recipe: recipes[i] });
       const t = Date.now();
-      const message = await check(fn, specs[i], known);
+      const message = await check(fn, recipes[i], known);
       const ms = Date.now() - t;
       if (ms > slowest.ms) Object.assign(slowest, { ms, i });
       if (message) failures.push({ i, message });
@@ -187,22 +187,22 @@ async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
     if (kinds.has(kind)) continue;
     kinds.add(kind);
     const result = await fc.check(
-      fc.asyncProperty(arb, async (spec) => (await check(fn, spec, known)) === null),
+      fc.asyncProperty(arb, async (recipe) => (await check(fn, recipe, known)) === null),
       { seed, path: String(i), interruptAfterTimeLimit: SHRINK_MS, markInterruptAsFailure: false },
     );
-    const shrunk = result.counterexample ? result.counterexample[0] : specs[i];
-    emit({ event: 'failure', sphere: sphere.name, i, spec: shrunk, message: (await check(fn, shrunk, known)) ?? message, original: message });
+    const shrunk = result.counterexample ? result.counterexample[0] : recipes[i];
+    emit({ event: 'failure', sphere: sphere.name, i, recipe: shrunk, message: (await check(fn, shrunk, known)) ?? message, original: message });
   }
-  emit({ event: 'end', sphere: sphere.name, requests: specs.length, failures: failures.length, ms: Date.now() - started, slowest, outcomes: { ...outcomes } });
+  emit({ event: 'end', sphere: sphere.name, requests: recipes.length, failures: failures.length, ms: Date.now() - started, slowest, outcomes: { ...outcomes } });
 }
 
 async function main() {
   const job = JSON.parse(process.argv[2]);
   const addon = spheres.load(job.deliverable);
   if (job.replay) {
-    for (const { sphere, spec } of job.replay) {
-      const message = await check(addon[sphere], spec);
-      emit({ event: message ? 'failure' : 'done', sphere, spec, message });
+    for (const { sphere, recipe } of job.replay) {
+      const message = await check(addon[sphere], recipe);
+      emit({ event: message ? 'failure' : 'done', sphere, recipe, message });
     }
     return;
   }

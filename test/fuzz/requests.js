@@ -1,7 +1,7 @@
 'use strict';
-// Generated requests. A request is described by a plain JSON "spec" (which
+// Generated requests. A request is described by a plain JSON "recipe" (which
 // fast-check generates and shrinks, and which travels between processes);
-// build() turns a spec into the JS value a sphere is called with (Proxies,
+// build() turns a recipe into the JS value a sphere is called with (Proxies,
 // throwing getters, BigInts, Symbols and all), and source() into a JS
 // expression that builds the same value, for a `vra call --js` command line.
 const fc = require('fast-check');
@@ -18,7 +18,7 @@ const BIGINTS = ['0', '1', '-1', `${2n ** 31n}`, `${2n ** 32n}`, `${2n ** 53n + 
 const TEXT_PIECES = ['\u0000', '\ud800', '\udfff', '\udbff\udfff', 'é', '😀', '%s%n%x', '..', '/', '\\', ':',
   '*', '?', ' ', '\n', '"', "'", 'cn=', ',', '=', '\u00ff', '\ufffd', '\ufeff'];
 
-// ---- value specs --------------------------------------------------------------------------
+// ---- value recipes --------------------------------------------------------------------------
 
 const number = fc.oneof(fc.constantFrom(...NUMBERS), fc.integer(), fc.double({ noNaN: true }));
 const bigint = fc.oneof(fc.constantFrom(...BIGINTS), fc.bigInt({ min: -(2n ** 70n), max: 2n ** 70n }).map(String));
@@ -82,16 +82,16 @@ function object(dict, inner, keys = dict.keys) {
   return fc.array(fc.tuple(fc.oneof(...arms), inner), { maxLength: 4 }).map((props) => ({ t: 'obj', props }));
 }
 
-// A learned request value as a spec (learned values are plain JSON or BigInt).
-function specOf(v) {
+// A learned request value as a recipe (learned values are plain JSON or BigInt).
+function recipeOf(v) {
   if (v === undefined) return { t: 'undef' };
   if (v === null) return { t: 'null' };
   if (typeof v === 'bigint') return { t: 'big', v: String(v) };
   if (typeof v === 'number') return { t: 'num', v };
   if (typeof v === 'boolean') return { t: 'bool', v };
   if (typeof v === 'string') return { t: 'str', v };
-  if (Array.isArray(v)) return { t: 'arr', items: v.map(specOf) };
-  return { t: 'obj', props: Object.entries(v).map(([k, w]) => [k, specOf(w)]) };
+  if (Array.isArray(v)) return { t: 'arr', items: v.map(recipeOf) };
+  return { t: 'obj', props: Object.entries(v).map(([k, w]) => [k, recipeOf(w)]) };
 }
 
 // A request for one sphere: no argument, a non-object, or an object for one
@@ -137,7 +137,7 @@ function request(sphere, dict) {
       keys: fc.tuple(...keys.map(entry)).map((e) => keys.map((k, i) => [k, e[i]])),
       extra: fc.array(fc.tuple(dict.keys.length ? fc.constantFrom(...dict.keys) : fc.string(), rowValue), { maxLength: 2 }),
       wrap: fc.constantFrom('plain', 'plain', 'plain', 'plain', 'plain', 'plain', 'proxy', 'getter', 'proto', 'frozen'),
-    }).map((r) => ({ ...r, base: Object.fromEntries(keys.filter((k) => k in base).map((k) => [k, specOf(base[k])])) }));
+    }).map((r) => ({ ...r, base: Object.fromEntries(keys.filter((k) => k in base).map((k) => [k, recipeOf(base[k])])) }));
   };
   const unknownCode = fc.record({
     t: fc.constant('req'),
@@ -145,7 +145,7 @@ function request(sphere, dict) {
     keys: fc.constant([]),
     extra: fc.array(fc.tuple(dict.keys.length ? fc.constantFrom(...dict.keys) : fc.string(), anyValue), { maxLength: 3 }),
     wrap: fc.constant('plain'),
-  }).map((r) => ({ ...r, operation: { t: 'num', v: r.code }, base: Object.fromEntries(Object.entries(sphere.identity).map(([k, v]) => [k, specOf(v)])) }));
+  }).map((r) => ({ ...r, operation: { t: 'num', v: r.code }, base: Object.fromEntries(Object.entries(sphere.identity).map(([k, v]) => [k, recipeOf(v)])) }));
   const arms = [
     { weight: 1, arbitrary: fc.constant({ t: 'noarg' }) },
     { weight: 2, arbitrary: anyValue },
@@ -159,23 +159,23 @@ function request(sphere, dict) {
 
 const REPEAT_CAP = 1 << 20;
 
-function build(spec) {
-  switch (spec.t) {
+function build(recipe) {
+  switch (recipe.t) {
     case 'noarg':
     case 'undef':
       return undefined;
     case 'null':
       return null;
     case 'bool':
-      return spec.v;
+      return recipe.v;
     case 'num':
-      return typeof spec.v === 'string' ? Number(spec.v) : spec.v;
+      return typeof recipe.v === 'string' ? Number(recipe.v) : recipe.v;
     case 'big':
-      return BigInt(spec.v);
+      return BigInt(recipe.v);
     case 'str':
-      return spec.v;
+      return recipe.v;
     case 'rep':
-      return (spec.w ?? '') + spec.u.repeat(Math.min(spec.n, REPEAT_CAP));
+      return (recipe.w ?? '') + recipe.u.repeat(Math.min(recipe.n, REPEAT_CAP));
     case 'sym':
       return Symbol('fuzz');
     case 'fn':
@@ -183,7 +183,7 @@ function build(spec) {
     case 'date':
       return new Date(0);
     case 'boxed':
-      return spec.v === 'str' ? new String('x') : spec.v === 'num' ? new Number(spec.n ?? 1) : new Boolean(true);
+      return recipe.v === 'str' ? new String('x') : recipe.v === 'num' ? new Number(recipe.n ?? 1) : new Boolean(true);
     case 'buf':
       return new Uint8Array(8);
     case 'getter': {
@@ -192,65 +192,65 @@ function build(spec) {
       return o;
     }
     case 'proxy':
-      if (spec.trap === 'revoked') {
+      if (recipe.trap === 'revoked') {
         const { proxy, revoke } = Proxy.revocable({}, {});
         revoke();
         return proxy;
       }
       return new Proxy({}, { get() { throw new Error('trap'); }, has() { throw new Error('trap'); } });
     case 'sparse':
-      return new Array(spec.n);
+      return new Array(recipe.n);
     case 'deep': {
-      let v = spec.arr ? [] : {};
-      for (let i = 0; i < spec.n; ++i) v = spec.arr ? [v] : { a: v };
+      let v = recipe.arr ? [] : {};
+      for (let i = 0; i < recipe.n; ++i) v = recipe.arr ? [v] : { a: v };
       return v;
     }
     case 'bigarr':
-      return Array.from({ length: spec.n }, () => (spec.of ? build(spec.of) : 'x'));
+      return Array.from({ length: recipe.n }, () => (recipe.of ? build(recipe.of) : 'x'));
     case 'arr':
-      return spec.items.map(build);
+      return recipe.items.map(build);
     case 'obj':
-      return Object.fromEntries(spec.props.map(([k, v]) => [k, build(v)]));
+      return Object.fromEntries(recipe.props.map(([k, v]) => [k, build(v)]));
     case 'req':
-      return buildRequest(spec);
+      return buildRequest(recipe);
     default:
-      throw new Error(`unknown spec ${spec.t}`);
+      throw new Error(`unknown recipe ${recipe.t}`);
   }
 }
 
-// The properties of a request spec, in order: [key, spec] (operation first).
-function requestProps(spec) {
-  const props = [['operation', spec.operation]];
-  const given = new Map(spec.keys);
-  for (const [k, v] of Object.entries(spec.base)) if (!given.has(k)) props.push([k, v]);
-  for (const [k, how] of spec.keys) {
-    if (how[0] === 'keep') props.push([k, spec.base[k]]);
+// The properties of a request recipe, in order: [key, recipe] (operation first).
+function requestProps(recipe) {
+  const props = [['operation', recipe.operation]];
+  const given = new Map(recipe.keys);
+  for (const [k, v] of Object.entries(recipe.base)) if (!given.has(k)) props.push([k, v]);
+  for (const [k, how] of recipe.keys) {
+    if (how[0] === 'keep') props.push([k, recipe.base[k]]);
     else if (how[0] === 'set') props.push([k, how[1]]);
   }
-  for (const [k, v] of spec.extra) if (!props.some(([p]) => p === k)) props.push([k, v]);
+  for (const [k, v] of recipe.extra) if (!props.some(([p]) => p === k)) props.push([k, v]);
   return props;
 }
 
-function buildRequest(spec) {
-  const props = requestProps(spec);
+function buildRequest(recipe) {
+  const props = requestProps(recipe);
   const plain = {};
   for (const [k, v] of props) {
     if (v.t === 'getter' && k === 'operation' && v.v) {
       const inner = build(v.v);
       Object.defineProperty(plain, k, { enumerable: true, get: () => inner });
-    } else if (v.t === 'getter' && spec.wrap === 'getter') {
+    } else if (v.t === 'getter' && recipe.wrap === 'getter') {
       Object.defineProperty(plain, k, { enumerable: true, get: () => { throw new Error('getter'); } });
     } else plain[k] = build(v);
   }
-  if (spec.wrap === 'getter') {
+  if (recipe.wrap === 'getter') {
     // The last key read throws.
     const last = props[props.length - 1]?.[0];
     if (last !== undefined && last !== 'operation')
       Object.defineProperty(plain, last, { enumerable: true, get: () => { throw new Error('getter'); } });
   }
-  if (spec.wrap === 'proxy') return new Proxy(plain, {});
-  if (spec.wrap === 'proto') return Object.create(plain);
-  if (spec.wrap === 'frozen') return Object.freeze(plain);
+  if (recipe.wrap === 'proxy') return new Proxy(plain, {});
+  if (recipe.wrap === 'proto') return Object.create(plain);
+  if (recipe.wrap === 'frozen') return Object.freeze(plain);
   return plain;
 }
 
@@ -258,23 +258,23 @@ function buildRequest(spec) {
 
 const str = (s) => JSON.stringify(s); // lone surrogates are written as \u escapes
 
-function source(spec) {
-  switch (spec.t) {
+function source(recipe) {
+  switch (recipe.t) {
     case 'noarg':
     case 'undef':
       return 'undefined';
     case 'null':
       return 'null';
     case 'bool':
-      return String(spec.v);
+      return String(recipe.v);
     case 'num':
-      return typeof spec.v === 'string' ? spec.v : Object.is(spec.v, -0) ? '-0' : String(spec.v);
+      return typeof recipe.v === 'string' ? recipe.v : Object.is(recipe.v, -0) ? '-0' : String(recipe.v);
     case 'big':
-      return `${spec.v}n`;
+      return `${recipe.v}n`;
     case 'str':
-      return str(spec.v);
+      return str(recipe.v);
     case 'rep':
-      return `${str(spec.w ?? '')} + ${str(spec.u)}.repeat(${Math.min(spec.n, REPEAT_CAP)})`;
+      return `${str(recipe.w ?? '')} + ${str(recipe.u)}.repeat(${Math.min(recipe.n, REPEAT_CAP)})`;
     case 'sym':
       return "Symbol('fuzz')";
     case 'fn':
@@ -282,55 +282,55 @@ function source(spec) {
     case 'date':
       return 'new Date(0)';
     case 'boxed':
-      return spec.v === 'str' ? "new String('x')" : spec.v === 'num' ? `new Number(${spec.n ?? 1})` : 'new Boolean(true)';
+      return recipe.v === 'str' ? "new String('x')" : recipe.v === 'num' ? `new Number(${recipe.n ?? 1})` : 'new Boolean(true)';
     case 'buf':
       return 'new Uint8Array(8)';
     case 'getter':
       return "Object.defineProperty({}, 'value', {enumerable: true, get() { throw new Error('getter'); }})";
     case 'proxy':
-      return spec.trap === 'revoked'
+      return recipe.trap === 'revoked'
         ? '(() => { const p = Proxy.revocable({}, {}); p.revoke(); return p.proxy; })()'
         : "new Proxy({}, {get() { throw new Error('trap'); }, has() { throw new Error('trap'); }})";
     case 'sparse':
-      return `new Array(${spec.n})`;
+      return `new Array(${recipe.n})`;
     case 'deep':
-      return `(() => { let v = ${spec.arr ? '[]' : '{}'}; for (let i = 0; i < ${spec.n}; ++i) v = ${spec.arr ? '[v]' : '{a: v}'}; return v; })()`;
+      return `(() => { let v = ${recipe.arr ? '[]' : '{}'}; for (let i = 0; i < ${recipe.n}; ++i) v = ${recipe.arr ? '[v]' : '{a: v}'}; return v; })()`;
     case 'bigarr':
-      return `Array.from({length: ${spec.n}}, () => (${spec.of ? source(spec.of) : "'x'"}))`;
+      return `Array.from({length: ${recipe.n}}, () => (${recipe.of ? source(recipe.of) : "'x'"}))`;
     case 'arr':
-      return `[${spec.items.map(source).join(', ')}]`;
+      return `[${recipe.items.map(source).join(', ')}]`;
     case 'obj':
-      return `{${spec.props.map(([k, v]) => `${str(k)}: ${source(v)}`).join(', ')}}`;
+      return `{${recipe.props.map(([k, v]) => `${str(k)}: ${source(v)}`).join(', ')}}`;
     case 'req':
-      return requestSource(spec);
+      return requestSource(recipe);
     default:
-      throw new Error(`unknown spec ${spec.t}`);
+      throw new Error(`unknown recipe ${recipe.t}`);
   }
 }
 
-function requestSource(spec) {
-  const props = requestProps(spec);
+function requestSource(recipe) {
+  const props = requestProps(recipe);
   const last = props[props.length - 1]?.[0];
   const thrower = "get() { throw new Error('getter'); }";
   const plain = [];
   const accessors = [];
   for (const [k, v] of props) {
     if (v.t === 'getter' && k === 'operation' && v.v) accessors.push(`${str(k)}: {enumerable: true, get: () => ${source(v.v)}}`);
-    else if (spec.wrap === 'getter' && ((v.t === 'getter') || (k === last && k !== 'operation')))
+    else if (recipe.wrap === 'getter' && ((v.t === 'getter') || (k === last && k !== 'operation')))
       accessors.push(`${str(k)}: {enumerable: true, ${thrower}}`);
     else plain.push(`${str(k)}: ${source(v)}`);
   }
   let out = `{${plain.join(', ')}}`;
   if (accessors.length) out = `Object.defineProperties(${out}, {${accessors.join(', ')}})`;
-  if (spec.wrap === 'proxy') return `new Proxy(${out}, {})`;
-  if (spec.wrap === 'proto') return `Object.create(${out})`;
-  if (spec.wrap === 'frozen') return `Object.freeze(${out})`;
+  if (recipe.wrap === 'proxy') return `new Proxy(${out}, {})`;
+  if (recipe.wrap === 'proto') return `Object.create(${out})`;
+  if (recipe.wrap === 'frozen') return `Object.freeze(${out})`;
   return out;
 }
 
 // The request as JSON text when JSON says it exactly, else undefined.
-function jsonOf(spec) {
-  if (spec.t === 'noarg') return '';
+function jsonOf(recipe) {
+  if (recipe.t === 'noarg') return '';
   const plainOnly = (s) => {
     switch (s.t) {
       case 'null':
@@ -344,12 +344,12 @@ function jsonOf(spec) {
       case 'obj':
         return s.props.every(([k, v]) => k !== '__proto__' && plainOnly(v));
       case 'req':
-        return spec.wrap === 'plain' && requestProps(s).every(([k, v]) => k !== '__proto__' && plainOnly(v));
+        return recipe.wrap === 'plain' && requestProps(s).every(([k, v]) => k !== '__proto__' && plainOnly(v));
       default:
         return false;
     }
   };
-  return plainOnly(spec) ? JSON.stringify(build(spec)) : undefined;
+  return plainOnly(recipe) ? JSON.stringify(build(recipe)) : undefined;
 }
 
 // JSON text of events carrying learned requests: BigInts as {"$bigint": text}.

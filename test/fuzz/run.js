@@ -67,7 +67,7 @@ async function kills(deliverable, replay) {
   return died(await child({ deliverable, replay }));
 }
 
-// The one request among `requests` ({sphere, i, spec}) that kills the process
+// The one request among `requests` ({sphere, i, recipe}) that kills the process
 // alone, found by halving; undefined when it takes more than one.
 async function culprit(deliverable, requests) {
   let list = requests;
@@ -82,19 +82,19 @@ async function culprit(deliverable, requests) {
 }
 
 // The shell command that repeats one request.
-function command(deliverable, sphere, spec) {
+function command(deliverable, sphere, recipe) {
   const q = (s) => `'${s.replace(/'/g, "'\\''")}'`;
   const env = process.env.VRA_BUILD_DIR ? `VRA_BUILD_DIR=${process.env.VRA_BUILD_DIR} ` : '';
-  const json = jsonOf(spec);
+  const json = jsonOf(recipe);
   const call = json !== undefined ? `call ${deliverable} ${sphere}${json === '' ? '' : ` ${q(json)}`}`
-    : `call --js ${deliverable} ${sphere} ${q(source(spec))}`;
+    : `call --js ${deliverable} ${sphere} ${q(source(recipe))}`;
   return `${env}testbed/run -- node bin/vra ${call}`;
 }
 
 async function fuzzDeliverable(deliverable, options, log) {
   const job = { deliverable, sphere: options.sphere, seed: options.seed, requests: options.requests, concurrency: options.concurrency };
   const failures = [];
-  const ran = new Map(); // sphere -> [{sphere, i, spec}] in the order sent
+  const ran = new Map(); // sphere -> [{sphere, i, recipe}] in the order sent
   let found = [];
   let dict;
   const result = await child(job, (e) => {
@@ -104,9 +104,9 @@ async function fuzzDeliverable(deliverable, options, log) {
       for (const s of found) log(`${deliverable}.${s.name}: ${s.operations.length} operations${s.operations.length ? ` (${s.operations.map((o) => o.code).join(' ')})` : ''}`);
     } else if (e.event === 'call') {
       if (!ran.has(e.sphere)) ran.set(e.sphere, []);
-      ran.get(e.sphere).push({ sphere: e.sphere, i: e.i, spec: e.spec });
+      ran.get(e.sphere).push({ sphere: e.sphere, i: e.i, recipe: e.recipe });
     } else if (e.event === 'failure') {
-      failures.push({ deliverable, sphere: e.sphere, message: e.message, spec: e.spec });
+      failures.push({ deliverable, sphere: e.sphere, message: e.message, recipe: e.recipe });
     } else if (e.event === 'end') {
       const o = e.outcomes;
       log(`${deliverable}.${e.sphere}: ${e.requests} requests in ${(e.ms / 1000).toFixed(1)} s (${o.undefined} undefined, ${o.refused} refused on the JS thread, ${o.failed} failed in the work, ${o.succeeded} succeeded), ${e.failures} broke an invariant, slowest ${e.slowest.ms} ms`);
@@ -127,10 +127,10 @@ async function fuzzDeliverable(deliverable, options, log) {
       const sphere = found.find((s) => s.name === found1.sphere);
       const arb = request(sphere, dict);
       const shrunk = await fc.check(
-        fc.asyncProperty(arb, async (spec) => !(await kills(deliverable, [{ sphere: sphere.name, spec }]))),
+        fc.asyncProperty(arb, async (recipe) => !(await kills(deliverable, [{ sphere: sphere.name, recipe }]))),
         { seed: options.seed, path: String(found1.i), interruptAfterTimeLimit: 300000, markInterruptAsFailure: false },
       );
-      failure.spec = shrunk.counterexample ? shrunk.counterexample[0] : found1.spec;
+      failure.recipe = shrunk.counterexample ? shrunk.counterexample[0] : found1.recipe;
     }
     failures.push(failure);
   }
@@ -164,7 +164,7 @@ async function fuzz(options, log = () => {}) {
     }
     failures.push(...(await fuzzDeliverable(deliverable, options, log)));
   }
-  for (const f of failures) if (f.spec) f.command = command(f.deliverable, f.sphere, f.spec);
+  for (const f of failures) if (f.recipe) f.command = command(f.deliverable, f.sphere, f.recipe);
   return failures;
 }
 
