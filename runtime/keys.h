@@ -1,642 +1,613 @@
 // Key tables: the JSON vocabulary of every request and answer. Code names a
 // key by its table and position, e.g. comn_keys[comn_key::operation]; the
 // positions are fixed and shared by every add-on.
+//
+// Each table is one list, VRA_<TABLE>_KEYS(X), with one X(name) per key in
+// position order: the list generates the enumerators (namespace <table>_key),
+// the texts (<table>_keys, keys.cpp) and the size. A key's text is its name;
+// a key whose name is a C++ keyword is written with a trailing underscore,
+// which its text drops (operations_key::delete_ is "delete"). Adding a key is
+// one line at the end of its list.
 #pragma once
 
-namespace comn_key {
-enum : int {
-  description = 0,
-  error = 1,
-  errorCode = 2,
-  operation = 3,
-  status = 4,
-  flags = 5,
-  guid = 6,
-  errorID = 7,
-  args = 8,
-  dn = 9,
-  path = 10,
-  nameSpace = 11,
-  requestFlags = 12,
-  dirQuota = 13,
-  advancedFiltersInfo = 14,
-  matchType = 15,
-  filters = 16,
-  filterBy = 17,
-  patterns = 18,
-  resourceName = 19,
-  ipAddress = 20,
-  port = 21,
-  virtualServerName = 22,
-  resource = 23,
-  resources = 24,
-  ignoreCount = 25,
-  returnCount = 26,
-  authToken = 27,
-  name = 28,
-  type = 29,
-  volumeName = 30,
-  count = 31,
-  cookie = 32,
-  names = 33,
-  userName = 34,
-  files = 35,
-  openFiles = 36,
-  openFilesCount = 37,
-  successfulList = 38,
-  successfulCount = 39,
-  failedList = 40,
-  failedCount = 41,
-  connection = 42,
-  connectionNumber = 43,
-  shareName = 44,
-  list = 45,
-  password = 46,
-  value = 47,
-  action = 48,
-  logLevel = 49,
-};
-}  // namespace
-extern const char* const comn_keys[50];
+#include <cstddef>
 
-namespace device_key {
-enum : int {
-  bootDevice = 0,
-  deviceName = 1,
-  devices = 2,
-  format = 3,
-  force = 4,
-  sectorSize = 5,
-  shared = 6,
-  shareOverride = 7,
-};
-}  // namespace
-extern const char* const device_keys[8];
+#define VRA_COMN_KEYS(X) \
+  X(description) \
+  X(error) \
+  X(errorCode) \
+  X(operation) \
+  X(status) \
+  X(flags) \
+  X(guid) \
+  X(errorID) \
+  X(args) \
+  X(dn) \
+  X(path) \
+  X(nameSpace) \
+  X(requestFlags) \
+  X(dirQuota) \
+  X(advancedFiltersInfo) \
+  X(matchType) \
+  X(filters) \
+  X(filterBy) \
+  X(patterns) \
+  X(resourceName) \
+  X(ipAddress) \
+  X(port) \
+  X(virtualServerName) \
+  X(resource) \
+  X(resources) \
+  X(ignoreCount) \
+  X(returnCount) \
+  X(authToken) \
+  X(name) \
+  X(type) \
+  X(volumeName) \
+  X(count) \
+  X(cookie) \
+  X(names) \
+  X(userName) \
+  X(files) \
+  X(openFiles) \
+  X(openFilesCount) \
+  X(successfulList) \
+  X(successfulCount) \
+  X(failedList) \
+  X(failedCount) \
+  X(connection) \
+  X(connectionNumber) \
+  X(shareName) \
+  X(list) \
+  X(password) \
+  X(value) \
+  X(action) \
+  X(logLevel)
 
-namespace partition_key {
-enum : int {
-  device = 0,
-  deviceName = 1,
-  filter = 2,
-  guid = 3,
-  label = 4,
-  logicalSectorSize = 5,
-  major = 6,
-  minor = 7,
-  mirrorID = 8,
-  partitionName = 9,
-  partition = 10,
-  partitions = 11,
-  pool = 12,
-  poolName = 13,
-  provisionType = 14,
-  raid = 15,
-  restripePercent = 16,
-  shared = 17,
-  size = 18,
-  start = 19,
-};
-}  // namespace
-extern const char* const partition_keys[20];
+#define VRA_DEVICE_KEYS(X) \
+  X(bootDevice) \
+  X(deviceName) \
+  X(devices) \
+  X(format) \
+  X(force) \
+  X(sectorSize) \
+  X(shared) \
+  X(shareOverride)
 
-namespace raid_key {
-enum : int {
-  command = 0,
-  deviceName = 1,
-  deviceNames = 2,
-  devices = 3,
-  deviceType = 4,
-  elementSize = 5,
-  format = 6,
-  freeSize = 7,
-  groupSync = 8,
-  guid = 9,
-  heads = 10,
-  inactiveMap = 11,
-  loadedSegments = 12,
-  logicalSectorSize = 13,
-  major = 14,
-  memberMap = 15,
-  minor = 16,
-  missingSegments = 17,
-  newRaidName = 18,
-  numberOfSegments = 19,
-  oldSegments = 20,
-  partitionName = 21,
-  partitionCount = 22,
-  physicalSectorSize = 23,
-  poolCount = 24,
-  poolName = 25,
-  provisionType = 26,
-  raidName = 27,
-  raidType = 28,
-  raid = 29,
-  raids = 30,
-  raidFlags = 31,
-  restripePercent = 32,
-  sectors = 33,
-  shared = 34,
-  size = 35,
-  sizeNative = 36,
-  state = 37,
-  stripeSize = 38,
-  syncMap = 39,
-  usedSize = 40,
-};
-}  // namespace
-extern const char* const raid_keys[41];
+#define VRA_PARTITION_KEYS(X) \
+  X(device) \
+  X(deviceName) \
+  X(filter) \
+  X(guid) \
+  X(label) \
+  X(logicalSectorSize) \
+  X(major) \
+  X(minor) \
+  X(mirrorID) \
+  X(partitionName) \
+  X(partition) \
+  X(partitions) \
+  X(pool) \
+  X(poolName) \
+  X(provisionType) \
+  X(raid) \
+  X(restripePercent) \
+  X(shared) \
+  X(size) \
+  X(start)
 
-namespace pool_key {
-enum : int {
-  poolName = 0,
-  fetchContainer = 1,
-  domain = 2,
-  netBIOS = 3,
-  container = 4,
-  usePrecreatedObject = 5,
-  poolCurrentName = 6,
-  poolNewName = 7,
-  force = 8,
-  poolReferenceName = 9,
-  from = 10,
-  to = 11,
-  size = 12,
-  totalBlocks = 13,
-  doneBlocks = 14,
-  major = 15,
-  minor = 16,
-  percent = 17,
-  fromStatus = 18,
-  toStatus = 19,
-  devices = 20,
-  deviceName = 21,
-  pools = 22,
-  sectorSize = 23,
-  fstrimState = 24,
-  ADEnabled = 25,
-  ADServerIP = 26,
-  autoDiscard = 27,
-  autoDiscardStatus = 28,
-  bytesTrimmed = 29,
-  CIFSProtocolEnabled = 30,
-  CIFSServiceRunning = 31,
-  clusterServiceRunning = 32,
-  enableCluster = 33,
-  finishedTime = 34,
-  freeSize = 35,
-  logicalSectorSize = 36,
-  mountedVolume = 37,
-  physicalSectorSize = 38,
-  poolActive = 39,
-  poolShared = 40,
-  poolSize = 41,
-  serverJoinedToAD = 42,
-  shareOverride = 43,
-  volumes = 44,
-  partition = 45,
-  clusterOptions = 46,
-  ip = 47,
-  cifsVirtualServerName = 48,
-  state = 49,
-  highWaterMarkFlag = 50,
-  watermarkValue = 51,
-  mediaType = 52,
-  newVolumeName = 53,
-};
-}  // namespace
-extern const char* const pool_keys[54];
+#define VRA_RAID_KEYS(X) \
+  X(command) \
+  X(deviceName) \
+  X(deviceNames) \
+  X(devices) \
+  X(deviceType) \
+  X(elementSize) \
+  X(format) \
+  X(freeSize) \
+  X(groupSync) \
+  X(guid) \
+  X(heads) \
+  X(inactiveMap) \
+  X(loadedSegments) \
+  X(logicalSectorSize) \
+  X(major) \
+  X(memberMap) \
+  X(minor) \
+  X(missingSegments) \
+  X(newRaidName) \
+  X(numberOfSegments) \
+  X(oldSegments) \
+  X(partitionName) \
+  X(partitionCount) \
+  X(physicalSectorSize) \
+  X(poolCount) \
+  X(poolName) \
+  X(provisionType) \
+  X(raidName) \
+  X(raidType) \
+  X(raid) \
+  X(raids) \
+  X(raidFlags) \
+  X(restripePercent) \
+  X(sectors) \
+  X(shared) \
+  X(size) \
+  X(sizeNative) \
+  X(state) \
+  X(stripeSize) \
+  X(syncMap) \
+  X(usedSize)
 
-namespace volume_key {
-enum : int {
-  poolName = 0,
-  keytype = 1,
-  ADEnable = 2,
-  newVolumeName = 3,
-  compression = 4,
-  backup = 5,
-  dataShred = 6,
-  shredCount = 7,
-  MFL = 8,
-  salvage = 9,
-  userspaceRestriction = 10,
-  migration = 11,
-  allowMountPointRename = 12,
-  mountPoint = 13,
-  readAhead = 14,
-  quota = 15,
-  force = 16,
-  state = 17,
-  serverIP = 18,
-};
-}  // namespace
-extern const char* const volume_keys[19];
+#define VRA_POOL_KEYS(X) \
+  X(poolName) \
+  X(fetchContainer) \
+  X(domain) \
+  X(netBIOS) \
+  X(container) \
+  X(usePrecreatedObject) \
+  X(poolCurrentName) \
+  X(poolNewName) \
+  X(force) \
+  X(poolReferenceName) \
+  X(from) \
+  X(to) \
+  X(size) \
+  X(totalBlocks) \
+  X(doneBlocks) \
+  X(major) \
+  X(minor) \
+  X(percent) \
+  X(fromStatus) \
+  X(toStatus) \
+  X(devices) \
+  X(deviceName) \
+  X(pools) \
+  X(sectorSize) \
+  X(fstrimState) \
+  X(ADEnabled) \
+  X(ADServerIP) \
+  X(autoDiscard) \
+  X(autoDiscardStatus) \
+  X(bytesTrimmed) \
+  X(CIFSProtocolEnabled) \
+  X(CIFSServiceRunning) \
+  X(clusterServiceRunning) \
+  X(enableCluster) \
+  X(finishedTime) \
+  X(freeSize) \
+  X(logicalSectorSize) \
+  X(mountedVolume) \
+  X(physicalSectorSize) \
+  X(poolActive) \
+  X(poolShared) \
+  X(poolSize) \
+  X(serverJoinedToAD) \
+  X(shareOverride) \
+  X(volumes) \
+  X(partition) \
+  X(clusterOptions) \
+  X(ip) \
+  X(cifsVirtualServerName) \
+  X(state) \
+  X(highWaterMarkFlag) \
+  X(watermarkValue) \
+  X(mediaType) \
+  X(newVolumeName)
 
-namespace snapshot_key {
-enum : int {
-  snapshotName = 0,
-  snapshotStatus = 1,
-  poolName = 2,
-  partition = 3,
-  device = 4,
-  size = 5,
-};
-}  // namespace
-extern const char* const snapshot_keys[6];
+#define VRA_VOLUME_KEYS(X) \
+  X(poolName) \
+  X(keytype) \
+  X(ADEnable) \
+  X(newVolumeName) \
+  X(compression) \
+  X(backup) \
+  X(dataShred) \
+  X(shredCount) \
+  X(MFL) \
+  X(salvage) \
+  X(userspaceRestriction) \
+  X(migration) \
+  X(allowMountPointRename) \
+  X(mountPoint) \
+  X(readAhead) \
+  X(quota) \
+  X(force) \
+  X(state) \
+  X(serverIP)
 
-namespace uq_key {
-enum : int {
-  quota = 0,
-  userQuotaName = 1,
-};
-}  // namespace
-extern const char* const uq_keys[2];
+#define VRA_SNAPSHOT_KEYS(X) \
+  X(snapshotName) \
+  X(snapshotStatus) \
+  X(poolName) \
+  X(partition) \
+  X(device) \
+  X(size)
 
-namespace properties_key {
-enum : int {
-  attributes = 0,
-  fdn = 1,
-  rights = 2,
-  trustees = 3,
-};
-}  // namespace
-extern const char* const properties_keys[4];
+#define VRA_UQ_KEYS(X) \
+  X(quota) \
+  X(userQuotaName)
 
-namespace operations_key {
-enum : int {
-  deletedPathInfo = 0,
-  inodes = 1,
-  nextINode = 2,
-  pattern = 3,
-  length = 4,
-  offset = 5,
-  newPath = 6,
-  inode = 7,
-  rename = 8,
-  delete_ = 9,
-  recover = 10,
-  purge = 11,
-  modifiedTime = 12,
-  size = 13,
-};
-}  // namespace
-extern const char* const operations_keys[14];
+#define VRA_PROPERTIES_KEYS(X) \
+  X(attributes) \
+  X(fdn) \
+  X(rights) \
+  X(trustees)
 
-namespace qlm_key {
-enum : int {
-  targetNodeName = 0,
-  basicConfiguration = 1,
-  policiesConfiguration = 2,
-  quorumTimeout = 3,
-  quorumMembers = 4,
-  notificationsEmailIDs = 5,
-  notificationsMsgsType = 6,
-  notificationsXMLMsgs = 7,
-  priorityConfiguration = 8,
-  protocolConfiguration = 9,
-  heartbeat = 10,
-  tolerance = 11,
-  masterWatchdog = 12,
-  slaveWatchdog = 13,
-  maxRetransmits = 14,
-  rmeGroupsConfiguration = 15,
-  clusterConfiguration = 16,
-  cifsServerName = 17,
-  advertisedProtocols = 18,
-  policyConfiguration = 19,
-  followsMaster = 20,
-  ignoreQuorum = 21,
-  startMode = 22,
-  failoverMode = 23,
-  failbackMode = 24,
-  monitoringConfiguration = 25,
-  enableMonitoring = 26,
-  pollingIntervalInSeconds = 27,
-  maxFailuresCount = 28,
-  failuresPeriodInSeconds = 29,
-  failureAction = 30,
-  preferredNodesConfiguration = 31,
-  preferredNodes = 32,
-  unassignedNodes = 33,
-  scriptsConfiguration = 34,
-  loadScript = 35,
-  loadScriptTimeoutInSeconds = 36,
-  unloadScript = 37,
-  unloadScriptTimeoutInSeconds = 38,
-  monitorScript = 39,
-  monitorScriptTimeoutInSeconds = 40,
-  resourceConfiguration = 41,
-  resourceType = 42,
-  onlineAfterCreation = 43,
-  poolDistinguishedName = 44,
-  eventLogsFilters = 45,
-  severity = 46,
-  node = 47,
-  timeStamp = 48,
-  eventTypes = 49,
-};
-}  // namespace
-extern const char* const qlm_keys[50];
+#define VRA_OPERATIONS_KEYS(X) \
+  X(deletedPathInfo) \
+  X(inodes) \
+  X(nextINode) \
+  X(pattern) \
+  X(length) \
+  X(offset) \
+  X(newPath) \
+  X(inode) \
+  X(rename) \
+  X(delete_) \
+  X(recover) \
+  X(purge) \
+  X(modifiedTime) \
+  X(size)
 
-namespace dwv_key {
-enum : int {
-  clusterName = 0,
-  clusterfdn = 1,
-  dwvFlag = 2,
-  afFlag = 3,
-  revision = 4,
-  peerClusterName = 5,
-  peerClusterAddress = 6,
-  searchValue = 7,
-  replacementValue = 8,
-  useRegex = 9,
-  dwvPeers = 10,
-  dwvXforms = 11,
-  sourceCluster = 12,
-  targetCluster = 13,
-  preferredNode = 14,
-  connections = 15,
-  connectionState = 16,
-  location = 17,
-  dwvState = 18,
-  ruleType = 19,
-  monitorName = 20,
-  ruleOperation = 21,
-  monitorValue = 22,
-  maxIndication = 23,
-  looksAlive = 24,
-  isAlive = 25,
-  platform = 26,
-  monitorEnabled = 27,
-  rules = 28,
-  monitors = 29,
-  synchronous = 30,
-  verboseLogging = 31,
-  cimEnabled = 32,
-  secure = 33,
-  script = 34,
-  loadScriptsCount = 35,
-  unloadScriptsCount = 36,
-  resourceReplacementScripts = 37,
-  dwvScripts = 38,
-  loadScripts = 39,
-  unloadScripts = 40,
-  scriptParameters = 41,
-  assigned = 42,
-  unassigned = 43,
-  preferredClusters = 44,
-  resourceData = 45,
-  optionalParameter = 46,
-  clusterInfo = 47,
-};
-}  // namespace
-extern const char* const dwv_keys[48];
+#define VRA_QLM_KEYS(X) \
+  X(targetNodeName) \
+  X(basicConfiguration) \
+  X(policiesConfiguration) \
+  X(quorumTimeout) \
+  X(quorumMembers) \
+  X(notificationsEmailIDs) \
+  X(notificationsMsgsType) \
+  X(notificationsXMLMsgs) \
+  X(priorityConfiguration) \
+  X(protocolConfiguration) \
+  X(heartbeat) \
+  X(tolerance) \
+  X(masterWatchdog) \
+  X(slaveWatchdog) \
+  X(maxRetransmits) \
+  X(rmeGroupsConfiguration) \
+  X(clusterConfiguration) \
+  X(cifsServerName) \
+  X(advertisedProtocols) \
+  X(policyConfiguration) \
+  X(followsMaster) \
+  X(ignoreQuorum) \
+  X(startMode) \
+  X(failoverMode) \
+  X(failbackMode) \
+  X(monitoringConfiguration) \
+  X(enableMonitoring) \
+  X(pollingIntervalInSeconds) \
+  X(maxFailuresCount) \
+  X(failuresPeriodInSeconds) \
+  X(failureAction) \
+  X(preferredNodesConfiguration) \
+  X(preferredNodes) \
+  X(unassignedNodes) \
+  X(scriptsConfiguration) \
+  X(loadScript) \
+  X(loadScriptTimeoutInSeconds) \
+  X(unloadScript) \
+  X(unloadScriptTimeoutInSeconds) \
+  X(monitorScript) \
+  X(monitorScriptTimeoutInSeconds) \
+  X(resourceConfiguration) \
+  X(resourceType) \
+  X(onlineAfterCreation) \
+  X(poolDistinguishedName) \
+  X(eventLogsFilters) \
+  X(severity) \
+  X(node) \
+  X(timeStamp) \
+  X(eventTypes)
 
-namespace jrh_key {
-enum : int {
-  source = 0,
-  target = 1,
-  targetType = 2,
-  newJuncName = 3,
-  targetLookupType = 4,
-  username = 5,
-  numberOfEntries = 6,
-  managementContext = 7,
-  status = 8,
-  targetPath = 9,
-  targetvolName = 10,
-  targetServer = 11,
-  lastModifiedTime = 12,
-  junctionCount = 13,
-  updatedIgnoreCount = 14,
-  pageNumber = 15,
-  pageSize = 16,
-  serverName = 17,
-  serverCount = 18,
-  dbPath = 19,
-  newMc = 20,
-  replicaServerName = 21,
-  firstReplicaServerName = 22,
-  secondReplicaServerName = 23,
-  repairLevel = 24,
-  jobType = 25,
-  objectName = 26,
-  treeName = 27,
-  vldbState = 28,
-  vldbBuildDate = 29,
-  vldbLoadTime = 30,
-  configThreads = 31,
-  runningThreads = 32,
-  dbLocation = 33,
-  autoLoad = 34,
-  createCount = 35,
-  deleteCount = 36,
-  modifyCount = 37,
-  lookupCount = 38,
-  totalRequests = 39,
-  errorCount = 40,
-  authErrors = 41,
-  repairState = 42,
-  pctComplete = 43,
-  repairStartTime = 44,
-  repairEndTime = 45,
-  repairStatus = 46,
-  repairCompletionCode = 47,
-  infoType = 48,
-  state = 49,
-  backendName = 50,
-  volumeNames = 51,
-  numberOfPages = 52,
-  scanStatus = 53,
-  jobID = 54,
-  startTime = 55,
-  skippedCount = 56,
-  fileCount = 57,
-  eflAttempt = 58,
-  comment = 59,
-  actionType = 60,
-  pauseComment = 61,
-};
-}  // namespace
-extern const char* const jrh_keys[62];
+#define VRA_DWV_KEYS(X) \
+  X(clusterName) \
+  X(clusterfdn) \
+  X(dwvFlag) \
+  X(afFlag) \
+  X(revision) \
+  X(peerClusterName) \
+  X(peerClusterAddress) \
+  X(searchValue) \
+  X(replacementValue) \
+  X(useRegex) \
+  X(dwvPeers) \
+  X(dwvXforms) \
+  X(sourceCluster) \
+  X(targetCluster) \
+  X(preferredNode) \
+  X(connections) \
+  X(connectionState) \
+  X(location) \
+  X(dwvState) \
+  X(ruleType) \
+  X(monitorName) \
+  X(ruleOperation) \
+  X(monitorValue) \
+  X(maxIndication) \
+  X(looksAlive) \
+  X(isAlive) \
+  X(platform) \
+  X(monitorEnabled) \
+  X(rules) \
+  X(monitors) \
+  X(synchronous) \
+  X(verboseLogging) \
+  X(cimEnabled) \
+  X(secure) \
+  X(script) \
+  X(loadScriptsCount) \
+  X(unloadScriptsCount) \
+  X(resourceReplacementScripts) \
+  X(dwvScripts) \
+  X(loadScripts) \
+  X(unloadScripts) \
+  X(scriptParameters) \
+  X(assigned) \
+  X(unassigned) \
+  X(preferredClusters) \
+  X(resourceData) \
+  X(optionalParameter) \
+  X(clusterInfo)
 
-namespace servers_key {
-enum : int {
-  requiredData = 0,
-  actions = 1,
-  vtxFileServerName = 2,
-  localCodePage = 3,
-  maximumCachedFilesPerSubdirectory = 4,
-  maximumCachedFilesPerVolume = 5,
-  maximumCachedSubdirectoriesPerVolume = 6,
-  maximumLazyCloseFiles = 7,
-  logCacheStatistics = 8,
-  logMemoryStatistics = 9,
-  logLockStatistics = 10,
-  logIdBrokerErrors = 11,
-  oplockSupportLevel = 12,
-  keepPvfFileDeletorIds = 13,
-  crossProtocolLocks = 14,
-  executeAttributeSupport = 15,
-  sendfileSupport = 16,
-  shiftModifiedShadowFiles = 17,
-  shiftAccessedShadowFiles = 18,
-  shiftDaysSinceLastAccess = 19,
-  firstWatchdogPacket = 20,
-  firstWatchdogPacketInterval = 21,
-  broadcastMessage = 22,
-  syncTrusteesToPvfAtVolumeMount = 23,
-  warnUsersVolumeFull = 24,
-  warnUsersVolumeLow = 25,
-  lowVolumeWarningThreshold = 26,
-  lowVolumeWarningResetThreshold = 27,
-  warnUsersVolumeUnavailable = 28,
-  commitFile = 29,
-  duplicateShadowFileAction = 30,
-  duplicateShadowFileBroadcast = 31,
-  replicatePrimaryTreeToShadow = 32,
-  auditingSupport = 33,
-  concurrentAsyncRequests = 34,
-  additionalSsgThreads = 35,
-  lockRangeMask = 36,
-  vtxTcpKeepAliveInterval = 37,
-  vtxKeepAliveInterval = 38,
-  vtxKeepAlive = 39,
-  uidUpdateEnabled = 40,
-  uidUpdatePeriod = 41,
-  logQbelObjectHistory = 42,
-  connLbufPoolSize = 43,
-  trusteeBuildWaitTime = 44,
-  vtxCpuAffinity = 45,
-  byteRangeLockSpinTime = 46,
-  logLevelVtxServ = 47,
-  logLevelVtxCon = 48,
-  logLevelVtxPvf = 49,
-  sectionNames = 50,
-  settings = 51,
-  confName = 52,
-  confValue = 53,
-  vtxServerSettings = 54,
-  testUsage = 55,
-};
-}  // namespace
-extern const char* const servers_keys[56];
+#define VRA_JRH_KEYS(X) \
+  X(source) \
+  X(target) \
+  X(targetType) \
+  X(newJuncName) \
+  X(targetLookupType) \
+  X(username) \
+  X(numberOfEntries) \
+  X(managementContext) \
+  X(status) \
+  X(targetPath) \
+  X(targetvolName) \
+  X(targetServer) \
+  X(lastModifiedTime) \
+  X(junctionCount) \
+  X(updatedIgnoreCount) \
+  X(pageNumber) \
+  X(pageSize) \
+  X(serverName) \
+  X(serverCount) \
+  X(dbPath) \
+  X(newMc) \
+  X(replicaServerName) \
+  X(firstReplicaServerName) \
+  X(secondReplicaServerName) \
+  X(repairLevel) \
+  X(jobType) \
+  X(objectName) \
+  X(treeName) \
+  X(vldbState) \
+  X(vldbBuildDate) \
+  X(vldbLoadTime) \
+  X(configThreads) \
+  X(runningThreads) \
+  X(dbLocation) \
+  X(autoLoad) \
+  X(createCount) \
+  X(deleteCount) \
+  X(modifyCount) \
+  X(lookupCount) \
+  X(totalRequests) \
+  X(errorCount) \
+  X(authErrors) \
+  X(repairState) \
+  X(pctComplete) \
+  X(repairStartTime) \
+  X(repairEndTime) \
+  X(repairStatus) \
+  X(repairCompletionCode) \
+  X(infoType) \
+  X(state) \
+  X(backendName) \
+  X(volumeNames) \
+  X(numberOfPages) \
+  X(scanStatus) \
+  X(jobID) \
+  X(startTime) \
+  X(skippedCount) \
+  X(fileCount) \
+  X(eflAttempt) \
+  X(comment) \
+  X(actionType) \
+  X(pauseComment)
 
-namespace vtx_key {
-enum : int {
-  shares = 0,
-  share = 1,
-  shareNames = 2,
-  mounted = 3,
-  volumeID = 4,
-  mountPoint = 5,
-  poolName = 6,
-  capacity = 7,
-  used = 8,
-  free = 9,
-  salvageable = 10,
-  vtxAccessible = 11,
-  path = 12,
-  shadowPath = 13,
-  inheritPosix = 14,
-  dontMoveFiles = 15,
-  ignoreMoveError = 16,
-  failureList = 17,
-  filesMovedCount = 18,
-  moveFailedCount = 19,
-  rightsDiffCount = 20,
-  irmDiffCount = 21,
-  resyncReport = 22,
-  trusteeDotXmlEntries = 23,
-  missingXmlTags = 24,
-  trustees = 25,
-  irms = 26,
-  requestsFailed = 27,
-  xmlReadSize = 28,
-  elapsedTime = 29,
-  dataTransferTime = 30,
-  trusteeAvgCompletionTime = 31,
-  irmAvgCompletionTime = 32,
-  connectionCount = 33,
-  totalOpenFilesCount = 34,
-  openFilesByConnection = 35,
-  enableWrite = 36,
-  connectionsList = 37,
-  vtxRequestsCount = 38,
-  bytesRead = 39,
-  bytesWritten = 40,
-  dn = 41,
-  loginTime = 42,
-  licensedState = 43,
-  encrypted = 44,
-  mfa = 45,
-  networkAddress = 46,
-  status = 47,
-  privileges = 48,
-  authenticationMethod = 49,
-  connectionType = 50,
-  secEqualsCount = 51,
-  secEquals = 52,
-  message = 53,
-  encryption = 54,
-  cipherStrength = 55,
-  encGraceTime = 56,
-  MFAGraceTime = 57,
-  serverSecuritySetting = 58,
-  resourceCount = 59,
-  enforceFlags = 60,
-  shareCount = 61,
-  pathCount = 62,
-  paths = 63,
-  pathInfo = 64,
-  enforceMFA = 65,
-  enforce = 66,
-  shadowVolName = 67,
-  shadowFlag = 68,
-  fileSystemType = 69,
-  pageNum = 70,
-  itemsPerPage = 71,
-  totalEntries = 72,
-  successList = 73,
-  fileNames = 74,
-  fileName = 75,
-  openFilesList = 76,
-  updatedIgnoreCount = 77,
-  resyncPercent = 78,
-};
-}  // namespace
-extern const char* const vtx_keys[79];
+#define VRA_SERVERS_KEYS(X) \
+  X(requiredData) \
+  X(actions) \
+  X(vtxFileServerName) \
+  X(localCodePage) \
+  X(maximumCachedFilesPerSubdirectory) \
+  X(maximumCachedFilesPerVolume) \
+  X(maximumCachedSubdirectoriesPerVolume) \
+  X(maximumLazyCloseFiles) \
+  X(logCacheStatistics) \
+  X(logMemoryStatistics) \
+  X(logLockStatistics) \
+  X(logIdBrokerErrors) \
+  X(oplockSupportLevel) \
+  X(keepPvfFileDeletorIds) \
+  X(crossProtocolLocks) \
+  X(executeAttributeSupport) \
+  X(sendfileSupport) \
+  X(shiftModifiedShadowFiles) \
+  X(shiftAccessedShadowFiles) \
+  X(shiftDaysSinceLastAccess) \
+  X(firstWatchdogPacket) \
+  X(firstWatchdogPacketInterval) \
+  X(broadcastMessage) \
+  X(syncTrusteesToPvfAtVolumeMount) \
+  X(warnUsersVolumeFull) \
+  X(warnUsersVolumeLow) \
+  X(lowVolumeWarningThreshold) \
+  X(lowVolumeWarningResetThreshold) \
+  X(warnUsersVolumeUnavailable) \
+  X(commitFile) \
+  X(duplicateShadowFileAction) \
+  X(duplicateShadowFileBroadcast) \
+  X(replicatePrimaryTreeToShadow) \
+  X(auditingSupport) \
+  X(concurrentAsyncRequests) \
+  X(additionalSsgThreads) \
+  X(lockRangeMask) \
+  X(vtxTcpKeepAliveInterval) \
+  X(vtxKeepAliveInterval) \
+  X(vtxKeepAlive) \
+  X(uidUpdateEnabled) \
+  X(uidUpdatePeriod) \
+  X(logQbelObjectHistory) \
+  X(connLbufPoolSize) \
+  X(trusteeBuildWaitTime) \
+  X(vtxCpuAffinity) \
+  X(byteRangeLockSpinTime) \
+  X(logLevelVtxServ) \
+  X(logLevelVtxCon) \
+  X(logLevelVtxPvf) \
+  X(sectionNames) \
+  X(settings) \
+  X(confName) \
+  X(confValue) \
+  X(vtxServerSettings) \
+  X(testUsage)
 
-namespace adutil_key {
-enum : int {
-  ADSupervisorGroup = 0,
-  container = 1,
-  dnsIP = 2,
-  domain = 3,
-  endUID = 4,
-  generateADUID = 5,
-  startUID = 6,
-  usePreCreatedObject = 7,
-};
-}  // namespace
-extern const char* const adutil_keys[8];
+#define VRA_VTX_KEYS(X) \
+  X(shares) \
+  X(share) \
+  X(shareNames) \
+  X(mounted) \
+  X(volumeID) \
+  X(mountPoint) \
+  X(poolName) \
+  X(capacity) \
+  X(used) \
+  X(free) \
+  X(salvageable) \
+  X(vtxAccessible) \
+  X(path) \
+  X(shadowPath) \
+  X(inheritPosix) \
+  X(dontMoveFiles) \
+  X(ignoreMoveError) \
+  X(failureList) \
+  X(filesMovedCount) \
+  X(moveFailedCount) \
+  X(rightsDiffCount) \
+  X(irmDiffCount) \
+  X(resyncReport) \
+  X(trusteeDotXmlEntries) \
+  X(missingXmlTags) \
+  X(trustees) \
+  X(irms) \
+  X(requestsFailed) \
+  X(xmlReadSize) \
+  X(elapsedTime) \
+  X(dataTransferTime) \
+  X(trusteeAvgCompletionTime) \
+  X(irmAvgCompletionTime) \
+  X(connectionCount) \
+  X(totalOpenFilesCount) \
+  X(openFilesByConnection) \
+  X(enableWrite) \
+  X(connectionsList) \
+  X(vtxRequestsCount) \
+  X(bytesRead) \
+  X(bytesWritten) \
+  X(dn) \
+  X(loginTime) \
+  X(licensedState) \
+  X(encrypted) \
+  X(mfa) \
+  X(networkAddress) \
+  X(status) \
+  X(privileges) \
+  X(authenticationMethod) \
+  X(connectionType) \
+  X(secEqualsCount) \
+  X(secEquals) \
+  X(message) \
+  X(encryption) \
+  X(cipherStrength) \
+  X(encGraceTime) \
+  X(MFAGraceTime) \
+  X(serverSecuritySetting) \
+  X(resourceCount) \
+  X(enforceFlags) \
+  X(shareCount) \
+  X(pathCount) \
+  X(paths) \
+  X(pathInfo) \
+  X(enforceMFA) \
+  X(enforce) \
+  X(shadowVolName) \
+  X(shadowFlag) \
+  X(fileSystemType) \
+  X(pageNum) \
+  X(itemsPerPage) \
+  X(totalEntries) \
+  X(successList) \
+  X(fileNames) \
+  X(fileName) \
+  X(openFilesList) \
+  X(updatedIgnoreCount) \
+  X(resyncPercent)
 
-namespace version_key {
-enum : int {
-  adbindVersion = 0,
-  vra = 1,
-  vraRest = 2,
-  vraRestVersion = 3,
-  patch = 4,
-  storageVersion = 5,
-  version = 6,
-};
-}  // namespace
-extern const char* const version_keys[7];
+#define VRA_ADUTIL_KEYS(X) \
+  X(ADSupervisorGroup) \
+  X(container) \
+  X(dnsIP) \
+  X(domain) \
+  X(endUID) \
+  X(generateADUID) \
+  X(startUID) \
+  X(usePreCreatedObject)
 
-namespace uidmap_key {
-enum : int {
-  uid = 0,
-  isSupervisor = 1,
-};
-}  // namespace
-extern const char* const uidmap_keys[2];
+#define VRA_VERSION_KEYS(X) \
+  X(adbindVersion) \
+  X(vra) \
+  X(vraRest) \
+  X(vraRestVersion) \
+  X(patch) \
+  X(storageVersion) \
+  X(version)
+
+#define VRA_UIDMAP_KEYS(X) \
+  X(uid) \
+  X(isSupervisor)
+
+// Every key table: its namespace, its array and its list.
+#define VRA_KEY_TABLES(T) \
+  T(comn_key, comn_keys, VRA_COMN_KEYS) \
+  T(device_key, device_keys, VRA_DEVICE_KEYS) \
+  T(partition_key, partition_keys, VRA_PARTITION_KEYS) \
+  T(raid_key, raid_keys, VRA_RAID_KEYS) \
+  T(pool_key, pool_keys, VRA_POOL_KEYS) \
+  T(volume_key, volume_keys, VRA_VOLUME_KEYS) \
+  T(snapshot_key, snapshot_keys, VRA_SNAPSHOT_KEYS) \
+  T(uq_key, uq_keys, VRA_UQ_KEYS) \
+  T(properties_key, properties_keys, VRA_PROPERTIES_KEYS) \
+  T(operations_key, operations_keys, VRA_OPERATIONS_KEYS) \
+  T(qlm_key, qlm_keys, VRA_QLM_KEYS) \
+  T(dwv_key, dwv_keys, VRA_DWV_KEYS) \
+  T(jrh_key, jrh_keys, VRA_JRH_KEYS) \
+  T(servers_key, servers_keys, VRA_SERVERS_KEYS) \
+  T(vtx_key, vtx_keys, VRA_VTX_KEYS) \
+  T(adutil_key, adutil_keys, VRA_ADUTIL_KEYS) \
+  T(version_key, version_keys, VRA_VERSION_KEYS) \
+  T(uidmap_key, uidmap_keys, VRA_UIDMAP_KEYS)
+
+
+#define VRA_KEY_ENUMERATOR(name) name,
+#define VRA_KEY_ONE(name) +1
+#define VRA_KEY_DECLARE(space, table, LIST)                 \
+  namespace space {                                         \
+  enum : int { LIST(VRA_KEY_ENUMERATOR) };                  \
+  }                                                         \
+  extern const char* const table[0 LIST(VRA_KEY_ONE)];
+VRA_KEY_TABLES(VRA_KEY_DECLARE)
+#undef VRA_KEY_DECLARE
+#undef VRA_KEY_ONE
+#undef VRA_KEY_ENUMERATOR
