@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "binding.h"
+#include "catalogue.h"
 #include "convert.h"
 #include "json.h"
 #include "keys.h"
@@ -126,7 +127,7 @@ int get_authToken_data(napi_env env, napi_value request, char* token, char* desc
 int read_identity_key(napi_env env, napi_value request, InstanceData* data, IdentityReader reader, const char* key,
                       char* field) {
   if (reader(env, request, field, data->description, &data->error_code) == 0) return 0;
-  data->error_index = 2;
+  data->error_index = cat::failed_to_extract_convert;
   copy_text(data->args, 64, key);
   return -1;
 }

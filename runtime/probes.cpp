@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "catalogue.h"
 #include "log.h"
 
 std::atomic<uint8_t> is_list_xattr_qn_metadata_enabled{0};
@@ -128,10 +129,10 @@ int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigText
   if (file == nullptr) {
     const int error = errno;
     if (error == ENOENT) {
-      set_failure(data, VRA_ERR_PVF_NOT_INSTALLED, 0, "", "%s", texts.not_installed);
+      set_failure(data, VRA_ERR_PVF_NOT_INSTALLED, cat::none, "", "%s", texts.not_installed);
       VRA_LOG_INFO("%s", data->description);
     } else {
-      set_failure(data, error, 0, "", texts.open_failed, VRA_PVF_CONFIG_FILE, strerror(error));
+      set_failure(data, error, cat::none, "", texts.open_failed, VRA_PVF_CONFIG_FILE, strerror(error));
       VRA_LOG_ERROR("%s", data->description);
     }
     return -1;
@@ -149,7 +150,7 @@ int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigText
       VRA_LOG_INFO("PVF is installed and configured on this server");
       rc = 0;
     } else {
-      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, 0, "", "%s", texts.not_configured);
+      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, cat::none, "", "%s", texts.not_configured);
       VRA_LOG_ERROR("%s", data->description);
       rc = -1;
     }
@@ -157,9 +158,9 @@ int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigText
   if (rc == 1) {
     if (ferror(file)) {
       const int error = errno != 0 ? errno : EIO;
-      set_failure(data, error, 0, "", texts.read_failed, strerror(error));
+      set_failure(data, error, cat::none, "", texts.read_failed, strerror(error));
     } else {
-      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, 0, "", "%s", texts.no_status);
+      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, cat::none, "", "%s", texts.no_status);
     }
     VRA_LOG_ERROR("%s", data->description);
     rc = -1;
