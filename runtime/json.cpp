@@ -122,9 +122,13 @@ int read_scalar(napi_env env, napi_value object, const char* key, T* out, napi_v
   return 0;
 }
 
-bool make_string(napi_env env, const char* text, napi_value* value, napi_status* status) {
-  *status = napi_create_string_utf8(env, text, strlen(text), value);
+bool make_string(napi_env env, const char* text, size_t length, napi_value* value, napi_status* status) {
+  *status = napi_create_string_utf8(env, text, length, value);
   return *status == napi_ok;
+}
+
+bool make_string(napi_env env, const char* text, napi_value* value, napi_status* status) {
+  return make_string(env, text, strlen(text), value, status);
 }
 
 }  // namespace
@@ -255,12 +259,16 @@ int get_named_value_to_string_ext(napi_env env, napi_value value, const char* ke
   return 0;
 }
 
-void create_string_utf8(napi_env env, napi_value object, const char* key, const char* text) {
-  if (text == nullptr) text = "";
+void create_string_utf8(napi_env env, napi_value object, const char* key, Text text) {
+  const char* bytes = text.get() != nullptr ? text.get() : "";
+  create_string_utf8(env, object, key, bytes, strlen(bytes));
+}
+
+void create_string_utf8(napi_env env, napi_value object, const char* key, const char* text, size_t size) {
   napi_value value;
   napi_status status;
-  if (!make_string(env, text, &value, &status)) {
-    VRA_LOG_ERROR("Failed to create NAPI string for %s: %s, error: %d", key, text, status);
+  if (!make_string(env, text, size, &value, &status)) {
+    VRA_LOG_ERROR("Failed to create NAPI string for %s: %.*s, error: %d", key, static_cast<int>(size), text, status);
     return;
   }
   set_named_value(env, object, key, value);
@@ -334,32 +342,36 @@ void create_double(napi_env env, napi_value object, const char* key, double valu
 void create_uint32_to_string_utf8(napi_env env, napi_value object, const char* key, uint32_t value) {
   char text[64] = {};
   snprintf(text, sizeof text, "%u", value);
-  create_string_utf8(env, object, key, text);
+  create_field_utf8(env, object, key, text);
 }
 
 void create_int64_to_string_utf8(napi_env env, napi_value object, const char* key, int64_t value) {
   char text[64] = {};
   snprintf(text, sizeof text, "%" PRId64, value);
-  create_string_utf8(env, object, key, text);
+  create_field_utf8(env, object, key, text);
 }
 
 void create_uint64_to_string_utf8(napi_env env, napi_value object, const char* key, uint64_t value) {
   char text[64] = {};
   snprintf(text, sizeof text, "%" PRIu64, value);
-  create_string_utf8(env, object, key, text);
+  create_field_utf8(env, object, key, text);
 }
 
 void create_ull_to_string_utf8(napi_env env, napi_value object, const char* key, unsigned long long value) {
   char text[64] = {};
   snprintf(text, sizeof text, "%llu", value);
-  create_string_utf8(env, object, key, text);
+  create_field_utf8(env, object, key, text);
 }
 
-void add_string_to_array(napi_env env, const char* text, uint32_t index, napi_value array) {
-  if (text == nullptr) text = "";
+void add_string_to_array(napi_env env, Text text, uint32_t index, napi_value array) {
+  const char* bytes = text.get() != nullptr ? text.get() : "";
+  add_string_to_array(env, bytes, strlen(bytes), index, array);
+}
+
+void add_string_to_array(napi_env env, const char* text, size_t size, uint32_t index, napi_value array) {
   napi_value value;
   napi_status status;
-  if (!make_string(env, text, &value, &status)) {
+  if (!make_string(env, text, size, &value, &status)) {
     VRA_LOG_ERROR("Failed to create NAPI string, error: %d", status);
     return;
   }
@@ -369,8 +381,8 @@ void add_string_to_array(napi_env env, const char* text, uint32_t index, napi_va
   }
 }
 
-int add_string_to_array_ext(napi_env env, napi_value array, uint32_t index, const char* text, char* message) {
-  if (text == nullptr) text = "";
+int add_string_to_array_ext(napi_env env, napi_value array, uint32_t index, Text given, char* message) {
+  const char* text = given.get() != nullptr ? given.get() : "";
   napi_value value;
   napi_status status;
   if (!make_string(env, text, &value, &status)) {

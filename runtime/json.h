@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // Reader codes.
 enum : int {
@@ -21,6 +23,15 @@ enum : int {
   VRA_ERR_NOT_STRING = 40011,  // a string was expected and another type found
   VRA_ERR_MISSING = 40016,     // a required property is missing
   VRA_ERR_NO_MEMORY = 40017,
+};
+
+// Codes of values that were read but cannot be used, shared by the areas.
+enum : int {
+  VRA_ERR_INVALID_DATA = 40018,    // the value is not one the operation takes (an empty list, a bad id)
+  VRA_ERR_INVALID_NUMBER = 40019,  // a number sent as text is no number, or (some areas) a negative one
+  VRA_ERR_OUT_OF_RANGE = 40020,    // a number or text is out of its range or too long
+  VRA_ERR_ARRAY_LENGTH = 40022,    // an array's length could not be read
+  VRA_ERR_ELEMENT = 40023,         // an array's element could not be read
 };
 
 // A failed Node-API call may leave a JS exception pending (a throwing getter
@@ -80,8 +91,35 @@ int get_named_value_to_string_ext(napi_env env, napi_value value, const char* ke
 // a slow dictionary after a dozen or so. Returns the Node-API status.
 napi_status set_named_value(napi_env env, napi_value object, const char* key, napi_value value);
 
+// The text a writer takes: a terminated text by pointer (null for ""), or a
+// string literal. A fixed-size array is neither: a field that a library
+// filled to its last byte has no terminator, so an array is written with
+// create_field_utf8, which reads at most the array's size, and passing one
+// here does not compile (an array that is not a literal cannot be read by
+// the constant-evaluated constructor).
+class Text {
+ public:
+  template <class P>
+    requires std::is_pointer_v<std::remove_cvref_t<P>> && std::is_convertible_v<P, const char*>
+  Text(P&& text) : text_(text) {}
+  Text(std::nullptr_t) {}
+  template <size_t N>
+  consteval Text(const char (&literal)[N]) : text_(literal) {}
+  const char* get() const { return text_; }
+
+ private:
+  const char* text_ = nullptr;
+};
+
 // Writers of a named property; a null text is written as "".
-void create_string_utf8(napi_env env, napi_value object, const char* key, const char* text);
+void create_string_utf8(napi_env env, napi_value object, const char* key, Text text);
+// A text field of a fixed size (a library record's, or a buffer of the
+// request's): at most `size` bytes, whether or not it is terminated.
+void create_string_utf8(napi_env env, napi_value object, const char* key, const char* text, size_t size);
+template <size_t N>
+void create_field_utf8(napi_env env, napi_value object, const char* key, const char (&field)[N]) {
+  create_string_utf8(env, object, key, field, strnlen(field, N));
+}
 void create_pwd_string_utf8(napi_env env, napi_value object, const char* key, const char* text);
 void create_boolean(napi_env env, napi_value object, const char* key, int value);  // low byte of value
 void create_int64(napi_env env, napi_value object, const char* key, int64_t value);
@@ -100,8 +138,12 @@ struct NapiObject {
   napi_env env;
   napi_value object;
 };
-inline void create_string_utf8(NapiObject o, const char* key, const char* text) {
+inline void create_string_utf8(NapiObject o, const char* key, Text text) {
   create_string_utf8(o.env, o.object, key, text);
+}
+template <size_t N>
+void create_field_utf8(NapiObject o, const char* key, const char (&field)[N]) {
+  create_field_utf8(o.env, o.object, key, field);
 }
 inline void create_int64(NapiObject o, const char* key, int64_t value) { create_int64(o.env, o.object, key, value); }
 inline void create_uint32(NapiObject o, const char* key, uint32_t value) {
@@ -112,7 +154,13 @@ inline void create_uint64_to_string_utf8(NapiObject o, const char* key, uint64_t
 }
 
 // Writers of an array element.
-void add_string_to_array(napi_env env, const char* text, uint32_t index, napi_value array);
+void add_string_to_array(napi_env env, Text text, uint32_t index, napi_value array);
+// A text field of a fixed size, as create_field_utf8 reads it.
+void add_string_to_array(napi_env env, const char* text, size_t size, uint32_t index, napi_value array);
+template <size_t N>
+void add_field_to_array(napi_env env, const char (&field)[N], uint32_t index, napi_value array) {
+  add_string_to_array(env, field, strnlen(field, N), index, array);
+}
 // Returns the Node-API status; on failure also writes a message into the
 // caller's 128-byte-bounded message buffer (usually its description).
-int add_string_to_array_ext(napi_env env, napi_value array, uint32_t index, const char* text, char* message);
+int add_string_to_array_ext(napi_env env, napi_value array, uint32_t index, Text text, char* message);

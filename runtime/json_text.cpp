@@ -85,9 +85,9 @@ void JsonText::boolean(const char* key, bool value) {
   out_ += value ? "true" : "false";
 }
 
-void create_string_utf8(JsonText& out, const char* key, const char* text) {
-  if (text == nullptr) text = "";
-  out.string(key, text, strlen(text));
+void create_string_utf8(JsonText& out, const char* key, Text text) {
+  const char* bytes = text.get() != nullptr ? text.get() : "";
+  out.string(key, bytes, strlen(bytes));
 }
 
 void create_boolean(JsonText& out, const char* key, int value) { out.boolean(key, static_cast<uint8_t>(value) != 0); }
@@ -114,7 +114,7 @@ void create_uint64_to_string_utf8(JsonText& out, const char* key, uint64_t value
   write_decimal_text(out, key, value);
 }
 
-void add_string_to_array(JsonText& out, const char* text) { create_string_utf8(out, nullptr, text); }
+void add_string_to_array(JsonText& out, Text text) { create_string_utf8(out, nullptr, text); }
 
 namespace {
 

@@ -14,7 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "json.h"
 
 class JsonText {
  public:
@@ -42,7 +45,11 @@ class JsonText {
 
 // Writers of a named property (key null: an array element); a null text is
 // written as "".
-void create_string_utf8(JsonText& out, const char* key, const char* text);
+void create_string_utf8(JsonText& out, const char* key, Text text);
+template <size_t N>
+void create_field_utf8(JsonText& out, const char* key, const char (&field)[N]) {
+  out.string(key, field, strnlen(field, N));
+}
 void create_boolean(JsonText& out, const char* key, int value);  // low byte of value
 void create_int64(JsonText& out, const char* key, int64_t value);
 void create_int32(JsonText& out, const char* key, int32_t value);
@@ -50,7 +57,11 @@ void create_uint32(JsonText& out, const char* key, uint32_t value);
 void create_uint32_to_string_utf8(JsonText& out, const char* key, uint32_t value);
 void create_int64_to_string_utf8(JsonText& out, const char* key, int64_t value);
 void create_uint64_to_string_utf8(JsonText& out, const char* key, uint64_t value);
-void add_string_to_array(JsonText& out, const char* text);
+void add_string_to_array(JsonText& out, Text text);
+template <size_t N>
+void add_field_to_array(JsonText& out, const char (&field)[N]) {
+  out.string(nullptr, field, strnlen(field, N));
+}
 
 // Builds on a worker thread the text of one object whose keys write(out)
 // writes: the data keys of an answer. Returns false when memory ran out; the

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "catalogue.h"
 #include "json.h"
 #include "log.h"
 #include "sphere.h"
@@ -38,12 +39,13 @@ int read_request_key(napi_env env, napi_value request, InstanceData* data, const
                      Read read, const ReaderTexts& texts = kReaderTexts) {
   if (presence != Presence::unchecked && !validate_key(env, request, key, presence == Presence::optional_logged)) {
     if (presence != Presence::required) return 0;
-    set_failure(data, VRA_ERR_MISSING, 4, texts.missing_args ? key : "", texts.missing, key);
+    set_failure(data, VRA_ERR_MISSING, cat::data_received_does_not_contain, texts.missing_args ? key : "",
+                texts.missing, key);
     VRA_LOG_ERROR("%s", data->description);
     return -1;
   }
   if (int rc = read()) {
-    set_failure(data, rc, 2, key, texts.unreadable, key);
+    set_failure(data, rc, cat::failed_to_extract_convert, key, texts.unreadable, key);
     VRA_LOG_ERROR("%s", data->description);
     return -1;
   }
@@ -82,3 +84,69 @@ inline int read_name_key(napi_env env, napi_value request, InstanceData* data, c
       env, request, data, key, presence, [&] { return get_named_property_to_name(env, request, key, field, size); },
       texts);
 }
+
+// ---- refusals worded as data -----------------------------------------------------
+
+// One way a request is refused: its code, catalogue row and description,
+// and whether its args are the key. The description's format takes the key
+// and then one more value that the use names (the Node-API status of a
+// failed read, say); a wording leaves out what it does not say from the end,
+// or begins with "%.0s" to leave out the key.
+struct Refusal {
+  int32_t code;
+  int index;
+  const char* format;
+  bool key_as_args = true;
+};
+// A Refusal code that stands for the failed Node-API call's status.
+constexpr int32_t VRA_CODE_OF_STATUS = INT32_MIN;
+
+// Records and logs the refusal; returns -1.
+int refuse(InstanceData* data, const Refusal& refusal, const char* key, int status = 0);
+
+// How a request's array is refused: absent (the reader convention's
+// wording), unreadable or not an array (status: the Node-API status), an
+// element that cannot be fetched (status likewise).
+struct ArrayTexts {
+  ReaderTexts reader;
+  Refusal unreadable;
+  Refusal length;
+  Refusal element;
+};
+
+// The array under key of object, with its length: 1 when read, 0 when an
+// optional array is absent, -1 after recording the failure.
+int read_request_array(napi_env env, napi_value object, InstanceData* data, const char* key, Presence presence,
+                       const ArrayTexts& texts, napi_value* array, uint32_t* length);
+
+// Calls read(i, element) for each element of an array read above, in order,
+// until one returns nonzero (after recording its failure): 0, or -1.
+template <class Read>
+int read_array_elements(napi_env env, InstanceData* data, const char* key, napi_value array, uint32_t length,
+                        const ArrayTexts& texts, Read read) {
+  for (uint32_t i = 0; i < length; ++i) {
+    napi_value element;
+    const napi_status status = napi_get_element(env, array, i, &element);
+    if (status != napi_ok) {
+      clear_pending_exception(env);
+      return refuse(data, texts.element, key, status);
+    }
+    if (read(i, element) != 0) return -1;
+  }
+  return 0;
+}
+
+// How a size sent as a decimal text of bytes is refused, by outcome. Each
+// format takes the key and the text (a wording that does not name the key
+// begins with "%.0s"); out_of_range's takes ERANGE after them.
+struct SizeTexts {
+  Refusal not_a_number;
+  Refusal out_of_range;
+  Refusal negative;
+  Refusal too_small;  // fewer sectors than the operation's minimum
+};
+
+// A size text already read whole, as 512-byte sectors of at least minimum:
+// 0 with *sectors, or -1 after recording the refusal.
+int size_text_to_sectors(InstanceData* data, const char* key, const char* text, uint64_t minimum,
+                         const SizeTexts& texts, uint64_t* sectors);

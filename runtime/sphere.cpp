@@ -33,16 +33,43 @@ void abandon_promise(napi_env env, napi_deferred deferred) {
 
 }  // namespace
 
-void set_failure(InstanceData* data, int code, int index, const char* args, const char* format, ...) {
+namespace {
+
+void set_failure_v(InstanceData* data, int code, int index, const char* args, const char* format, va_list ap) {
   data->error_code = code;
   data->error_index = index;
   copy_text(data->args, kArgsLength + 1, args);
-  va_list ap;
-  va_start(ap, format);
   char text[kDescriptionBound];
   int n = vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
   copy_text(data->description, n < 0 ? "" : text);
+}
+
+}  // namespace
+
+void set_failure(InstanceData* data, int code, int index, const char* args, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  set_failure_v(data, code, index, args, format, ap);
+  va_end(ap);
+}
+
+int record_failure(InstanceData* data, int code, int index, const char* args, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  set_failure_v(data, code, index, args, format, ap);
+  va_end(ap);
+  VRA_LOG_ERROR("%s", data->description);
+  return -1;
+}
+
+int record_failure_as(InstanceData* data, const char* log_format, int code, int index, const char* args,
+                      const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  set_failure_v(data, code, index, args, format, ap);
+  va_end(ap);
+  VRA_LOG_ERROR(log_format, data->description, data->args, data->error_code);
+  return -1;
 }
 
 napi_value run_sphere(napi_env env, napi_callback_info info, const Sphere& sphere) {
@@ -74,7 +101,7 @@ napi_value run_sphere(napi_env env, napi_callback_info info, const Sphere& spher
       data->error_code = rc;
       format_text(data->description, kDescriptionBound, sphere.operation_failure, key);
       if (sphere.tag_operation_failure) {
-        data->error_index = 2;
+        data->error_index = cat::failed_to_extract_convert;
         copy_text(data->args, kArgsLength + 1, key);
       }
       VRA_LOG_ERROR("%s", data->description);
@@ -238,6 +265,8 @@ void write_envelope(napi_env env, InstanceData* data, napi_value result) {
   if (data->error_code != 0) {
     error_json(env, data->error_code, data->description, data->error_id, data->args, data->operation_name, result);
     if (sphere.failure_keys != nullptr) sphere.failure_keys(env, data, result);
+    if (data->operation != VRA_ERROR_OPERATION && data->row != nullptr && data->row->failure_answer != nullptr)
+      data->row->failure_answer(env, data, result);
   } else {
     success_json(env, data->operation_name, result);
     if (data->operation != VRA_ERROR_OPERATION && data->row != nullptr && data->row->answer != nullptr)

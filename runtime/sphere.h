@@ -54,6 +54,15 @@ struct InstanceData {
 // description formatted with a bound of 128 bytes.
 void set_failure(InstanceData* data, int code, int index, const char* args, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+// Records a failure as set_failure does and logs its description at error
+// level; returns -1, so that a reader or a step can `return record_failure(...)`.
+int record_failure(InstanceData* data, int code, int index, const char* args, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+// The same, logged in an area's own wording: log_format takes the
+// description, the args and the code, in that order (a wording leaves out
+// what it does not say from the end, or skips a text with "%.0s").
+int record_failure_as(InstanceData* data, const char* log_format, int code, int index, const char* args,
+                      const char* format, ...) __attribute__((format(printf, 6, 7)));
 
 // The three roles of an operation's code. A reader returns 0, or nonzero
 // after set_failure(); a work function runs on a worker thread and uses no
@@ -76,6 +85,12 @@ struct Operation {
   WorkFunction work;
   AnswerWriter answer;   // null when a successful answer has no data keys
   Effect effect = Effect::reads;
+  // Keys a failed answer of this operation carries after the sphere's
+  // failure keys (the elements it handled before it failed, say).
+  AnswerWriter failure_answer = nullptr;
+  // The smallest size the operation's size keys accept, in 512-byte
+  // sectors; 0 for any.
+  uint64_t minimum_sectors = 0;
 };
 
 // A sphere's instance data is allocated value-initialised (zero-filled) and

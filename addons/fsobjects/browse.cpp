@@ -282,7 +282,7 @@ bool append_entry(JsonText& list, const uint8_t* record, const char* name, uint3
     create_uint64_to_string_utf8(list, operations_keys[operations_key::modifiedTime],
                                  get_at<uint64_t>(record, ZINFO_MODIFIED_AT));
     create_string_utf8(list, "owner", owner.fdn.get());
-    create_string_utf8(list, "objectClass", owner.object_class);
+    create_field_utf8(list, "objectClass", owner.object_class);
     create_string_utf8(list, "source", record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid ? "ad_user" : "qbel_user");
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     list.end_object();

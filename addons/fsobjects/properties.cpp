@@ -747,13 +747,13 @@ void information_json(napi_env env, InstanceData* base, napi_value result) {
   create_int64_to_string_utf8(env, result, kUsedAmountKey, get_at<int64_t>(r, ZINFO_QUOTA_USED_AT));
   create_uint64_to_string_utf8(env, result, kCreatedTimeKey, get_at<uint64_t>(r, ZINFO_CREATED_AT));
   create_string_utf8(env, result, kOwnerKey, d->owner.fdn.get());
-  create_string_utf8(env, result, kOwnerClassKey, d->owner.object_class);
+  create_field_utf8(env, result, kOwnerClassKey, d->owner.object_class);
   create_uint64_to_string_utf8(env, result, kArchivedTimeKey, get_at<uint64_t>(r, ZINFO_ARCHIVED_AT));
   create_string_utf8(env, result, kArchiverKey, d->archiver.fdn.get());
-  create_string_utf8(env, result, kArchiverClassKey, d->archiver.object_class);
+  create_field_utf8(env, result, kArchiverClassKey, d->archiver.object_class);
   create_uint64_to_string_utf8(env, result, kModifiedTimeKey, get_at<uint64_t>(r, ZINFO_MODIFIED_AT));
   create_string_utf8(env, result, kModifierKey, d->modifier.fdn.get());
-  create_string_utf8(env, result, kModifierClassKey, d->modifier.object_class);
+  create_field_utf8(env, result, kModifierClassKey, d->modifier.object_class);
   create_uint64_to_string_utf8(env, result, kLastAccessedTimeKey, get_at<uint64_t>(r, ZINFO_ACCESSED_AT));
   add_bit_names(env, result, properties_keys[properties_key::attributes], kAttributes,
                 get_at<uint32_t>(r, ZINFO_ATTRIBUTES_AT));
@@ -775,7 +775,7 @@ void trustees_json(napi_env env, InstanceData* base, napi_value result) {
       return;
     }
     create_string_utf8(env, o, properties_keys[properties_key::fdn], t.fdn);
-    create_string_utf8(env, o, kObjectClassKey, t.object_class);
+    create_field_utf8(env, o, kObjectClassKey, t.object_class);
     create_string_utf8(env, o, kSourceKey, t.sid ? "ad_user" : "qbel_user");
     add_bit_names(env, o, properties_keys[properties_key::rights], kRights, t.rights);
     if (napi_set_element(env, array, static_cast<uint32_t>(i), o) != napi_ok) {
@@ -816,7 +816,7 @@ void setrights_json(napi_env env, InstanceData* base, napi_value result) {
       napi_value o;
       if (napi_create_object(env, &o) != napi_ok) return;
       if (!successful) create_int32(env, o, comn_keys[comn_key::errorCode], status);
-      create_string_utf8(env, o, properties_keys[properties_key::fdn], items[i].fdn);
+      create_field_utf8(env, o, properties_keys[properties_key::fdn], items[i].fdn);
       if (napi_set_element(env, array, at++, o) != napi_ok) return;
     }
     if (set_named_value(env, result, list_key, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", list_key);
@@ -830,7 +830,7 @@ constexpr int32_t kSetRights = 104;
 // A failed answer names its path, and a SetRights answer lists its items.
 void properties_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PropertiesData*>(base);
-  if (d->path[0] != '\0') create_string_utf8(env, result, comn_keys[comn_key::path], d->path);
+  if (d->path[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::path], d->path);
   if (d->operation == kSetRights) setrights_json(env, d, result);
 }
 

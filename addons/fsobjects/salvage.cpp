@@ -400,7 +400,7 @@ bool append_salvaged(JsonText& list, const uint8_t* record, const char* name, co
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     create_uint64_to_string_utf8(list, "deletedTime", get_at<uint64_t>(record, ZINFO_DELETED_TIME_AT));
     create_string_utf8(list, "deletor", deletor.fdn.get());
-    create_string_utf8(list, "objectClass", deletor.object_class);
+    create_field_utf8(list, "objectClass", deletor.object_class);
     list.end_object();
     return true;
   } catch (...) {

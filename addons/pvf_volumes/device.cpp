@@ -61,7 +61,7 @@ void device_list_text(JsonText& o, const hrpt_device_record& r) {
   add_device_flags_to_json(o, r.flags);
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(o, comn_keys[comn_key::guid], guid);
+  create_field_utf8(o, comn_keys[comn_key::guid], guid);
 }
 
 namespace {
@@ -245,7 +245,7 @@ void text_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 void device_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, device_keys[device_key::deviceName], static_cast<DeviceData*>(base)->deviceName);
+  create_field_utf8(env, result, device_keys[device_key::deviceName], static_cast<DeviceData*>(base)->deviceName);
 }
 
 void sector_size_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -255,12 +255,12 @@ void sector_size_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 void device_partition_info_json(napi_env env, napi_value o, const hrpt_partition_record& r) {
-  create_string_utf8(env, o, partition_keys[partition_key::partitionName], r.name);
-  create_string_utf8(env, o, partition_keys[partition_key::deviceName], r.device_name);
-  create_string_utf8(env, o, partition_keys[partition_key::poolName], r.pool_name);
+  create_field_utf8(env, o, partition_keys[partition_key::partitionName], r.name);
+  create_field_utf8(env, o, partition_keys[partition_key::deviceName], r.device_name);
+  create_field_utf8(env, o, partition_keys[partition_key::poolName], r.pool_name);
   char type[HRPT_PART_TYPE_SIZE];
   partition_type_text(r.type, type);
-  create_string_utf8(env, o, comn_keys[comn_key::type], type);
+  create_field_utf8(env, o, comn_keys[comn_key::type], type);
   add_partition_flags_to_json(env, o, r.flags);
   create_uint64_to_string_utf8(env, o, partition_keys[partition_key::start], r.start);
   create_uint64_to_string_utf8(env, o, partition_keys[partition_key::size], r.size * uint64_t{r.logical_sector_size});

@@ -44,10 +44,10 @@ void write_partition(Out& o, const hrpt_partition_record& r) {
   create_field_utf8(o, partition_keys[partition_key::label], r.label);
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(o, partition_keys[partition_key::guid], guid);
+  create_field_utf8(o, partition_keys[partition_key::guid], guid);
   char type[HRPT_PART_TYPE_SIZE];
   partition_type_text(r.type, type);
-  create_string_utf8(o, comn_keys[comn_key::type], type);
+  create_field_utf8(o, comn_keys[comn_key::type], type);
   if (r.type == kNoMirrorType || r.raid_name[0] == '\0')
     create_string_utf8(o, partition_keys[partition_key::mirrorID], "None");
   else
@@ -167,14 +167,14 @@ int get_expand_partition_data(napi_env env, napi_value request, InstanceData* ba
       get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
       return 0;
     case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s", key, text);
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key, text);
       break;
     case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s, errno: %d",
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s, errno: %d",
                   key, text, ERANGE);
       break;
     case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received negative value for %s as %s", key, text);
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received negative value for %s as %s", key, text);
       break;
   }
   VRA_LOG_ERROR("%s", d->description);
@@ -252,7 +252,7 @@ void partition_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 void partition_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, partition_keys[partition_key::partitionName],
+  create_field_utf8(env, result, partition_keys[partition_key::partitionName],
                      static_cast<PartitionData*>(base)->partitionName);
 }
 
@@ -278,7 +278,7 @@ void partition_work_complete(napi_env env, napi_status, void* raw) {
   PartitionData* d = partition_of(raw);
   napi_value result;
   if (!begin_answer(env, d, &result)) return;
-  create_string_utf8(env, result, comn_keys[comn_key::operation], d->operation_name);
+  create_field_utf8(env, result, comn_keys[comn_key::operation], d->operation_name);
   write_envelope(env, d, result);
   settle_request(env, d, result);
 }

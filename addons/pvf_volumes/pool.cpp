@@ -337,7 +337,7 @@ int read_device_size(napi_env env, napi_value device, PoolData* d, hrpt_pool_dev
       set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Failed to convert the size - %s", text);
       return refused(d);
     case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_SIZE_RANGE, kIndexInvalidSize, "", "Received size(%s) is out of range.", text);
+      set_failure(d, VRA_ERR_OUT_OF_RANGE, kIndexInvalidSize, "", "Received size(%s) is out of range.", text);
       return refused(d);
     case ByteCount::negative:
       set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Received size(%s) is negative", text);
@@ -1577,7 +1577,7 @@ void pool_text(JsonText& o, const hrpt_pool_metadata_record& m) {
   create_string_utf8(o, kScsiLbaSupportedKey, yes_no(r.scsi_lba_supported));
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(o, comn_keys[comn_key::guid], guid);
+  create_field_utf8(o, comn_keys[comn_key::guid], guid);
   create_field_utf8(o, pool_keys[pool_key::mediaType], m.media_type);
 }
 
@@ -1608,7 +1608,7 @@ void text_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 void pool_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, pool_name_key(), static_cast<PoolData*>(base)->poolName);
+  create_field_utf8(env, result, pool_name_key(), static_cast<PoolData*>(base)->poolName);
 }
 
 void cluster_names_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -1712,13 +1712,13 @@ void pool_state_answer(napi_env env, InstanceData* base, napi_value result) {
 void renamed_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
-  create_string_utf8(env, result, pool_keys[pool_key::poolNewName], d->newPoolName);
+  create_field_utf8(env, result, pool_keys[pool_key::poolNewName], d->newPoolName);
 }
 
 void move_finalized_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
-  create_string_utf8(env, result, pool_keys[pool_key::fstrimState], d->moveFstrimState);
+  create_field_utf8(env, result, pool_keys[pool_key::fstrimState], d->moveFstrimState);
 }
 
 // The readiness bits, in answer order.
@@ -1756,13 +1756,13 @@ void upgraded_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 void deleted_volume_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, comn_keys[comn_key::volumeName], static_cast<PoolData*>(base)->volumeName);
+  create_field_utf8(env, result, comn_keys[comn_key::volumeName], static_cast<PoolData*>(base)->volumeName);
 }
 
 void ad_domain_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
-  create_string_utf8(env, result, pool_keys[pool_key::ADServerIP], d->dcAddress);
+  create_field_utf8(env, result, pool_keys[pool_key::ADServerIP], d->dcAddress);
   if (d->adRecord == nullptr) return;
   const hrpt_ad_domain_record& r = *d->adRecord;
   create_field_utf8(env, result, pool_keys[pool_key::domain], r.domain);
@@ -1782,7 +1782,7 @@ void autodiscard_answer(napi_env env, InstanceData* base, napi_value result) {
 void pool_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   if (d->poolName[0] != '\0') pool_name_answer(env, d, result);
-  if (d->volumeName[0] != '\0') create_string_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
+  if (d->volumeName[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
   if (d->operation == kUpgradePoolMedia) media_type_answer(env, d, result);
 }
 

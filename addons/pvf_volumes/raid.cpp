@@ -27,9 +27,6 @@
 namespace {
 
 enum : int {
-  VRA_ERR_EMPTY_ARRAY = 40018,
-  VRA_ERR_ARRAY_LENGTH = 40022,
-  VRA_ERR_ELEMENT = 40023,
   VRA_ERR_RAID_TYPE = 40500,
   VRA_ERR_RAID_COMMAND = 40501,
   VRA_ERR_PARTITION_TYPE = 40700,
@@ -152,7 +149,7 @@ int read_member_devices(napi_env env, napi_value request, RaidData* d, const Dev
   }
   if (length == 0) {
     if (texts.empty_allowed) return 0;
-    set_failure(d, VRA_ERR_EMPTY_ARRAY, kIndexEmpty, key, "%s array is empty", key);
+    set_failure(d, VRA_ERR_INVALID_DATA, kIndexEmpty, key, "%s array is empty", key);
     VRA_LOG_ERROR("%s", d->description);
     return -1;
   }
@@ -194,14 +191,14 @@ int read_number_text(napi_env env, napi_value request, RaidData* d, const char* 
   });
   if (rc <= 0) return rc;
   if (strlen(text.get()) < VRA_SIZE_TEXT_SIZE) return 1;
-  set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s", key,
+  set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key,
               text.get());
   VRA_LOG_ERROR("%s", d->description);
   return -1;
 }
 
 int invalid_number(RaidData* d, const char* key, const char* text) {
-  set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s", key, text);
+  set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key, text);
   VRA_LOG_ERROR("%s", d->description);
   return -1;
 }
@@ -220,7 +217,7 @@ int read_stripe_size(napi_env env, napi_value request, RaidData* d) {
   const unsigned long long value = strtoull(text.get(), &end, 10);
   if (end == text.get() || *end != '\0') return invalid_number(d, key, text.get());
   if (errno == ERANGE || errno == EINVAL) {
-    set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received invalid data for %s as %s, errno: %d",
+    set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s, errno: %d",
                 key, text.get(), errno);
     VRA_LOG_ERROR("%s", d->description);
     return -1;
@@ -248,11 +245,11 @@ int read_raid_size(napi_env env, napi_value request, RaidData* d) {
     case ByteCount::not_a_number:
       return invalid_number(d, key, text.get());
     case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key,
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
                   "Received invalid data for %s as %s, errno: %d", key, text.get(), ERANGE);
       break;
     case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, key, "Received size(%s) is negative", text.get());
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received size(%s) is negative", text.get());
       break;
   }
   VRA_LOG_ERROR("%s", d->description);
@@ -475,7 +472,7 @@ void raid_partition_info_json(napi_env env, napi_value o, const hrpt_raid_member
   create_field_utf8(env, o, raid_keys[raid_key::poolName], r.pool_name);
   char type[HRPT_PART_TYPE_SIZE];
   partition_type_text(r.type, type);
-  create_string_utf8(env, o, comn_keys[comn_key::type], type);
+  create_field_utf8(env, o, comn_keys[comn_key::type], type);
   add_partition_flags_to_json(env, o, r.flags);
   create_uint64_to_string_utf8(env, o, partition_keys[partition_key::start], r.start);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * uint64_t{r.logical_sector_size});
@@ -490,7 +487,7 @@ void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
   const uint64_t sector = r.logical_sector_size;
   create_field_utf8(env, o, raid_keys[raid_key::raidName], r.name);
   if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5)
-    create_string_utf8(env, o, raid_keys[raid_key::raidType],
+    create_field_utf8(env, o, raid_keys[raid_key::raidType],
                        r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5");
   create_field_utf8(env, o, comn_keys[comn_key::path], r.path);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * sector);
@@ -523,7 +520,7 @@ void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
   add_device_flags_to_json(env, o, r.flags);
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
-  create_string_utf8(env, o, raid_keys[raid_key::guid], guid);
+  create_field_utf8(env, o, raid_keys[raid_key::guid], guid);
   create_int32(env, o, raid_keys[raid_key::poolCount], r.pool_count);
   create_int32(env, o, raid_keys[raid_key::partitionCount], r.member_count);
   add_records_to_json(env, o, pool_keys[pool_key::pools], r.pools, r.pool_count, raid_pool_info_json);
@@ -532,12 +529,12 @@ void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
 }
 
 void raid_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, raid_keys[raid_key::raidName], static_cast<RaidData*>(base)->raidName);
+  create_field_utf8(env, result, raid_keys[raid_key::raidName], static_cast<RaidData*>(base)->raidName);
 }
 
 void renamed_answer(napi_env env, InstanceData* base, napi_value result) {
   raid_name_answer(env, base, result);
-  create_string_utf8(env, result, raid_keys[raid_key::newRaidName], static_cast<RaidData*>(base)->newRaidName);
+  create_field_utf8(env, result, raid_keys[raid_key::newRaidName], static_cast<RaidData*>(base)->newRaidName);
 }
 
 void raids_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -595,7 +592,7 @@ void raid_work_complete(napi_env env, napi_status, void* raw) {
   RaidData* d = raid_of(raw);
   napi_value result;
   if (!begin_answer(env, d, &result)) return;
-  if (d->operation_name[0] != '\0') create_string_utf8(env, result, comn_keys[comn_key::operation], d->operation_name);
+  if (d->operation_name[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::operation], d->operation_name);
   write_envelope(env, d, result);
   settle_request(env, d, result);
 }

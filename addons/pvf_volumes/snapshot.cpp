@@ -113,13 +113,13 @@ int read_snapshot_size(napi_env env, napi_value request, SnapshotData* d) {
                   "Size (%s) received is lesser than the minimum required size", text);
       break;
     case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, "", "Failed to convert the size - %s", text);
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "", "Failed to convert the size - %s", text);
       break;
     case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_SIZE_RANGE, VRA_INDEX_INVALID_DATA, "", "Received size(%s) is out of range.", text);
+      set_failure(d, VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "", "Received size(%s) is out of range.", text);
       break;
     case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, VRA_INDEX_INVALID_DATA, "", "Received size(%s) is negative", text);
+      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "", "Received size(%s) is negative", text);
       break;
   }
   VRA_LOG_ERROR("%s", d->description);
@@ -259,11 +259,11 @@ void snapshots_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 void pool_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, snapshot_keys[snapshot_key::poolName], static_cast<SnapshotData*>(base)->poolName);
+  create_field_utf8(env, result, snapshot_keys[snapshot_key::poolName], static_cast<SnapshotData*>(base)->poolName);
 }
 
 void snapshot_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, snapshot_keys[snapshot_key::snapshotName],
+  create_field_utf8(env, result, snapshot_keys[snapshot_key::snapshotName],
                      static_cast<SnapshotData*>(base)->snapshotName);
 }
 

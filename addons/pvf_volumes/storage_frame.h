@@ -24,14 +24,9 @@
 #include "log.h"
 #include "sphere.h"
 
-// Codes and catalogue row of a size sent as a decimal text of bytes.
-enum : int {
-  VRA_ERR_INVALID_NUMBER = 40019,  // the text is no number, or (some areas) a negative one
-  VRA_ERR_SIZE_RANGE = 40020,      // the number is out of range
-};
-constexpr int VRA_INDEX_INVALID_DATA = 19;  // @@received-invalid-data-for
-// Such a text is read whole: at most 20 characters, the longest decimal text
-// of a signed 64-bit number, so that no longer text is cut into another size.
+// A size sent as a decimal text of bytes is read whole: at most 20
+// characters, the longest decimal text of a signed 64-bit number, so that no
+// longer text is cut into another size.
 constexpr size_t VRA_SIZE_TEXT_SIZE = 21;
 
 struct StorageData : InstanceData {
@@ -128,24 +123,6 @@ void storage_work(StorageData* data, Authorise how, int error_index, const char*
 }
 
 #define STORAGE_ENTRY(name) (name != nullptr), #name
-
-// Writes a text field of a library record: at most the field's size, whether
-// or not the library terminated it.
-template <size_t N>
-void create_field_utf8(napi_env env, napi_value object, const char* key, const char (&field)[N]) {
-  char text[N + 1];
-  memcpy(text, field, N);
-  text[N] = '\0';
-  create_string_utf8(env, object, key, text);
-}
-template <size_t N>
-void create_field_utf8(NapiObject o, const char* key, const char (&field)[N]) {
-  create_field_utf8(o.env, o.object, key, field);
-}
-template <size_t N>
-void create_field_utf8(JsonText& out, const char* key, const char (&field)[N]) {
-  out.string(key, field, strnlen(field, N));
-}
 
 // Adds under `key` an array with one object per record of a library list,
 // written by write(env, object, record); records that keep(record) turns

@@ -445,7 +445,7 @@ void delete_userquota(napi_env, void* raw) {
 // ---- answers -------------------------------------------------------------------------------
 
 void add_volume_name(napi_env env, napi_value result, const UserQuotaData* d) {
-  create_string_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
+  create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
 }
 
 void quota_names_json(napi_env env, InstanceData* base, napi_value result) {
@@ -474,7 +474,7 @@ void quota_list_json(napi_env env, InstanceData* base, napi_value result) {
   const pvf_user_quota_list* list = d->quotaList.get();
   const uint32_t count = list != nullptr ? list->count : 0;
   add_volume_name(env, result, d);
-  create_string_utf8(env, result, uq_keys[uq_key::userQuotaName], d->userQuotaName);
+  create_field_utf8(env, result, uq_keys[uq_key::userQuotaName], d->userQuotaName);
   create_uint64_to_string_utf8(env, result, kTotalUsersKey, count);
   add_records_to_json(env, result, kUserQuotasKey, list != nullptr ? list->entries : nullptr,
                       static_cast<int32_t>(count), userquota_list_json);
@@ -483,15 +483,15 @@ void quota_list_json(napi_env env, InstanceData* base, napi_value result) {
 void user_json(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<UserQuotaData*>(base);
   add_volume_name(env, result, d);
-  create_string_utf8(env, result, comn_keys[comn_key::userName], d->userName);
+  create_field_utf8(env, result, comn_keys[comn_key::userName], d->userName);
 }
 
 // A failed answer names what the request was about.
 void userquota_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<UserQuotaData*>(base);
   if (d->volumeName[0] != '\0') add_volume_name(env, result, d);
-  if (d->userQuotaName[0] != '\0') create_string_utf8(env, result, uq_keys[uq_key::userQuotaName], d->userQuotaName);
-  if (d->userName[0] != '\0') create_string_utf8(env, result, comn_keys[comn_key::userName], d->userName);
+  if (d->userQuotaName[0] != '\0') create_field_utf8(env, result, uq_keys[uq_key::userQuotaName], d->userQuotaName);
+  if (d->userName[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::userName], d->userName);
 }
 
 // The storage pre-check, then the file system's metadata listing, switched

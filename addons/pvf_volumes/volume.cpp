@@ -779,7 +779,7 @@ void volume_text(JsonText& o, const hrpt_volume_record& r) {
   char id[VRU_GUID_STRING_SIZE] = {};
   if (vrulib_guid_to_string(r.volume_id, id) != 0) memset(id, 0, sizeof id);
   id[sizeof id - 1] = '\0';
-  create_string_utf8(o, kVolumeIdKey, id);
+  create_field_utf8(o, kVolumeIdKey, id);
   if (is_shared(r)) create_field_utf8(o, volume_keys[volume_key::serverIP], r.server_address);
 }
 
@@ -859,19 +859,19 @@ void mrq_volumes_list_json(napi_env env, InstanceData* base, napi_value result) 
 }
 
 void volume_name_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, comn_keys[comn_key::volumeName], static_cast<VolumeData*>(base)->volumeName);
+  create_field_utf8(env, result, comn_keys[comn_key::volumeName], static_cast<VolumeData*>(base)->volumeName);
 }
 
 void rename_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<VolumeData*>(base);
-  create_string_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
-  create_string_utf8(env, result, volume_keys[volume_key::newVolumeName], d->newVolumeName);
+  create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
+  create_field_utf8(env, result, volume_keys[volume_key::newVolumeName], d->newVolumeName);
 }
 
 // A failed answer names the volume it was about.
 void volume_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<VolumeData*>(base);
-  if (d->volumeName[0] != '\0') create_string_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
+  if (d->volumeName[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
 }
 
 constexpr Operation kVolumeOperations[] = {

@@ -94,8 +94,8 @@ void version_info_json(napi_env env, VersionData* data, napi_value result) {
     VRA_LOG_ERROR("Failed to create NAPI object to store VRA version information");
     return;
   }
-  create_string_utf8(env, vra, version_keys[version_key::version], data->version);
-  create_string_utf8(env, vra, version_keys[version_key::patch], data->patch);
+  create_field_utf8(env, vra, version_keys[version_key::version], data->version);
+  create_field_utf8(env, vra, version_keys[version_key::patch], data->patch);
   if (napi_set_named_property(env, result, version_keys[version_key::vra], vra) != napi_ok)
     VRA_LOG_ERROR("Failed to copy VRA version information into return object");
 
@@ -121,7 +121,7 @@ void version_work_complete(napi_env env, napi_status, void* raw) {
   napi_value result;
   if (!begin_answer(env, data, &result)) return;
   if (data->operation_name[0] != '\0')
-    create_string_utf8(env, result, comn_keys[comn_key::operation], data->operation_name);
+    create_field_utf8(env, result, comn_keys[comn_key::operation], data->operation_name);
   if (data->error_code != 0)
     version_error_json(env, data->error_code, data->description, data->operation_name, result);
   else

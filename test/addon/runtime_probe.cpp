@@ -288,7 +288,7 @@ int read_echo(napi_env env, napi_value request, InstanceData* base) {
 void echo_work(napi_env, void*) {}
 
 void echo_answer(napi_env env, InstanceData* base, napi_value result) {
-  create_string_utf8(env, result, comn_keys[comn_key::name], static_cast<ProbeData*>(base)->name);
+  create_field_utf8(env, result, comn_keys[comn_key::name], static_cast<ProbeData*>(base)->name);
 }
 
 int read_fail(napi_env env, napi_value request, InstanceData* base) {
@@ -400,10 +400,8 @@ napi_value probe_keys(napi_env env, napi_callback_info info) {
   napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
   std::string table = string_arg(env, argv[0]);
   struct { const char* name; const char* const* keys; size_t size; } tables[] = {
-#define T(t) {#t, t, std::size(t)}
-      T(comn_keys), T(device_keys), T(partition_keys), T(raid_keys), T(pool_keys), T(volume_keys),
-      T(snapshot_keys), T(uq_keys), T(properties_keys), T(operations_keys), T(qlm_keys), T(dwv_keys),
-      T(jrh_keys), T(servers_keys), T(vtx_keys), T(adutil_keys), T(version_keys), T(uidmap_keys),
+#define T(space, table, LIST) {#table, table, std::size(table)},
+      VRA_KEY_TABLES(T)
 #undef T
   };
   for (auto& t : tables) {
@@ -497,16 +495,16 @@ napi_value probe_cluster(napi_env env, napi_callback_info info) {
   } else if (kind == "resource" || kind == "resourceAndNode") {
     uint8_t record[1024] = {};
     code = get_cluster_resource_and_node_info(field, record, kind == "resource" ? nullptr : node, message, sizeof message);
-    create_string_utf8(env, out, "name", field);
+    create_field_utf8(env, out, "name", field);
   } else if (kind == "pool") {
     qlm_pool_record record = {};
     copy_text(record.pool_name, name.c_str());
     code = get_cluster_info_by_poolname(&record, message, sizeof message);
-    create_string_utf8(env, out, "address", record.address);
+    create_field_utf8(env, out, "address", record.address);
   }
   create_int32(env, out, "code", code);
-  create_string_utf8(env, out, "message", message);
-  create_string_utf8(env, out, "node", node);
+  create_field_utf8(env, out, "message", message);
+  create_field_utf8(env, out, "node", node);
   return out;
 }
 
