@@ -10,11 +10,11 @@
 // journal holds each connection's context and each lookup's GUID.
 // Connections are counted in the state's "connections" while open.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "codecs.h"
 #include "convert.h"
 #include "platform/vlrpc.h"
 #include "testbed.h"
@@ -74,8 +74,7 @@ TESTBED_EXPORT int32_t VLDB_Connect(const uint16_t* context, VLDB_HANDLE* handle
 
 TESTBED_EXPORT int32_t VLDB_LookupVolume(VLDB_HANDLE handle, const uint8_t* guid, uint64_t* count, uint16_t** servers,
                                          uint16_t** volumes) {
-  char hex[33] = {};
-  for (int i = 0; i < 16; ++i) snprintf(hex + 2 * i, 3, "%02x", guid[i]);
+  const std::string hex = testbed::guid_hex(guid);
   testbed::Call call(kLibrary, "VLDB_LookupVolume", {{"guid", hex}, {"count", *count}});
   if (auto injected = call.injected()) return call.finish(*injected);
   if (handle != &handles) return call.finish(-1);

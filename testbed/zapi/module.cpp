@@ -79,6 +79,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "codecs.h"
 #include "convert.h"
 #include "platform/pvf_device.h"
 #include "quota.h"
@@ -86,7 +87,11 @@
 
 namespace {
 
+using testbed::guid_text;
 using testbed::json;
+using testbed::pack_sid;
+using testbed::parse_guid;
+using testbed::sid_text;
 
 constexpr const char* kLibrary = "zapi";
 constexpr const char* kMetaAttribute = "trusted.vra";
@@ -248,30 +253,6 @@ void write_metadata(const std::string& path, const json& meta) {
   while (lremovexattr(path.c_str(), chunk_name(i).c_str()) == 0) ++i;
 }
 
-bool parse_guid(const std::string& text, uint8_t* out) {
-  std::string hex;
-  for (char c : text)
-    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
-  if (hex.size() != 32) return false;
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  return true;
-}
-
-// "S-1-5-21-..." packed: revision, count, 48-bit authority, sub-authorities.
-void pack_sid(const std::string& text, uint8_t* out) {
-  std::vector<uint64_t> parts;
-  std::stringstream s(text.size() > 2 ? text.substr(2) : "");
-  std::string part;
-  while (std::getline(s, part, '-')) parts.push_back(strtoull(part.c_str(), nullptr, 10));
-  if (parts.size() < 2) return;
-  const size_t subs = std::min<size_t>(parts.size() - 2, 15);
-  out[0] = static_cast<uint8_t>(parts[0]);
-  out[1] = static_cast<uint8_t>(subs);
-  for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(parts[1] >> (8 * (5 - i)));
-  for (size_t k = 0; k < subs; ++k)
-    for (int b = 0; b < 4; ++b) out[8 + 4 * k + b] = static_cast<uint8_t>(parts[2 + k] >> (8 * b));
-}
-
 // An identity of the metadata: {"guid": ...} or {"sid": ...}; true for a SID.
 bool put_identity(const json& who, uint8_t* guid_field, uint8_t* sid_field) {
   if (!who.is_object()) return false;
@@ -283,33 +264,12 @@ bool put_identity(const json& who, uint8_t* guid_field, uint8_t* sid_field) {
   return false;
 }
 
-// Identities compared and stored as text: "g:<32 hex digits>" or "s:S-...".
-std::string guid_text(const uint8_t* g) {
-  char t[37];
-  snprintf(t, sizeof t, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", g[0], g[1], g[2], g[3],
-           g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
-  return t;
-}
-
-std::string sid_text(const uint8_t* sid) {
-  if (sid[0] == 0) return {};
-  uint64_t authority = 0;
-  for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
-  std::string text = "S-";
-  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
-  for (int k = 0; k < std::min<int>(sid[1], 14); ++k) {
-    uint32_t v;
-    memcpy(&v, sid + 8 + 4 * k, 4);
-    text.append("-").append(std::to_string(v));
-  }
-  return text;
-}
-
 std::string lower(std::string t) {
   for (char& c : t) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   return t;
 }
 
+// Identities compared and stored as text: "g:<32 hex digits>" or "s:S-...".
 // The comparable form of a metadata identity; "" when it names none.
 std::string identity_of(const json& who) {
   if (!who.is_object()) return {};
