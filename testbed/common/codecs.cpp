@@ -1,13 +1,18 @@
 #include "codecs.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace testbed {
+
+// The UTF-16 units the stand-ins exchange are little-endian in memory.
+static_assert(std::endian::native == std::endian::little);
 
 // ---- GUIDs ------------------------------------------------------------------------
 
@@ -66,6 +71,48 @@ std::string sid_text(const uint8_t* sid) {
     text.append("-").append(std::to_string(v));
   }
   return text;
+}
+
+// ---- UTF-16 <-> UTF-8 -------------------------------------------------------------
+
+namespace {
+
+// size bytes of one encoding into another, whole: nullopt when the input
+// holds an invalid sequence or ends inside one. room bounds the output.
+std::optional<std::string> recode(const char* to, const char* from, const void* data, size_t size, size_t room) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(room, '\0');
+  char* in = const_cast<char*>(static_cast<const char*>(data));
+  char* at = out.data();
+  size_t in_left = size, out_left = room;
+  const bool whole = iconv(cd, &in, &in_left, &at, &out_left) != static_cast<size_t>(-1) && in_left == 0;
+  iconv_close(cd);
+  if (!whole) return std::nullopt;
+  out.resize(room - out_left);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint16_t>> utf8_to_utf16(std::string_view text) {
+  // Each UTF-8 byte gives at most one unit.
+  auto bytes = recode("UTF-16LE", "UTF-8", text.data(), text.size(), 2 * text.size());
+  if (!bytes) return std::nullopt;
+  std::vector<uint16_t> units(bytes->size() / 2);
+  memcpy(units.data(), bytes->data(), 2 * units.size());
+  return units;
+}
+
+std::optional<std::string> utf16_to_utf8(const uint16_t* units, size_t count) {
+  // A unit gives at most three bytes, a pair four.
+  return recode("UTF-8", "UTF-16LE", units, 2 * count, 3 * count);
+}
+
+std::optional<std::string> utf16_to_utf8(const uint16_t* terminated) {
+  size_t count = 0;
+  while (terminated[count] != 0) ++count;
+  return utf16_to_utf8(terminated, count);
 }
 
 }  // namespace testbed

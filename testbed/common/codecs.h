@@ -1,11 +1,16 @@
 // The texts the stand-ins read from their state and write into records:
-// GUIDs and SIDs, written here once for every stand-in.
+// GUIDs, SIDs and UTF-16 names. Written here once for every stand-in, and on
+// nothing of the add-ons' own: the UTF-16 pair runs on the C library's iconv,
+// so that a fault in the add-ons' converter cannot be mirrored by the
+// stand-in that reads what it wrote.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testbed {
 
@@ -40,5 +45,18 @@ constexpr size_t kSidPackedSize = 8 + 4 * kSidSubAuthorities;
 size_t pack_sid(std::string_view text, uint8_t* out);
 // The text of a packed SID; "" when it holds no revision (a zero first byte).
 std::string sid_text(const uint8_t* sid);
+
+// ---- UTF-16 little-endian units <-> UTF-8 ----------------------------------------
+
+// UTF-8 text into UTF-16 units (a surrogate pair for a character outside the
+// basic plane), no terminator added. Refused (nullopt): anything that is not
+// UTF-8, overlong forms, encoded surrogates, characters past U+10FFFF and a
+// sequence cut short included.
+std::optional<std::vector<uint16_t>> utf8_to_utf16(std::string_view text);
+// count UTF-16 units into UTF-8 text. Refused (nullopt): a surrogate that is
+// not part of a pair.
+std::optional<std::string> utf16_to_utf8(const uint16_t* units, size_t count);
+// The same for units up to a 0x0000 unit.
+std::optional<std::string> utf16_to_utf8(const uint16_t* terminated);
 
 }  // namespace testbed

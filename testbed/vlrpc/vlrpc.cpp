@@ -12,10 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "codecs.h"
-#include "convert.h"
 #include "platform/vlrpc.h"
 #include "testbed.h"
 
@@ -25,13 +23,11 @@ using testbed::json;
 
 constexpr const char* kLibrary = "vlrpc";
 
-std::string utf8_of(const uint16_t* text) {
-  if (text == nullptr) return {};
-  size_t n = 0;
-  while (text[n] != 0) ++n;
-  std::string out(3 * n + 1, '\0');
-  out.resize(static_cast<size_t>(convert_unicode_to_utf8(text, out.data())));
-  return out;
+// A text argument as journaled: null when its units are no UTF-16 text.
+json utf8_of(const uint16_t* text) {
+  if (text == nullptr) return "";
+  auto utf8 = testbed::utf16_to_utf8(text);
+  return utf8 ? json(*utf8) : json();
 }
 
 // A name into a buffer of units UTF-16 units, as the library writes it: a
@@ -39,14 +35,13 @@ std::string utf8_of(const uint16_t* text) {
 // buffer's end with no terminator.
 void put_utf16(const std::string& text, uint16_t* out, size_t units) {
   if (out == nullptr) return;
-  std::vector<uint16_t> encoded(text.size() + 1);
-  const int n = convert_utf8_to_unicode(text.c_str(), encoded.data(), 2 * encoded.size());
-  if (n < 0) {
+  const auto encoded = testbed::utf8_to_utf16(text.c_str());
+  if (!encoded) {
     out[0] = 0;
     return;
   }
-  const size_t written = std::min(static_cast<size_t>(n), units);
-  memcpy(out, encoded.data(), 2 * written);
+  const size_t written = std::min(encoded->size(), units);
+  memcpy(out, encoded->data(), 2 * written);
   if (written < units) out[written] = 0;
 }
 

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "codecs.h"
-#include "convert.h"
 #include "platform/vru.h"
 #include "testbed.h"
 
@@ -142,16 +141,12 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name(const char* dn, 
 
 extern "C" TESTBED_EXPORT int32_t vrulib_get_sevlist_from_name(const uint16_t* name, uint32_t* count, uint8_t* list,
                                                                int32_t* supervisor) {
-  std::string utf8;
-  if (name != nullptr) {
-    size_t units = 0;
-    while (name[units] != 0) ++units;
-    utf8.resize(3 * units + 1);
-    utf8.resize(static_cast<size_t>(convert_unicode_to_utf8(name, utf8.data())));
-  }
-  testbed::Call call(kLibrary, "vrulib_get_sevlist_from_name", {{"name", utf8}, {"capacity", count ? *count : 0}});
+  // a name that is no UTF-16 text is journaled as null and names no user
+  const auto utf8 = name != nullptr ? testbed::utf16_to_utf8(name) : std::string();
+  testbed::Call call(kLibrary, "vrulib_get_sevlist_from_name",
+                     {{"name", utf8 ? json(*utf8) : json()}, {"capacity", count ? *count : 0}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  auto user = find_user([&](const json& u) { return dn_is(u, utf8.c_str()); });
+  auto user = find_user([&](const json& u) { return utf8 && dn_is(u, utf8->c_str()); });
   if (!user || count == nullptr || supervisor == nullptr) return call.finish(kUserNotFound);
   std::vector<std::string> guids = equivalence(*user);
   if (guids.size() > *count || list == nullptr) {
