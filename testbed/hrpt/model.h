@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "codecs.h"
 #include "platform/hrpt.h"
 #include "testbed.h"
 
@@ -54,13 +55,9 @@ std::string field(const char (&value)[N]) {
   return std::string(value, strnlen(value, N));
 }
 
-inline void parse_guid(const std::string& s, uint8_t* out) {
-  std::string hex;
-  for (char c : s)
-    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
-  for (size_t i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
-    out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-}
+// A GUID text of the state into a record field (left as it was when the text
+// is no GUID).
+using testbed::parse_guid;
 
 // Runs use(list) on the array under key in the current state (empty when
 // there is none), without copying it. use must not read the state again.

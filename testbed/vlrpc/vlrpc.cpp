@@ -10,12 +10,10 @@
 // journal holds each connection's context and each lookup's GUID.
 // Connections are counted in the state's "connections" while open.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "convert.h"
+#include "codecs.h"
 #include "platform/vlrpc.h"
 #include "testbed.h"
 
@@ -25,13 +23,11 @@ using testbed::json;
 
 constexpr const char* kLibrary = "vlrpc";
 
-std::string utf8_of(const uint16_t* text) {
-  if (text == nullptr) return {};
-  size_t n = 0;
-  while (text[n] != 0) ++n;
-  std::string out(3 * n + 1, '\0');
-  out.resize(static_cast<size_t>(convert_unicode_to_utf8(text, out.data())));
-  return out;
+// A text argument as journaled: null when its units are no UTF-16 text.
+json utf8_of(const uint16_t* text) {
+  if (text == nullptr) return "";
+  auto utf8 = testbed::utf16_to_utf8(text);
+  return utf8 ? json(*utf8) : json();
 }
 
 // A name into a buffer of units UTF-16 units, as the library writes it: a
@@ -39,14 +35,13 @@ std::string utf8_of(const uint16_t* text) {
 // buffer's end with no terminator.
 void put_utf16(const std::string& text, uint16_t* out, size_t units) {
   if (out == nullptr) return;
-  std::vector<uint16_t> encoded(text.size() + 1);
-  const int n = convert_utf8_to_unicode(text.c_str(), encoded.data(), 2 * encoded.size());
-  if (n < 0) {
+  const auto encoded = testbed::utf8_to_utf16(text.c_str());
+  if (!encoded) {
     out[0] = 0;
     return;
   }
-  const size_t written = std::min(static_cast<size_t>(n), units);
-  memcpy(out, encoded.data(), 2 * written);
+  const size_t written = std::min(encoded->size(), units);
+  memcpy(out, encoded->data(), 2 * written);
   if (written < units) out[written] = 0;
 }
 
@@ -74,8 +69,7 @@ TESTBED_EXPORT int32_t VLDB_Connect(const uint16_t* context, VLDB_HANDLE* handle
 
 TESTBED_EXPORT int32_t VLDB_LookupVolume(VLDB_HANDLE handle, const uint8_t* guid, uint64_t* count, uint16_t** servers,
                                          uint16_t** volumes) {
-  char hex[33] = {};
-  for (int i = 0; i < 16; ++i) snprintf(hex + 2 * i, 3, "%02x", guid[i]);
+  const std::string hex = testbed::guid_hex(guid);
   testbed::Call call(kLibrary, "VLDB_LookupVolume", {{"guid", hex}, {"count", *count}});
   if (auto injected = call.injected()) return call.finish(*injected);
   if (handle != &handles) return call.finish(-1);

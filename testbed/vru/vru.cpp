@@ -25,13 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "codecs.h"
 #include "platform/vru.h"
 #include "testbed.h"
 
 namespace {
 
+using testbed::guid_hex;
 using testbed::json;
+using testbed::parse_guid;
 
 constexpr const char* kLibrary = "vru";
 constexpr const char* kUsers = "users";
@@ -39,51 +41,11 @@ constexpr int32_t kUserNotFound = -9011;
 constexpr int32_t kBadGuid = -9003;
 constexpr int32_t kBadSid = -9004;
 
-bool parse_guid(const std::string& text, uint8_t* out) {
-  std::string hex;
-  for (char c : text) {
-    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
-    else if (c != '-' && c != '{' && c != '}') return false;
-  }
-  if (hex.size() != 2 * VRU_GUID_SIZE) return false;
-  for (int i = 0; i < VRU_GUID_SIZE; ++i) out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  return true;
-}
-
-// "S-1-5-21-a-b-c-rid" in its raw form: revision, sub-authority count,
-// 48-bit authority (big-endian), sub-authorities (32-bit little-endian).
+// "S-1-5-21-a-b-c-rid" in its raw form (packed, then zeros).
 void encode_sid(const std::string& text, uint8_t* out) {
+  static_assert(VRU_SID_SIZE >= testbed::kSidPackedSize);
   memset(out, 0, VRU_SID_SIZE);
-  std::vector<uint64_t> parts;
-  size_t pos = 2;  // after "S-"
-  while (pos < text.size()) {
-    size_t next = text.find('-', pos);
-    parts.push_back(strtoull(text.substr(pos, next - pos).c_str(), nullptr, 10));
-    if (next == std::string::npos) break;
-    pos = next + 1;
-  }
-  if (parts.size() < 2) return;
-  size_t subs = std::min<size_t>(parts.size() - 2, 15);
-  out[0] = static_cast<uint8_t>(parts[0]);
-  out[1] = static_cast<uint8_t>(subs);
-  for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(parts[1] >> (8 * (5 - i)));
-  for (size_t s = 0; s < subs; ++s)
-    for (int b = 0; b < 4; ++b) out[8 + 4 * s + b] = static_cast<uint8_t>(parts[2 + s] >> (8 * b));
-}
-
-// A packed SID as "S-1-..." text; "" when it holds no revision.
-std::string decode_sid(const uint8_t* sid) {
-  if (sid[0] == 0) return {};
-  uint64_t authority = 0;
-  for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
-  std::string text = "S-";
-  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
-  for (int s = 0; s < std::min<int>(sid[1], 14); ++s) {
-    uint32_t v = 0;
-    for (int b = 3; b >= 0; --b) v = v << 8 | sid[8 + 4 * s + b];
-    text.append("-").append(std::to_string(v));
-  }
-  return text;
+  testbed::pack_sid(text, out);
 }
 
 // The first user of the database that match() accepts (a copy of that user
@@ -145,20 +107,16 @@ extern "C" TESTBED_EXPORT int32_t vrulib_string_to_guid(const char* text, uint8_
 
 // The 36-character form, in lower case.
 extern "C" TESTBED_EXPORT int32_t vrulib_guid_to_string(const uint8_t* guid, char* text) {
-  char hex[2 * VRU_GUID_SIZE + 1] = {};
-  for (int i = 0; guid && i < VRU_GUID_SIZE; ++i) snprintf(hex + 2 * i, 3, "%02x", guid[i]);
-  testbed::Call call(kLibrary, "vrulib_guid_to_string", {{"guid", hex}});
+  testbed::Call call(kLibrary, "vrulib_guid_to_string", {{"guid", guid ? guid_hex(guid) : ""}});
   if (auto injected = call.injected()) return call.finish(*injected);
   if (guid == nullptr || text == nullptr) return call.finish(kBadGuid);
-  snprintf(text, VRU_GUID_STRING_SIZE, "%.8s-%.4s-%.4s-%.4s-%.12s", hex, hex + 8, hex + 12, hex + 16, hex + 20);
+  snprintf(text, VRU_GUID_STRING_SIZE, "%s", testbed::guid_text(guid).c_str());
   return call.finish(0);
 }
 
 extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid(const uint8_t* guid, int32_t* user_type, uint8_t* sid,
                                                                 uint32_t* uid, int32_t* reserved, char** name) {
-  char text[2 * VRU_GUID_SIZE + 1] = {};
-  for (int i = 0; guid && i < VRU_GUID_SIZE; ++i) snprintf(text + 2 * i, 3, "%02x", guid[i]);
-  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid", {{"guid", text}});
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid", {{"guid", guid ? guid_hex(guid) : ""}});
   if (auto injected = call.injected()) return call.finish(*injected);
   auto user = find_user([&](const json& u) {
     uint8_t g[VRU_GUID_SIZE];
@@ -183,16 +141,12 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name(const char* dn, 
 
 extern "C" TESTBED_EXPORT int32_t vrulib_get_sevlist_from_name(const uint16_t* name, uint32_t* count, uint8_t* list,
                                                                int32_t* supervisor) {
-  std::string utf8;
-  if (name != nullptr) {
-    size_t units = 0;
-    while (name[units] != 0) ++units;
-    utf8.resize(3 * units + 1);
-    utf8.resize(static_cast<size_t>(convert_unicode_to_utf8(name, utf8.data())));
-  }
-  testbed::Call call(kLibrary, "vrulib_get_sevlist_from_name", {{"name", utf8}, {"capacity", count ? *count : 0}});
+  // a name that is no UTF-16 text is journaled as null and names no user
+  const auto utf8 = name != nullptr ? testbed::utf16_to_utf8(name) : std::string();
+  testbed::Call call(kLibrary, "vrulib_get_sevlist_from_name",
+                     {{"name", utf8 ? json(*utf8) : json()}, {"capacity", count ? *count : 0}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  auto user = find_user([&](const json& u) { return dn_is(u, utf8.c_str()); });
+  auto user = find_user([&](const json& u) { return utf8 && dn_is(u, utf8->c_str()); });
   if (!user || count == nullptr || supervisor == nullptr) return call.finish(kUserNotFound);
   std::vector<std::string> guids = equivalence(*user);
   if (guids.size() > *count || list == nullptr) {
@@ -290,9 +244,8 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_name_v2(const char* n
 
 extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t* guid, int32_t flags,
                                                                    vru_user_record* user) {
-  char text[2 * VRU_GUID_SIZE + 1] = {};
-  for (int i = 0; guid && i < VRU_GUID_SIZE; ++i) snprintf(text + 2 * i, 3, "%02x", guid[i]);
-  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid_v2", {{"guid", text}, {"flags", flags}});
+  testbed::Call call(kLibrary, "vrulib_get_userinfo_from_guid_v2",
+                     {{"guid", guid ? guid_hex(guid) : ""}, {"flags", flags}});
   return lookup_v2(call, user, [&](const json& u) {
     uint8_t g[VRU_GUID_SIZE];
     return guid != nullptr && parse_guid(text_of(u, "guid"), g) && memcmp(g, guid, VRU_GUID_SIZE) == 0;
@@ -300,7 +253,7 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_guid_v2(const uint8_t
 }
 
 extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_sid_v2(const uint8_t* sid_block, vru_user_record* user) {
-  const std::string text = sid_block != nullptr ? decode_sid(sid_block) : std::string();
+  const std::string text = sid_block != nullptr ? testbed::sid_text(sid_block) : std::string();
   testbed::Call call(kLibrary, "vrulib_get_userinfo_from_sid_v2", {{"sid", text}});
   const int32_t rc = lookup_v2(call, user, [&](const json& u) {
     uint8_t sid[64];
@@ -312,7 +265,7 @@ extern "C" TESTBED_EXPORT int32_t vrulib_get_userinfo_from_sid_v2(const uint8_t*
 }
 
 extern "C" TESTBED_EXPORT int32_t vrulib_sid_to_string(const uint8_t* sid, char* text) {
-  const std::string decoded = sid != nullptr ? decode_sid(sid) : std::string();
+  const std::string decoded = sid != nullptr ? testbed::sid_text(sid) : std::string();
   testbed::Call call(kLibrary, "vrulib_sid_to_string", {{"sid", decoded}});
   if (auto injected = call.injected()) return call.finish(*injected);
   if (decoded.empty() || text == nullptr) return call.finish(kBadSid);

@@ -79,14 +79,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "convert.h"
+#include "codecs.h"
 #include "platform/pvf_device.h"
 #include "quota.h"
 #include "testbed.h"
 
 namespace {
 
+using testbed::guid_text;
 using testbed::json;
+using testbed::pack_sid;
+using testbed::parse_guid;
+using testbed::sid_text;
 
 constexpr const char* kLibrary = "zapi";
 constexpr const char* kMetaAttribute = "trusted.vra";
@@ -126,15 +130,18 @@ struct Record {
   void put64(size_t offset, uint64_t v) { memcpy(reinterpret_cast<uint8_t*>(r) + offset, &v, sizeof v); }
 };
 
-std::string decode_name(const void* data, uint64_t length, bool utf8) {
-  if (data == nullptr || length == 0) return {};
+// A name of a request: UTF-8 or UTF-16 units, up to a terminator or the
+// buffer's end. nullopt for UTF-16 that is no text (a lone surrogate): such a
+// name is journaled as null and names nothing.
+std::optional<std::string> decode_name(const void* data, uint64_t length, bool utf8) {
+  if (data == nullptr || length == 0) return std::string();
   if (utf8) return std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
-  std::vector<uint16_t> units(length / 2 + 1, 0);
-  memcpy(units.data(), data, length / 2 * 2);
-  std::string out(3 * units.size() + 1, '\0');
-  out.resize(static_cast<size_t>(convert_unicode_to_utf8(units.data(), out.data())));
-  return out;
+  std::vector<uint16_t> units(length / 2);
+  memcpy(units.data(), data, 2 * units.size());
+  return testbed::utf16_to_utf8(units.data(), std::find(units.begin(), units.end(), 0) - units.begin());
 }
+
+json text_arg(const std::optional<std::string>& text) { return text ? json(*text) : json(); }
 
 const char* function_name(int64_t f) {
   switch (f) {
@@ -248,30 +255,6 @@ void write_metadata(const std::string& path, const json& meta) {
   while (lremovexattr(path.c_str(), chunk_name(i).c_str()) == 0) ++i;
 }
 
-bool parse_guid(const std::string& text, uint8_t* out) {
-  std::string hex;
-  for (char c : text)
-    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
-  if (hex.size() != 32) return false;
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  return true;
-}
-
-// "S-1-5-21-..." packed: revision, count, 48-bit authority, sub-authorities.
-void pack_sid(const std::string& text, uint8_t* out) {
-  std::vector<uint64_t> parts;
-  std::stringstream s(text.size() > 2 ? text.substr(2) : "");
-  std::string part;
-  while (std::getline(s, part, '-')) parts.push_back(strtoull(part.c_str(), nullptr, 10));
-  if (parts.size() < 2) return;
-  const size_t subs = std::min<size_t>(parts.size() - 2, 15);
-  out[0] = static_cast<uint8_t>(parts[0]);
-  out[1] = static_cast<uint8_t>(subs);
-  for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<uint8_t>(parts[1] >> (8 * (5 - i)));
-  for (size_t k = 0; k < subs; ++k)
-    for (int b = 0; b < 4; ++b) out[8 + 4 * k + b] = static_cast<uint8_t>(parts[2 + k] >> (8 * b));
-}
-
 // An identity of the metadata: {"guid": ...} or {"sid": ...}; true for a SID.
 bool put_identity(const json& who, uint8_t* guid_field, uint8_t* sid_field) {
   if (!who.is_object()) return false;
@@ -283,33 +266,12 @@ bool put_identity(const json& who, uint8_t* guid_field, uint8_t* sid_field) {
   return false;
 }
 
-// Identities compared and stored as text: "g:<32 hex digits>" or "s:S-...".
-std::string guid_text(const uint8_t* g) {
-  char t[37];
-  snprintf(t, sizeof t, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", g[0], g[1], g[2], g[3],
-           g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
-  return t;
-}
-
-std::string sid_text(const uint8_t* sid) {
-  if (sid[0] == 0) return {};
-  uint64_t authority = 0;
-  for (int i = 0; i < 6; ++i) authority = authority << 8 | sid[2 + i];
-  std::string text = "S-";
-  text.append(std::to_string(sid[0])).append("-").append(std::to_string(authority));
-  for (int k = 0; k < std::min<int>(sid[1], 14); ++k) {
-    uint32_t v;
-    memcpy(&v, sid + 8 + 4 * k, 4);
-    text.append("-").append(std::to_string(v));
-  }
-  return text;
-}
-
 std::string lower(std::string t) {
   for (char& c : t) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   return t;
 }
 
+// Identities compared and stored as text: "g:<32 hex digits>" or "s:S-...".
 // The comparable form of a metadata identity; "" when it names none.
 std::string identity_of(const json& who) {
   if (!who.is_object()) return {};
@@ -474,9 +436,9 @@ int64_t fill_info(const Object& o, uint8_t* record, uint64_t size, uint32_t vers
   const std::string text = deletion.is_object() && deletion.contains("name") && deletion["name"].is_string()
                                ? deletion["name"].get<std::string>()
                                : o.name();
-  std::vector<uint16_t> name(text.size() + 1, 0);
-  const int units = convert_utf8_to_unicode(text.c_str(), name.data(), name.size() * 2);
-  name.resize(units < 0 ? 1 : static_cast<size_t>(units) + 1);
+  // a name that is not UTF-8 is left empty
+  std::vector<uint16_t> name = testbed::utf8_to_utf16(text.c_str()).value_or(std::vector<uint16_t>());
+  name.push_back(0);
   const size_t name_at = ZINFO_TRUSTEES_AT + ZINFO_TRUSTEE_SIZE * trustees.size();
   const size_t table_at = (name_at + 2 * name.size() + 3) & ~size_t{3};
   const size_t total = table_at + 4;
@@ -910,11 +872,11 @@ int64_t serve(Record rec, int64_t function, json& args) {
       return 0;
     case ZAPI_OPEN: {
       const uint32_t ns = rec.u32(112);
-      const std::string path = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
+      const auto path = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
       args["nameSpace"] = ns;
-      args["path"] = path;
+      args["path"] = text_arg(path);
       args["rights"] = rec.u32(120);
-      auto o = resolve(path, base);
+      auto o = path ? resolve(*path, base) : std::nullopt;
       if (!o) return kNotFound;
       r->key = add_key({entry.uid, false, *o});
       publish_open_keys();
@@ -930,12 +892,13 @@ int64_t serve(Record rec, int64_t function, json& args) {
     case ZAPI_GET_INFO_BY_NAME:
     case ZAPI_MODIFY_INFO_BY_NAME: {
       const uint32_t ns = rec.u32(112);
-      const std::string path = decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, ns & ZNS_UTF8);
+      const auto path = decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, ns & ZNS_UTF8);
       const uint64_t mask = rec.u64(96);
       args["nameSpace"] = ns;
-      args["path"] = path;
+      args["path"] = text_arg(path);
       args["mask"] = mask;
-      auto o = r->buffer_count >= 2 ? resolve(path, base) : (base ? std::optional<Object>(*base) : std::nullopt);
+      if (!path) return kNotFound;
+      auto o = r->buffer_count >= 2 ? resolve(*path, base) : (base ? std::optional<Object>(*base) : std::nullopt);
       if (!o) return kNotFound;
       auto* record = reinterpret_cast<uint8_t*>(r->buffer1);
       if (function == ZAPI_MODIFY_INFO_BY_NAME) {
@@ -1035,15 +998,16 @@ int64_t serve(Record rec, int64_t function, json& args) {
     case ZAPI_WILD_READ: {
       const uint32_t format = rec.u32(116);
       const uint32_t ns = rec.u32(120);
-      std::string pattern = r->buffer_count >= 2
-                                ? decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, format == ZAPI_CHARFMT_UTF8)
-                                : "*";
-      args["pattern"] = pattern;
+      const auto pattern = r->buffer_count >= 2
+                               ? decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, format == ZAPI_CHARFMT_UTF8)
+                               : std::string("*");
+      args["pattern"] = text_arg(pattern);
       if (entry.root) return kUnsupported;
+      if (!pattern) return kNotFound;
       const bool fold = ns != ZNS_UNIX;
       return next_entry(entry, entry.wild_cursor, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112),
                         args, &entry.wild_cursor,
-                        [&](const std::string& name) { return wildcard(pattern.c_str(), name.c_str(), fold); });
+                        [&](const std::string& name) { return wildcard(pattern->c_str(), name.c_str(), fold); });
     }
     case ZAPI_ZID_RENAME:
     case ZAPI_ZID_DELETE: {
@@ -1063,8 +1027,10 @@ int64_t serve(Record rec, int64_t function, json& args) {
       std::optional<Object> volume;
       std::string path;
       if (rename) {
-        path = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
-        args["path"] = path;
+        const auto name = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
+        args["path"] = text_arg(name);
+        if (!name) return kNotFound;
+        path = *name;
         const size_t colon = path.find(':');
         if (colon == std::string::npos) return kNotFound;
         if (auto v = find_volume(path.substr(0, colon))) volume = Object{v->first, v->second, ""};

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs.h"
 #include "platform/pvf_quota.h"
 #include "quota.h"
 #include "testbed.h"
@@ -100,36 +101,12 @@ int64_t wide(const json& o, const char* key) {
   return v->is_number() ? v->get<int64_t>() : 0;
 }
 
-bool parse_guid(const std::string& text, uint8_t* out) {
-  std::string hex;
-  for (char c : text)
-    if (isxdigit(static_cast<unsigned char>(c))) hex += c;
-  if (hex.size() != 32) return false;
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  return true;
-}
-
-// "S-1-5-21-a-b-c-rid" in the identity library's SID block: revision,
-// sub-authority count, 48-bit authority (big-endian), sub-authorities
-// (32-bit little-endian), then the SID's length.
+// "S-1-5-21-a-b-c-rid" in the identity library's SID block: the packed SID,
+// then its length.
 void encode_sid_block(const std::string& text, pvf_sid_block& out) {
+  static_assert(sizeof out.sid == testbed::kSidPackedSize);
   memset(&out, 0, sizeof out);
-  std::vector<uint64_t> parts;
-  size_t pos = 2;
-  while (text.size() > 2 && pos < text.size()) {
-    size_t next = text.find('-', pos);
-    parts.push_back(strtoull(text.substr(pos, next - pos).c_str(), nullptr, 10));
-    if (next == std::string::npos) break;
-    pos = next + 1;
-  }
-  if (parts.size() < 2) return;
-  const size_t subs = std::min<size_t>(parts.size() - 2, 14);
-  out.sid[0] = static_cast<uint8_t>(parts[0]);
-  out.sid[1] = static_cast<uint8_t>(subs);
-  for (int i = 0; i < 6; ++i) out.sid[2 + i] = static_cast<uint8_t>(parts[1] >> (8 * (5 - i)));
-  for (size_t s = 0; s < subs; ++s)
-    for (int b = 0; b < 4; ++b) out.sid[8 + 4 * s + b] = static_cast<uint8_t>(parts[2 + s] >> (8 * b));
-  out.value = static_cast<uint32_t>(8 + 4 * subs);
+  out.value = static_cast<uint32_t>(testbed::pack_sid(text, out.sid));
 }
 
 std::string encode_entries(const std::string& name, const json& entries) {
@@ -140,7 +117,7 @@ std::string encode_entries(const std::string& name, const json& entries) {
   for (const json& e : entries.is_array() ? entries : json::array()) {
     if (guid_layout) {
       pvf_quota_guid_entry entry = {};
-      parse_guid(e.value("guid", ""), entry.guid);
+      testbed::parse_guid(e.value("guid", ""), entry.guid);
       entry.quota = wide(e, "quota");
       entry.used = wide(e, "used");
       value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
@@ -151,7 +128,7 @@ std::string encode_entries(const std::string& name, const json& entries) {
         encode_sid_block(e.value("sid", ""), entry.identity.sid);
       } else {
         entry.type = PVF_QUOTA_BY_GUID;
-        parse_guid(e.value("guid", ""), entry.identity.guid);
+        testbed::parse_guid(e.value("guid", ""), entry.identity.guid);
       }
       entry.quota = wide(e, "quota");
       entry.used = wide(e, "used");
