@@ -1,17 +1,11 @@
 #include "operations.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "binding.h"
 #include "keys.h"
 #include "log.h"
 #include "probes.h"
 
 namespace {
-
-constexpr int32_t kErrVlrpc = 41113;
-constexpr int kIndexVlrpc = 467;
 
 constexpr PvfConfigTexts kPvfTexts = {
     "PVF is not installed on the server, so cannot execute PVF and Fsobjects operations",
@@ -28,7 +22,8 @@ int operations_precheck(napi_env, InstanceData* d) {
   if (check_for_pvf_service_running_status(d, kPvfTexts) != 0) return -1;
   if (!are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) load_pvf_vlrpc_shared_libraries_functions();
   if (are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) return 0;
-  set_failure(d, kErrVlrpc, kIndexVlrpc, "", "VLRPC libraries couldn't be loaded to execute Fsobjects operations");
+  set_failure(d, FF_ERR_NO_VLRPC, cat::failed_to_load_vlrpc_library, "",
+              "VLRPC libraries couldn't be loaded to execute Fsobjects operations");
   VRA_LOG_ERROR("%s", d->description);
   return -1;
 }
@@ -85,14 +80,14 @@ constexpr Sphere kOperationsSphere = {
 
 }  // namespace
 
-void ff_fail(OperationsData* d, int64_t code, int index, const char* args, const char* format, ...) {
-  char text[129];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  set_failure(d, static_cast<int32_t>(code), index, args, "%s", text);
-  VRA_LOG_ERROR("%s: %s, error: %d", d->description, args, d->error_code);
+void ff_no_memory_for_data(OperationsData* d) {
+  record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
+                    "Failed to allocate memory for storing a file object's data");
+}
+
+void ff_name_failure(OperationsData* d, int32_t code) {
+  record_failure_as(d, ff_failure_log, code, cat::failed_to_convert_unicode, "", "%s",
+                    "Failed to convert unicode string to UTF8");
 }
 
 void ff_text_answer(napi_env env, InstanceData* base, napi_value result) {
