@@ -835,20 +835,18 @@ void setrights_json(napi_env env, InstanceData* base, napi_value result) {
   add_list(comn_keys[comn_key::failedCount], comn_keys[comn_key::failedList], failed, false);
 }
 
-constexpr int32_t kSetRights = 104;
-
-// A failed answer names its path, and a SetRights answer lists its items.
+// A failed answer names its path (and SetRights lists its items then).
 void properties_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PropertiesData*>(base);
   if (d->path[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::path], d->path);
-  if (d->operation == kSetRights) setrights_json(env, d, result);
 }
 
 constexpr Operation kPropertiesOperations[] = {
     {101, "GetInformation", nullptr, ff_get_default_properties_data, ff_get_information, information_json},
     {102, "SetInformation", nullptr, get_setinformation_data, ff_set_information, nullptr, Effect::changes_state},
     {103, "GetRights", nullptr, ff_get_default_properties_data, ff_list_trustees, trustees_json},
-    {kSetRights, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, Effect::changes_state},
+    {104, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, Effect::changes_state,
+     setrights_json},
     {105, "GetIRM", nullptr, get_getirm_data, ff_get_irm, irm_json},
     {106, "SetIRM", nullptr, get_setirm_data, ff_set_irm, nullptr, Effect::changes_state},
     {107, "GetEffectiveRights", nullptr, ff_get_default_properties_data, ff_get_effective_rights, trustees_json},
