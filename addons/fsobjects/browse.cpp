@@ -91,7 +91,6 @@ int get_browsedirectory_data(napi_env env, napi_value request, InstanceData* bas
 
 int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
-  d->operation = 201;  // answered as BrowseDirectory, as 201 is
   if (ff_read_path_and_name_space(env, request, d, d->path, &d->name_space) == 0 && read_pattern(env, request, d) == 0)
     return 0;
   VRA_LOG_ERROR("Failed to get data for browsing a directory by pattern.");
