@@ -43,7 +43,6 @@ constexpr uint32_t kOpenToBrowse = 16;    // rights zOpen asks for
 constexpr uint64_t kDirectoryMask = 1;
 constexpr uint64_t kEntryMask = 83;
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
-constexpr uint8_t kOwnerIsSid = 0x1;
 
 constexpr int32_t kErrNotDirectory = 40201;
 constexpr int32_t kErrLink = 41105;
@@ -238,15 +237,7 @@ Kind get_fileobject_type(OperationsData* d, uint32_t attributes, const std::stri
 
 // The owner's name, or the failure recorded (the entry is then left out).
 bool owner_of(OperationsData* d, const uint8_t* record, Name* owner) {
-  const bool by_sid = record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid;
-  const int32_t rc = get_fdn(record + ZINFO_OWNER_AT, record + ZINFO_OWNER_SID_AT, by_sid, owner);
-  if (rc == 0) return true;
-  record_failure_as(
-      d, ff_failure_log, rc,
-      by_sid ? cat::failed_to_fetch_owner_fdn_from_vru_by_sid : cat::failed_to_fetch_owner_fdn_from_vru_by_guid,
-      d->path, "%s",
-      by_sid ? "Failed to get owner's FDN from VRU using SID" : "Failed to get owner's FDN from VRU using GUID");
-  return false;
+  return name_record_identity(d, record, ff_owner, d->path, ff_failure_log, owner);
 }
 
 // One entry of the list; false when memory ran out.
@@ -259,7 +250,7 @@ bool append_entry(JsonText& list, const uint8_t* record, const char* name, uint3
                                  get_at<uint64_t>(record, ZINFO_MODIFIED_AT));
     create_string_utf8(list, "owner", owner.fdn.get());
     create_field_utf8(list, "objectClass", owner.object_class);
-    create_string_utf8(list, "source", record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid ? "ad_user" : "qbel_user");
+    create_string_utf8(list, "source", held_by_sid(record, ff_owner) ? "ad_user" : "qbel_user");
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     list.end_object();
     return true;

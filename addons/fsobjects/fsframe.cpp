@@ -109,6 +109,16 @@ int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out)
   return by_sid ? get_fdn_by_sid(sid, out) : get_fdn_by_guid(guid, out);
 }
 
+bool name_record_identity(InstanceData* d, const uint8_t* record, const RecordIdentity& who, const char* path,
+                          const char* log_format, Name* out) {
+  const bool by_sid = held_by_sid(record, who);
+  const int32_t rc = get_fdn(record + who.guid_at, record + who.sid_at, by_sid, out);
+  if (rc == 0) return true;
+  record_failure_as(d, log_format, rc, by_sid ? who.by_sid_row : who.by_guid_row, path, "%s",
+                    by_sid ? who.by_sid : who.by_guid);
+  return false;
+}
+
 int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
                    uint64_t* bits, char* last) {
   napi_value array;

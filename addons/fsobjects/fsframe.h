@@ -51,6 +51,10 @@ constexpr ArrayTexts ff_list_texts(int length_row, int element_row) {
           {VRA_ERR_ELEMENT, element_row, "Failed to get an element from %s list"}};
 }
 
+// The request flags' list (`requestFlags`), worded alike in every sphere.
+inline constexpr ArrayTexts ff_request_flag_texts = ff_list_texts(
+    cat::failed_to_get_array_length_of_requestflags, cat::failed_to_get_request_flag_from_request_flags_list);
+
 // The request's `path` (required; refused when longer than 4095 bytes, never
 // cut) and its optional `nameSpace` ("long", "dos", "mac", "unix" in any
 // case; default long names) as the name-space value. 0, or -1 after
@@ -105,6 +109,46 @@ struct Name {
 // "[Unknown user]"; a SID that names no user and is no domain SID fails
 // (VRU_ERR_SID_UNRESOLVED).
 int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out);
+
+// An identity an information record holds: where its GUID and its SID lie,
+// the bit of the identity forms (at ZINFO_IDENTITY_FORMS_AT) that says it
+// is held by SID, and the rows and descriptions of a failure to name it by
+// either form.
+struct RecordIdentity {
+  size_t guid_at;
+  size_t sid_at;
+  uint8_t sid_form;
+  int by_sid_row;
+  int by_guid_row;
+  const char* by_sid;
+  const char* by_guid;
+};
+inline constexpr RecordIdentity ff_owner = {
+    ZINFO_OWNER_AT, ZINFO_OWNER_SID_AT, 0x1, cat::failed_to_fetch_owner_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_owner_fdn_from_vru_by_guid, "Failed to get owner's FDN from VRU using SID",
+    "Failed to get owner's FDN from VRU using GUID"};
+inline constexpr RecordIdentity ff_modifier = {
+    ZINFO_MODIFIER_AT, ZINFO_MODIFIER_SID_AT, 0x2, cat::failed_to_fetch_modifier_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_modifier_fdn_from_vru_by_guid, "Failed to get modifier's FDN from VRU using SID",
+    "Failed to get modifier's FDN from VRU using GUID"};
+inline constexpr RecordIdentity ff_archiver = {
+    ZINFO_ARCHIVER_AT, ZINFO_ARCHIVER_SID_AT, 0x8, cat::failed_to_fetch_archiver_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_archiver_fdn_from_vru_by_guid, "Failed to get archiver's FDN from VRU using SID",
+    "Failed to get archiver's FDN from VRU using GUID"};
+inline constexpr RecordIdentity ff_deletor = {
+    ZINFO_DELETOR_AT, ZINFO_DELETOR_SID_AT, 0x10, cat::failed_to_fetch_deletor_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_deletor_fdn_from_vru_by_guid, "Failed to get deletor's FDN from VRU using SID",
+    "Failed to get deletor's FDN from VRU using GUID"};
+
+inline bool held_by_sid(const uint8_t* record, const RecordIdentity& who) {
+  return record[ZINFO_IDENTITY_FORMS_AT] & who.sid_form;
+}
+
+// The name of who in record into *out: true, or false after recording the
+// identity library's code (path as args, logged with log_format as
+// record_failure_as takes it).
+bool name_record_identity(InstanceData* d, const uint8_t* record, const RecordIdentity& who, const char* path,
+                          const char* log_format, Name* out);
 
 // ---- lists of names in requests --------------------------------------------------
 

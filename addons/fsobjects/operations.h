@@ -39,10 +39,8 @@ inline constexpr NamedValue kOperationFlags[] = {
     {kFlagFile, "file"},       {kFlagDirectory, "directory"}, {kFlagAppend, "append"},
     {kFlagReplace, "replace"}, {kFlagRecursive, "recursive"},
 };
-inline constexpr ArrayTexts kRequestFlagTexts = ff_list_texts(cat::failed_to_get_array_length_of_requestflags,
-                                                              cat::failed_to_get_request_flag_from_request_flags_list);
 inline constexpr NameList kOperationFlagList = {
-    kRequestFlagTexts,
+    ff_request_flag_texts,
     {-1, cat::failed_to_convert_request_flags, "Failed to convert request flag to internal value"},
     kOperationFlags,
 };
@@ -51,7 +49,7 @@ inline constexpr NameList kOperationFlagList = {
 // are worded as the request flags are: their length and an element by the
 // request flags' rows, an element that cannot be fetched with
 // "requestFlags" as its key (read_element_list).
-inline constexpr const ArrayTexts& kElementListTexts = kRequestFlagTexts;
+inline constexpr const ArrayTexts& kElementListTexts = ff_request_flag_texts;
 
 // The VLDB client library is not bound.
 constexpr int32_t FF_ERR_NO_VLRPC = 41113;

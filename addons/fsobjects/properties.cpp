@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "identity.h"
 #include "json.h"
@@ -91,9 +92,6 @@ constexpr uint64_t kModifyIrm = 0x8000000;
 constexpr uint64_t kModifyTrustees = 0x10000000;
 
 constexpr uint32_t kOpenForMetadata = 1;  // rights zOpen asks for
-constexpr uint8_t kOwnerIsSid = 0x1;      // identity-form flags at 12
-constexpr uint8_t kModifierIsSid = 0x2;
-constexpr uint8_t kArchiverIsSid = 0x8;
 constexpr uint32_t kFormSid = 1;           // trustee entry form
 
 // Trustee and rights queries grow their record until it holds the answer, up
@@ -181,8 +179,7 @@ PropertiesData* properties_of(void* raw) { return instance_of<PropertiesData>(ra
 // ---- readers ------------------------------------------------------------------------
 
 constexpr NameList kRequestFlagList = {
-    ff_list_texts(cat::failed_to_get_array_length_of_requestflags,
-                  cat::failed_to_get_request_flag_from_request_flags_list),
+    ff_request_flag_texts,
     {kErrFlag, cat::failed_to_convert_request_flags, "Failed to convert request flag to internal value"},
     kRequestFlags,
 };
@@ -436,33 +433,10 @@ void get_information(PropertiesData* d, Key_t root) {
     record_failure_as(d, kLogOfPath, status, cat::failed_to_get_info, d->path, "Failed to get metadata information");
     return;
   }
-  const uint8_t forms = record[ZINFO_IDENTITY_FORMS_AT];
-  struct Who {
-    Name* name;
-    size_t guid_at, sid_at;
-    uint8_t sid_form;
-    int by_sid_row, by_guid_row;
-    const char* by_sid, *by_guid;
-  };
-  const Who who[] = {
-      {&d->owner, ZINFO_OWNER_AT, ZINFO_OWNER_SID_AT, kOwnerIsSid, cat::failed_to_fetch_owner_fdn_from_vru_by_sid,
-       cat::failed_to_fetch_owner_fdn_from_vru_by_guid, "Failed to get owner's FDN from VRU using SID",
-       "Failed to get owner's FDN from VRU using GUID"},
-      {&d->archiver, ZINFO_ARCHIVER_AT, ZINFO_ARCHIVER_SID_AT, kArchiverIsSid,
-       cat::failed_to_fetch_archiver_fdn_from_vru_by_sid, cat::failed_to_fetch_archiver_fdn_from_vru_by_guid,
-       "Failed to get archiver's FDN from VRU using SID", "Failed to get archiver's FDN from VRU using GUID"},
-      {&d->modifier, ZINFO_MODIFIER_AT, ZINFO_MODIFIER_SID_AT, kModifierIsSid,
-       cat::failed_to_fetch_modifier_fdn_from_vru_by_sid, cat::failed_to_fetch_modifier_fdn_from_vru_by_guid,
-       "Failed to get modifier's FDN from VRU using SID", "Failed to get modifier's FDN from VRU using GUID"},
-  };
-  for (const Who& w : who) {
-    const bool by_sid = forms & w.sid_form;
-    if (int32_t rc = get_fdn(record + w.guid_at, record + w.sid_at, by_sid, w.name)) {
-      record_failure_as(d, kLogOfPath, rc, by_sid ? w.by_sid_row : w.by_guid_row, d->path, "%s",
-                        by_sid ? w.by_sid : w.by_guid);
-      return;
-    }
-  }
+  const std::pair<const RecordIdentity&, Name*> who[] = {
+      {ff_owner, &d->owner}, {ff_archiver, &d->archiver}, {ff_modifier, &d->modifier}};
+  for (const auto& [identity, name] : who)
+    if (!name_record_identity(d, record, identity, d->path, kLogOfPath, name)) return;
 }
 
 void ff_get_information(napi_env, void* raw) { properties_work(raw, ZINFO_SIZE, get_information); }
@@ -561,7 +535,7 @@ void set_information(PropertiesData* d, Key_t root) {
     vru_user_record user;
     if (!find_typed_user(d, &user)) return;
     if (user.type == VRU_USER_AD) {
-      record[ZINFO_IDENTITY_FORMS_AT] |= kOwnerIsSid;
+      record[ZINFO_IDENTITY_FORMS_AT] |= ff_owner.sid_form;
       copy_sid_block(user, record + ZINFO_OWNER_SID_AT);
     } else {
       memcpy(record + ZINFO_OWNER_AT, user.guid, ZAPI_GUID_SIZE);

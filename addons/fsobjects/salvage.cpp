@@ -50,7 +50,6 @@ constexpr uint64_t kRecoverMask = 3;
 constexpr uint64_t kPurgeMask = 1;
 constexpr uint32_t kDeletedEntries = 3;  // zEnumerate's entry kind
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
-constexpr uint8_t kDeletorIsSid = 0x10;
 constexpr size_t kPathLimit = FF_PATH_SIZE - 1;
 
 constexpr int32_t kErrNotDirectory = 40201;
@@ -326,15 +325,7 @@ STATUS ff_fetch_deleted_fo_information(Key_t folder, uint32_t name_space, uint64
 
 // The deletor's name, or the failure recorded (the entry is then left out).
 bool deletor_of(OperationsData* d, const uint8_t* record, Name* deletor) {
-  const bool by_sid = record[ZINFO_IDENTITY_FORMS_AT] & kDeletorIsSid;
-  const int32_t rc = get_fdn(record + ZINFO_DELETOR_AT, record + ZINFO_DELETOR_SID_AT, by_sid, deletor);
-  if (rc == 0) return true;
-  record_failure_as(
-      d, ff_failure_log, rc,
-      by_sid ? cat::failed_to_fetch_deletor_fdn_from_vru_by_sid : cat::failed_to_fetch_deletor_fdn_from_vru_by_guid,
-      d->path, "%s",
-      by_sid ? "Failed to get deletor's FDN from VRU using SID" : "Failed to get deletor's FDN from VRU using GUID");
-  return false;
+  return name_record_identity(d, record, ff_deletor, d->path, ff_failure_log, deletor);
 }
 
 bool append_salvaged(JsonText& list, const uint8_t* record, const char* name, const Name& deletor) noexcept {
