@@ -7,6 +7,7 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
+#include "names.h"
 #include "reader.h"
 
 namespace {
@@ -162,12 +163,10 @@ Result pairs_match(InstanceData* d, const PatternList& list, uint64_t value, boo
 }  // namespace
 
 const char* get_fileobject_type_string(uint32_t type) {
-  switch (type) {
-    case FF_TYPE_FILE: return "File";
-    case FF_TYPE_FOLDER: return "Folder";
-    case FF_TYPE_JUNCTION: return "Junction";
-    default: return "";
-  }
+  static constexpr NamedValue kTypes[] = {
+      {FF_TYPE_FILE, "File"}, {FF_TYPE_FOLDER, "Folder"}, {FF_TYPE_JUNCTION, "Junction"}};
+  const char* name = name_of_value(kTypes, type);
+  return name != nullptr ? name : "";
 }
 
 int get_advanced_filters_info(napi_env env, napi_value request, InstanceData* d, AdvancedFilters* f) {

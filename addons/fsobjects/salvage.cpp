@@ -332,7 +332,8 @@ bool append_salvaged(JsonText& list, const uint8_t* record, const char* name, co
   try {
     list.begin_object();
     create_string_utf8(list, comn_keys[comn_key::name], name);
-    create_string_utf8(list, comn_keys[comn_key::type], is_folder(record) ? "Folder" : "File");
+    create_string_utf8(list, comn_keys[comn_key::type],
+                       get_fileobject_type_string(is_folder(record) ? FF_TYPE_FOLDER : FF_TYPE_FILE));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::inode], get_at<uint64_t>(record, ZINFO_ZID_AT));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     create_uint64_to_string_utf8(list, "deletedTime", get_at<uint64_t>(record, ZINFO_DELETED_TIME_AT));
