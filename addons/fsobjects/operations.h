@@ -128,8 +128,10 @@ int read_element_list(napi_env env, napi_value request, OperationsData* d, const
   // Every record is zero-filled, so all of them can be released whatever
   // was read into them.
   records.reset(items, static_cast<int32_t>(length));
-  const char* blamed = comn_keys[comn_key::requestFlags];
-  if (read_array_elements(env, d, blamed, array, length, kElementListTexts,
+  // An element that cannot be fetched is refused naming requestFlags, as
+  // its catalogue row does.
+  const char* flags_key = comn_keys[comn_key::requestFlags];
+  if (read_array_elements(env, d, flags_key, array, length, kElementListTexts,
                           [&](uint32_t i, napi_value element) { return read(element, &items[i]); }) == 0)
     return 0;
   records.reset(nullptr, 0);

@@ -3,10 +3,10 @@
 // supervisor rights are needed.
 #include "uidmap.h"
 
+#include "catalogue.h"
 #include "identity.h"
 #include "json.h"
 #include "keys.h"
-#include "catalogue.h"
 #include "log.h"
 #include "sphere.h"
 #include "text.h"
