@@ -68,7 +68,7 @@ int record_failure_as(InstanceData* data, const char* log_format, int code, int 
   va_start(ap, format);
   set_failure_v(data, code, index, args, format, ap);
   va_end(ap);
-  VRA_LOG_ERROR(log_format, data->description, data->args, data->error_code);
+  VRA_LOG_ERROR(log_format, data->description, args, data->error_code);  // args whole, not cut to 63
   return -1;
 }
 

@@ -59,8 +59,10 @@ void set_failure(InstanceData* data, int code, int index, const char* args, cons
 int record_failure(InstanceData* data, int code, int index, const char* args, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 // The same, logged in an area's own wording: log_format takes the
-// description, the args and the code, in that order (a wording leaves out
-// what it does not say from the end, or skips a text with "%.0s").
+// description, the args as given (a path longer than the 63 characters the
+// answer's args keep is logged whole) and the code, in that order (a
+// wording leaves out what it does not say from the end, or skips a text
+// with "%.0s").
 int record_failure_as(InstanceData* data, const char* log_format, int code, int index, const char* args,
                       const char* format, ...) __attribute__((format(printf, 6, 7)));
 

@@ -45,20 +45,12 @@ struct AdutilData : InstanceData {
 int check_library(napi_env, InstanceData* data) {
   if (is_adbind_hrpt_loaded.load(std::memory_order_acquire) == 0) load_adbind_hrpt_functions();
   if (is_adbind_hrpt_loaded.load(std::memory_order_acquire) != 0) return 0;
-  set_failure(data, VRA_ERR_LIBRARY, 6, "", "HRPT library not available");
-  VRA_LOG_ERROR("%s", data->description);
-  return -1;
+  return record_failure(data, VRA_ERR_LIBRARY, cat::hrpt_library_not_available, "", "HRPT library not available");
 }
 
 int read_adutil_identity(napi_env env, napi_value request, InstanceData* base) {
   auto* data = static_cast<AdutilData*>(base);
   return read_identity_key(env, request, data, get_guid_data, comn_keys[comn_key::guid], data->guid);
-}
-
-int fail_with(InstanceData* data, int code, int index, const char* args, const char* description) {
-  set_failure(data, code, index, args, "%s", description);
-  VRA_LOG_ERROR("%s", data->description);
-  return -1;
 }
 
 // Text keys are read into their fields with room for one character less
@@ -91,18 +83,17 @@ int get_join_server_to_ad_data(napi_env env, napi_value request, AdutilData* dat
   const char* precreated_key = adutil_keys[adutil_key::usePreCreatedObject];
   for (const char* key : {group_key, container_key, dns_key, domain_key, generate_key, password_key, user_key,
                           precreated_key}) {
-    if (!validate_key(env, request, key, false)) {
-      set_failure(data, VRA_ERR_MISSING, 4, key, "Data received does not contain %s", key);
-      VRA_LOG_ERROR("%s", data->description);
-      return -1;
-    }
+    if (!validate_key(env, request, key, false))
+      return record_failure(data, VRA_ERR_MISSING, cat::data_received_does_not_contain, key,
+                            "Data received does not contain %s", key);
   }
   if (read_text(env, request, data, user_key, data->user, sizeof data->user) ||
       read_text(env, request, data, password_key, data->password, sizeof data->password) ||
       read_text(env, request, data, domain_key, data->domain, sizeof data->domain) ||
       read_text(env, request, data, dns_key, data->dns_address, sizeof data->dns_address))
     return -1;
-  if (validate_ipv4(data->dns_address) != 1) return fail_with(data, VRA_ERR_IPV4, 3, "", "Invalid IP received");
+  if (validate_ipv4(data->dns_address) != 1)
+    return record_failure(data, VRA_ERR_IPV4, cat::invalid_ip_received, "", "Invalid IP received");
   if (read_text(env, request, data, container_key, data->container, sizeof data->container) ||
       read_text(env, request, data, group_key, data->group, sizeof data->group))
     return -1;
@@ -115,7 +106,7 @@ int get_join_server_to_ad_data(napi_env env, napi_value request, AdutilData* dat
       return -1;
     // A range containing 0 would map directory users to root.
     if (data->first_uid >= data->last_uid || data->first_uid == 0)
-      return fail_with(data, VRA_ERR_UID_RANGE, 5, "", "Invalid UID range provided");
+      return record_failure(data, VRA_ERR_UID_RANGE, cat::invalid_uid_range_provided, "", "Invalid UID range provided");
   }
   if (read_flag(env, request, data, precreated_key, &precreated)) return -1;
   if (precreated) data->flags |= kUsePrecreatedObject;
@@ -138,7 +129,7 @@ void join_server_to_AD(napi_env, void* raw) {
   int error = 0;
   if (set_uid_for_storage_operations_by_dn(data->dn, fsuid, data->description, &error) != 0) {
     data->error_code = error;
-    data->error_index = VRA_INDEX_AUTHORIZE;
+    data->error_index = cat::failed_to_validate_credentials_or_authorize_user;
     VRA_LOG_INFO("Failed to validate credentials or authorize user for %s", data->operation_name);
     return;
   }
@@ -151,7 +142,7 @@ void join_server_to_AD(napi_env, void* raw) {
   int32_t rc = HRPT_JoinServerToAD(data->user, data->password, data->domain, data->container, data->dns_address,
                                    precreated, generate, data->first_uid, data->last_uid, data->group);
   if (rc != 0) {
-    set_failure(data, rc, 1, "", "Failed to join server to AD");
+    set_failure(data, rc, cat::failed_to_join_server_to_ad, "", "Failed to join server to AD");
     VRA_LOG_ERROR("Failed to join server to AD domain due to error %d", rc);
   }
 }

@@ -43,41 +43,14 @@ constexpr uint32_t kOpenToBrowse = 16;    // rights zOpen asks for
 constexpr uint64_t kDirectoryMask = 1;
 constexpr uint64_t kEntryMask = 83;
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
-constexpr uint8_t kOwnerIsSid = 0x1;
 
-constexpr int32_t kErrInvalidPath = 40018;
 constexpr int32_t kErrNotDirectory = 40201;
 constexpr int32_t kErrLink = 41105;
 constexpr int32_t kErrNoVolume = 41112;
 constexpr int32_t kErrBrowseUtf8 = 4039;
 constexpr int32_t kErrPatternUtf8 = -1;
 
-enum : int {
-  kIndexNoMemory = 7,
-  kIndexDn = 10,
-  kIndexUtf8 = 16,
-  kIndexInvalidData = 19,
-  kIndexRootKey = 159,
-  kIndexOwnerBySid = 164,
-  kIndexOwnerByGuid = 169,
-  kIndexOpen = 181,
-  kIndexBrowse = 183,
-  kIndexInformation = 197,
-  kIndexInvalidPath = 212,
-  kIndexLink = 214,
-  kIndexNoVolume = 222,
-};
-
 // ---- readers -------------------------------------------------------------------
-
-// A count by the strict rule: a present value that is not a whole number
-// the type holds is refused, never read as 0.
-int read_count(napi_env env, napi_value request, InstanceData* d, const char* key, Presence presence, uint32_t* out) {
-  return read_request_key(
-             env, request, d, key, presence,
-             [&] { return get_named_property_to_uint32(env, request, key, out, Strictness::strict); },
-             ff_reader_texts) < 0;
-}
 
 // The pattern is read whole: a longer one than the file system takes is
 // refused, since a cut pattern matches other names.
@@ -94,8 +67,7 @@ int read_pattern(napi_env env, napi_value request, OperationsData* d) {
           },
           ff_reader_texts) < 0)
     return -1;
-  if (strlen(text.get()) >= sizeof d->pattern)
-    return ff_refuse(d, kErrInvalidPath, kIndexInvalidData, key, "Received invalid data for %s", key);
+  if (strlen(text.get()) >= sizeof d->pattern) return refuse(d, ff_invalid_data, key);
   copy_text(d->pattern, text.get());
   return 0;
 }
@@ -108,8 +80,8 @@ int get_browsedirectory_data(napi_env env, napi_value request, InstanceData* bas
   const bool failed =
       ff_read_path_and_name_space(env, request, d, d->path, &d->name_space) != 0 ||
       read_typed_key(env, request, d, next_key, Presence::required, &d->next_inode, ff_reader_texts) < 0 ||
-      read_count(env, request, d, comn_keys[comn_key::ignoreCount], Presence::optional, &d->ignore_count) != 0 ||
-      read_count(env, request, d, comn_keys[comn_key::returnCount], Presence::required, &d->return_count) != 0 ||
+      ff_read_count(env, request, d, comn_keys[comn_key::ignoreCount], Presence::optional, &d->ignore_count) != 0 ||
+      ff_read_count(env, request, d, comn_keys[comn_key::returnCount], Presence::required, &d->return_count) != 0 ||
       get_advanced_filters_info(env, request, d, &d->filters) != 0;
   if (!failed) return 0;
   VRA_LOG_ERROR("Failed to get data for browsing a directory.");
@@ -118,7 +90,6 @@ int get_browsedirectory_data(napi_env env, napi_value request, InstanceData* bas
 
 int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
-  d->operation = 201;  // answered as BrowseDirectory, as 201 is
   if (ff_read_path_and_name_space(env, request, d, d->path, &d->name_space) == 0 && read_pattern(env, request, d) == 0)
     return 0;
   VRA_LOG_ERROR("Failed to get data for browsing a directory by pattern.");
@@ -134,10 +105,9 @@ namespace {
 // options. 0 with *mount_dir, or -1 after recording the failure.
 int get_volume_mount_path_from_name(OperationsData* d, const char* volume, Owned<char>* mount_dir) {
   FILE* table = setmntent(kMountTable, "r");
-  if (table == nullptr) {
-    ff_fail(d, errno, kIndexOpen, kMountTable, "Failed to open file: %s", kMountTable);
-    return -1;
-  }
+  if (table == nullptr)
+    return record_failure_as(d, ff_failure_log, errno, cat::failed_to_open, kMountTable, "Failed to open file: %s",
+                             kMountTable);
   Owned<char> line(static_cast<char*>(malloc(kMountLineSize)));
   struct mntent entry;
   bool found = false;
@@ -149,13 +119,12 @@ int get_volume_mount_path_from_name(OperationsData* d, const char* volume, Owned
     break;
   }
   endmntent(table);
-  if (!line || (found && !*mount_dir)) {
-    ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Failed to allocate memory to store volume path: %s", volume);
-    return -1;
-  }
+  if (!line || (found && !*mount_dir))
+    return record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                             "Failed to allocate memory to store volume path: %s", volume);
   if (found) return 0;
-  ff_fail(d, kErrNoVolume, kIndexNoVolume, "", "%s", "No volume exists with the specified name in mounted entries list");
-  return -1;
+  return record_failure_as(d, ff_failure_log, kErrNoVolume, cat::volume_not_found_in_mtab, "", "%s",
+                           "No volume exists with the specified name in mounted entries list");
 }
 
 }  // namespace
@@ -198,13 +167,15 @@ bool find_caller(OperationsData* d, uint32_t* uid) {
   int error = 0;
   char ignored[129];
   if (get_uidmap_by_dn(d->dn, &supervisor, uid, ignored, &error) == 0) return true;
-  ff_fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
+  record_failure_as(d, ff_failure_log, error, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
+                    "Failed to validate user DN for '%s'", d->operation_name);
   return false;
 }
 
 bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid) {
   if (set_fs_uid_to_user(fsuid, uid) == 0) return true;
-  ff_fail(d, -1, kIndexDn, d->operation_name, "Failed to switch the file-system user for '%s'", d->operation_name);
+  record_failure_as(d, ff_failure_log, -1, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
+                    "Failed to switch the file-system user for '%s'", d->operation_name);
   return false;
 }
 
@@ -214,23 +185,25 @@ namespace {
 // folder; false with the failure recorded.
 bool open_keys(OperationsData* d, uint32_t uid, ZKey* root, ZKey* folder, uint8_t* record) {
   if (STATUS status = zRootKey(uid, &root->key)) {
-    ff_fail(d, status, kIndexRootKey, d->operation_name, "Failed to authenticate connection with PVF for '%s'",
-            d->operation_name);
+    record_failure_as(d, ff_failure_log, status, cat::failed_to_authenticate_connection_with_pvf, d->operation_name,
+                      "Failed to authenticate connection with PVF for '%s'", d->operation_name);
     return false;
   }
   root->open = true;
   if (STATUS status = zOpen(root->key, 0, d->name_space | ZNS_BY_PATH, d->path, kOpenToBrowse, &folder->key)) {
-    ff_fail(d, status, kIndexOpen, d->path, "Failed to open for: %s", d->operation_name);
+    record_failure_as(d, ff_failure_log, status, cat::failed_to_open, d->path, "Failed to open for: %s",
+                      d->operation_name);
     return false;
   }
   folder->open = true;
   if (STATUS status = zGetInfo(folder->key, kDirectoryMask, ZINFO_SIZE, ZINFO_VERSION, record)) {
-    ff_fail(d, status, kIndexInformation, d->path, "Failed to get metadata information for: %s", d->operation_name);
+    record_failure_as(d, ff_failure_log, status, cat::failed_to_get_info, d->path,
+                      "Failed to get metadata information for: %s", d->operation_name);
     return false;
   }
   if (!(get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY)) {
-    ff_fail(d, kErrNotDirectory, kIndexBrowse, d->path, "Path doesn't correspond to directory for: %s",
-            d->operation_name);
+    record_failure_as(d, ff_failure_log, kErrNotDirectory, cat::failed_to_browse, d->path,
+                      "Path doesn't correspond to directory for: %s", d->operation_name);
     return false;
   }
   return true;
@@ -255,7 +228,7 @@ Kind get_fileobject_type(OperationsData* d, uint32_t attributes, const std::stri
   if (length < 0) {
     if (errno == EINVAL || errno == ENOENT) return Kind::file;
     VRA_LOG_ERROR("Failed to read link: %s, errno: %d", path, errno);
-    set_failure(d, kErrLink, kIndexLink, d->operation_name, "Failed to read contents of the path (link)");
+    set_failure(d, kErrLink, cat::failed_to_read_link, d->operation_name, "Failed to read contents of the path (link)");
     return Kind::left_out;
   }
   target[length] = '\0';
@@ -264,13 +237,7 @@ Kind get_fileobject_type(OperationsData* d, uint32_t attributes, const std::stri
 
 // The owner's name, or the failure recorded (the entry is then left out).
 bool owner_of(OperationsData* d, const uint8_t* record, Name* owner) {
-  const bool by_sid = record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid;
-  const int32_t rc = get_fdn(record + ZINFO_OWNER_AT, record + ZINFO_OWNER_SID_AT, by_sid, owner);
-  if (rc == 0) return true;
-  set_failure(d, rc, by_sid ? kIndexOwnerBySid : kIndexOwnerByGuid, d->path, "%s",
-              by_sid ? "Failed to get owner's FDN from VRU using SID" : "Failed to get owner's FDN from VRU using GUID");
-  VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, rc);
-  return false;
+  return name_record_identity(d, record, ff_owner, d->path, ff_failure_log, owner);
 }
 
 // One entry of the list; false when memory ran out.
@@ -283,7 +250,7 @@ bool append_entry(JsonText& list, const uint8_t* record, const char* name, uint3
                                  get_at<uint64_t>(record, ZINFO_MODIFIED_AT));
     create_string_utf8(list, "owner", owner.fdn.get());
     create_field_utf8(list, "objectClass", owner.object_class);
-    create_string_utf8(list, "source", record[ZINFO_IDENTITY_FORMS_AT] & kOwnerIsSid ? "ad_user" : "qbel_user");
+    create_string_utf8(list, "source", held_by_sid(record, ff_owner) ? "ad_user" : "qbel_user");
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     list.end_object();
     return true;
@@ -300,7 +267,7 @@ void write_browse_answer(OperationsData* d, const JsonText& list) {
         out.end_array();
       }))
     return;
-  ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+  ff_no_memory_for_data(d);
 }
 
 bool begin_list(OperationsData* d, JsonText& list) noexcept {
@@ -308,7 +275,7 @@ bool begin_list(OperationsData* d, JsonText& list) noexcept {
     list.begin_array();
     return true;
   } catch (...) {
-    ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+    ff_no_memory_for_data(d);
     return false;
   }
 }
@@ -337,16 +304,8 @@ void browse_work(OperationsData* d, Prepare prepare, Body body) {
 
 bool enumeration_ended(OperationsData* d, STATUS status) {
   if (status == zERR_NAME_NOT_FOUND_IN_DIRECTORY) return true;
-  ff_fail(d, status, kIndexBrowse, d->path, "%s", "Failed to browse");
+  record_failure_as(d, ff_failure_log, status, cat::failed_to_browse, d->path, "%s", "Failed to browse");
   return false;
-}
-
-void name_failure(OperationsData* d, int32_t code) {
-  ff_fail(d, code, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
-}
-
-void no_memory(OperationsData* d) {
-  ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
 }
 
 }  // namespace
@@ -358,8 +317,8 @@ void ff_browse(napi_env, void* raw) {
   // that climbs out of the volume would reach beyond it in the link checks.
   auto prepare = [&] {
     if (!valid_browse_path(d->path)) {
-      ff_fail(d, kErrInvalidPath, kIndexInvalidPath, d->operation_name, "Invalid path received for: '%s'",
-              d->operation_name);
+      record_failure_as(d, ff_failure_log, VRA_ERR_INVALID_DATA, cat::invalid_input_path, d->operation_name,
+                        "Invalid path received for: '%s'", d->operation_name);
       return false;
     }
     return local_folder(d, &folder_path);
@@ -378,7 +337,7 @@ void ff_browse(napi_env, void* raw) {
       if (status != 0) return enumeration_ended(d, status);
       cookie = next;
       char name[ZINFO_NAME_LIMIT + 1];
-      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return name_failure(d, kErrBrowseUtf8), false;
+      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return ff_name_failure(d, kErrBrowseUtf8), false;
       const uint32_t attributes = get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT);
       const Kind kind = get_fileobject_type(d, attributes, folder_path, name);
       if (kind == Kind::left_out) continue;
@@ -388,7 +347,7 @@ void ff_browse(napi_env, void* raw) {
       const FilterSubject subject = {name, type, owner.fdn.get(), get_at<uint64_t>(record, ZINFO_MODIFIED_AT),
                                      get_at<uint64_t>(record, ZINFO_SIZE_AT)};
       if (!check_for_advanced_filters_match(d, d->filters, subject, &ignore)) continue;
-      if (!append_entry(list, record, name, type, owner)) return no_memory(d), false;
+      if (!append_entry(list, record, name, type, owner)) return ff_no_memory_for_data(d), false;
       if (++returned == d->return_count) {
         d->next_inode = next;
         return false;
@@ -406,12 +365,12 @@ void ff_browse_by_pattern(napi_env, void* raw) {
                                       ZINFO_BROWSE_SIZE, ZINFO_VERSION, record);
       if (status != 0) return enumeration_ended(d, status);
       char name[ZINFO_NAME_LIMIT + 1];
-      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return name_failure(d, kErrPatternUtf8), false;
+      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return ff_name_failure(d, kErrPatternUtf8), false;
       const uint32_t type =
           get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY ? FF_TYPE_FOLDER : FF_TYPE_FILE;
       Name owner;
       if (!owner_of(d, record, &owner)) continue;
-      if (!append_entry(list, record, name, type, owner)) return no_memory(d), false;
+      if (!append_entry(list, record, name, type, owner)) return ff_no_memory_for_data(d), false;
     }
   });
 }

@@ -35,25 +35,12 @@
 
 namespace {
 
-constexpr int32_t kErrInvalidData = 40018;
-constexpr int32_t kErrTooLong = 40020;
 constexpr int kWalkDescriptors = 256;
 
-enum : int {
-  kIndexNoMemory = 7,
-  kIndexDn = 10,
-  kIndexInvalidData = 19,
-  kIndexOpen = 181,
-  kIndexCreateDirectory = 190,
-  kIndexCreateFile = 191,
-  kIndexRead = 192,
-  kIndexWrite = 193,
-  kIndexRename = 194,
-  kIndexDelete = 195,
-  kIndexUploadOptions = 196,
-};
-
 const char* const kDataKey = "data";
+
+// A length beyond the transfer buffer.
+constexpr Refusal kTooLong = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "Received invalid data for %s"};
 
 // ---- base64 --------------------------------------------------------------------
 
@@ -142,7 +129,7 @@ int read_range(napi_env env, napi_value request, OperationsData* d) {
             ff_reader_texts) < 0)
       return -1;
   if (d->length <= FF_TRANSFER_SIZE) return 0;
-  return ff_refuse(d, kErrTooLong, kIndexInvalidData, length_key, "Received invalid data for %s", length_key);
+  return refuse(d, kTooLong, length_key);
 }
 
 // The upload's bytes: `data`, base64 of exactly `length` bytes.
@@ -159,7 +146,7 @@ int read_upload_bytes(napi_env env, napi_value request, OperationsData* d) {
           ff_reader_texts) < 0)
     return -1;
   if (decode_base64(text.get(), d->transfer, d->length)) return 0;
-  return ff_refuse(d, kErrInvalidData, kIndexInvalidData, kDataKey, "Received invalid data for %s", kDataKey);
+  return refuse(d, ff_invalid_data, kDataKey);
 }
 
 // One element of `rename` or `delete`: its path, its new path (rename) and
@@ -178,33 +165,11 @@ int read_element(napi_env env, napi_value element, OperationsData* d, bool renam
   return read_flags(env, element, d, &h->flags);
 }
 
-// The list under `key` into d->handled; the elements read so far are
-// released on failure.
+// The list under `key` into d->handled.
 int read_handled(napi_env env, napi_value request, OperationsData* d, const char* key, bool rename) {
-  napi_value array;
-  uint32_t length = 0;
-  if (read_array(env, request, d, key, 145, &array, &length) != 0) return -1;
-  auto* records = length > INT32_MAX ? nullptr
-                                     : static_cast<HandledObject*>(calloc(length ? length : 1, sizeof(HandledObject)));
-  if (records == nullptr)
-    return ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Failed to allocate memory to store a %s entry",
-                     rename ? "rename" : "delete");
-  // Every record is zero-filled, so all of them can be released whatever
-  // was read into them.
-  d->handled.reset(records, static_cast<int32_t>(length));
-  const char* flags_key = comn_keys[comn_key::requestFlags];
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      ff_refuse(d, FF_ERR_ELEMENT, 146, flags_key, "Failed to get an element from %s list", flags_key);
-    } else if (read_element(env, element, d, rename, &records[i]) == 0) {
-      continue;
-    }
-    d->handled.reset(nullptr, 0);
-    return -1;
-  }
-  return 0;
+  return read_element_list(
+      env, request, d, key, rename ? "a rename entry" : "a delete entry", d->handled,
+      [&](napi_value element, HandledObject* h) { return read_element(env, element, d, rename, h); });
 }
 
 }  // namespace
@@ -269,7 +234,8 @@ bool open_file(OperationsData* d, Descriptor* file, int flags, mode_t mode) {
   file->fd = open(d->path, flags | O_CLOEXEC, mode);
   if (file->fd >= 0) return true;
   const int error = errno;
-  ff_fail(d, error, kIndexOpen, d->path, "Failed to open file, error: %s", strerror(error));
+  record_failure_as(d, ff_failure_log, error, cat::failed_to_open, d->path, "Failed to open file, error: %s",
+                    strerror(error));
   return false;
 }
 
@@ -302,8 +268,7 @@ void write_handled_answer(OperationsData* d, uint32_t failed, bool rename) {
       list(out, comn_keys[comn_key::failedList], true);
     }
   });
-  if (!written && d->error_code == 0)
-    ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+  if (!written && d->error_code == 0) ff_no_memory_for_data(d);
 }
 
 // The frame of the elements' work: as the caller, act(element) (0 or
@@ -318,10 +283,7 @@ void handle_each(OperationsData* d, int index, const char* format, bool rename, 
   HandledObject* items = d->handled.get();
   for (int32_t i = 0; i < d->handled.count(); ++i)
     if ((items[i].status = act(items[i])) != 0) ++failed;
-  if (failed > 0) {
-    set_failure(d, -1, index, "", format, failed == 1 ? "file object" : "all file objects");
-    VRA_LOG_ERROR("%s", d->description);
-  }
+  if (failed > 0) record_failure(d, -1, index, "", format, failed == 1 ? "file object" : "all file objects");
   write_handled_answer(d, failed, rename);
 }
 
@@ -366,13 +328,15 @@ void ff_create(napi_env, void* raw) {
   if (d->request_flags & kFlagDirectory) {
     if (mkdir(d->path, 0755) == 0) return;
     const int error = errno;
-    ff_fail(d, error, kIndexCreateDirectory, d->path, "Failed to create directory, error: %s", strerror(error));
+    record_failure_as(d, ff_failure_log, error, cat::failed_to_create_dir, d->path,
+                      "Failed to create directory, error: %s", strerror(error));
   } else if (d->request_flags & kFlagFile) {
     Descriptor file;
     file.fd = open(d->path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file.fd >= 0) return;
     const int error = errno;
-    ff_fail(d, error, kIndexCreateFile, d->path, "Failed to create file, error: %s", strerror(error));
+    record_failure_as(d, ff_failure_log, error, cat::failed_to_create_file, d->path, "Failed to create file, error: %s",
+                      strerror(error));
   }
 }
 
@@ -382,7 +346,8 @@ void ff_download(napi_env, void* raw) {
   int error = 0;
   char ignored[129];
   if (set_uid_for_storage_operations_by_dn(d->dn, fsuid, ignored, &error) != 0) {
-    ff_fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
+    record_failure_as(d, ff_failure_log, error, cat::failed_to_validate_credentials_or_authorize_user,
+                      d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
     return;
   }
   Descriptor file;
@@ -394,15 +359,16 @@ void ff_download(napi_env, void* raw) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = errno;
-      ff_fail(d, error, kIndexRead, d->path, "Failed to read %lu bytes of data from file, error: %s",
-              static_cast<unsigned long>(d->length), strerror(error));
+      record_failure_as(d, ff_failure_log, error, cat::failed_to_read, d->path,
+                        "Failed to read %lu bytes of data from file, error: %s", static_cast<unsigned long>(d->length),
+                        strerror(error));
       return;
     }
     done += static_cast<size_t>(n);
   }
   d->data_text.reset(static_cast<char*>(malloc((done + 2) / 3 * 4 + 1)));
   if (d->data_text) return encode_base64(d->transfer, done, d->data_text.get());
-  ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory for storing a file object's data");
+  ff_no_memory_for_data(d);
 }
 
 void ff_download_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -424,7 +390,8 @@ void ff_upload(napi_env, void* raw) {
   if (d->request_flags & kFlagReplace) flags = O_WRONLY | O_CREAT | O_TRUNC;
   else if (d->request_flags & kFlagAppend) flags = O_WRONLY | O_APPEND;
   else {
-    ff_fail(d, kErrInvalidData, kIndexUploadOptions, d->path, "%s", "Invalid options specified for uploading");
+    record_failure_as(d, ff_failure_log, VRA_ERR_INVALID_DATA, cat::invalid_options_to_upload, d->path, "%s",
+                      "Invalid options specified for uploading");
     return;
   }
   Descriptor file;
@@ -438,8 +405,9 @@ void ff_upload(napi_env, void* raw) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 && errno != 0 ? errno : ENOSPC;
-      ff_fail(d, error, kIndexWrite, d->path, "Failed to write %lu bytes of data from file, error: %s",
-              static_cast<unsigned long>(d->length), strerror(error));
+      record_failure_as(d, ff_failure_log, error, cat::failed_to_write_to_file, d->path,
+                        "Failed to write %lu bytes of data from file, error: %s", static_cast<unsigned long>(d->length),
+                        strerror(error));
       return;
     }
     done += static_cast<size_t>(n);
@@ -448,10 +416,10 @@ void ff_upload(napi_env, void* raw) {
 
 void ff_rename(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
-  handle_each(d, kIndexRename, "Failed to rename/move %s", true, rename_object);
+  handle_each(d, cat::failed_to_rename, "Failed to rename/move %s", true, rename_object);
 }
 
 void ff_delete(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
-  handle_each(d, kIndexDelete, "Failed to delete %s", false, delete_object);
+  handle_each(d, cat::failed_to_delete, "Failed to delete %s", false, delete_object);
 }

@@ -7,17 +7,36 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
+#include "names.h"
 #include "reader.h"
 
 namespace {
 
 constexpr size_t kKindSize = 32;  // filterBy and matchType: at most 31 bytes
-constexpr int32_t kErrInvalidData = 40018;
-constexpr int32_t kErrSizePattern = 40019;
-constexpr int32_t kErrArrayLength = 40022;
-constexpr int32_t kErrElement = 40023;
-constexpr int kIndexInvalidData = 19;
 constexpr uint32_t kPatternCountLimit = UINT16_MAX;  // the count a list keeps
+
+// `filters`: optional; one that cannot be fetched is refused as its length is.
+constexpr Refusal kFiltersLength = {VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_af,
+                                    "Failed to get array length of %s list"};
+constexpr ArrayTexts kFiltersTexts = {
+    ff_reader_texts,
+    kFiltersLength,
+    kFiltersLength,
+    {VRA_ERR_ELEMENT, cat::failed_to_get_filter_from_af_list, "Failed to get an element from %s list"},
+};
+// `patterns` of a filter: read without a presence test (an absent one is no
+// array).
+constexpr ArrayTexts kPatternsTexts =
+    ff_list_texts(cat::failed_to_get_array_length_of_patterns, cat::failed_to_get_pattern_from_patterns_list);
+
+constexpr Refusal kFilterByUnreadable = {VRA_ERR_ELEMENT, cat::failed_to_extract_convert,
+                                         "Failed to convert/extract %s values"};
+constexpr Refusal kUnknownKind = {VRA_ERR_INVALID_DATA, cat::invalid_filter_type,
+                                  "Received invalid/unsupported filter type", false};
+constexpr Refusal kPatternCount = {VRA_ERR_INVALID_DATA, cat::invalid_patterns_count,
+                                   "Received invalid number of patterns for the filter", false};
+constexpr Refusal kPatternsNoMemory = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure,
+                                       "Failed to allocate memory to store patterns received", false};
 
 enum class Kind { name, type, user, time, size };
 
@@ -53,51 +72,37 @@ int get_advanced_filter_input_data(napi_env env, napi_value element, InstanceDat
   napi_value value;
   if (napi_get_named_property(env, element, by_key, &value) != napi_ok) {
     clear_pending_exception(env);
-    return ff_refuse(d, kErrElement, 2, by_key, "Failed to convert/extract %s values", by_key);
+    return refuse(d, kFilterByUnreadable, by_key);
   }
   char filter_by[kKindSize];
   size_t length = 0;
   if (get_named_value_to_string_ext(env, value, by_key, filter_by, sizeof filter_by, &length) != 0)
-    return ff_refuse(d, VRA_ERR_STRING, 2, by_key, "Failed to convert/extract %s values", by_key);
+    return refuse(d, ff_unreadable_values, by_key);
   napi_value array;
   uint32_t count = 0;
-  if (napi_get_named_property(env, element, patterns_key, &array) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, VRA_ERR_FETCH, 2, patterns_key, ff_reader_texts.unreadable, patterns_key);
-  }
-  if (napi_get_array_length(env, array, &count) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, kErrArrayLength, 186, patterns_key, "Failed to get array length of %s list", patterns_key);
-  }
+  if (read_request_array(env, element, d, patterns_key, Presence::unchecked, kPatternsTexts, &array, &count) < 0)
+    return -1;
   const KindRow* row = nullptr;
   for (const KindRow& r : kKinds)
     if (strcmp(r.filter_by, filter_by) == 0) row = &r;
-  if (row == nullptr) return ff_refuse(d, kErrInvalidData, 188, "", "%s", "Received invalid/unsupported filter type");
-  if ((row->pairs && count % 2 != 0) || count > kPatternCountLimit)
-    return ff_refuse(d, kErrInvalidData, 189, "", "%s", "Received invalid number of patterns for the filter");
+  if (row == nullptr) return refuse(d, kUnknownKind, by_key);
+  if ((row->pairs && count % 2 != 0) || count > kPatternCountLimit) return refuse(d, kPatternCount, patterns_key);
 
   PatternList patterns;
   if (count > 0) {
     auto* texts = static_cast<char**>(calloc(count, sizeof(char*)));
-    if (texts == nullptr)
-      return ff_refuse(d, VRA_ERR_NO_MEMORY, 7, "", "%s", "Failed to allocate memory to store patterns received");
+    if (texts == nullptr) return refuse(d, kPatternsNoMemory, patterns_key);
     patterns.reset(texts, static_cast<int32_t>(count));
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    napi_value item;
-    if (napi_get_element(env, array, i, &item) != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, kErrElement, 187, patterns_key, "Failed to get an element from %s list", patterns_key);
-    }
-    char*& text = patterns.get()[i];
-    const int rc = get_named_value_to_string(env, item, patterns_key, &text);
-    if (rc == VRA_ERR_NO_MEMORY)
-      return ff_refuse(d, VRA_ERR_NO_MEMORY, 7, "", "%s", "Failed to allocate memory to store patterns received");
-    if (rc != 0) return ff_refuse(d, VRA_ERR_STRING, 2, patterns_key, "Failed to convert/extract %s values", patterns_key);
-    if (strlen(text) > row->bound)
-      return ff_refuse(d, kErrInvalidData, kIndexInvalidData, row->filter_by, "Received invalid data for %s",
-                       row->filter_by);
-  }
+  if (read_array_elements(env, d, patterns_key, array, count, kPatternsTexts, [&](uint32_t i, napi_value item) {
+        char*& text = patterns.get()[i];
+        const int rc = get_named_value_to_string(env, item, patterns_key, &text);
+        if (rc == VRA_ERR_NO_MEMORY) return refuse(d, kPatternsNoMemory, patterns_key);
+        if (rc != 0) return refuse(d, ff_unreadable_values, patterns_key);
+        if (strlen(text) > row->bound) return refuse(d, ff_invalid_data, row->filter_by);
+        return 0;
+      }) != 0)
+    return -1;
   patterns.move_to(list_of(f, row->kind));
   return 0;
 }
@@ -141,9 +146,8 @@ Result pairs_match(InstanceData* d, const PatternList& list, uint64_t value, boo
   auto number = [&](const char* text, uint64_t* out) {
     if (parse_number(text, is_signed, out)) return true;
     const int error = errno;
-    set_failure(d, is_signed ? -1 : kErrSizePattern, kIndexInvalidData, key, "Received invalid data for %s: %s, errno: %d",
-                key, text, error);
-    VRA_LOG_ERROR("%s", d->description);
+    record_failure(d, is_signed ? -1 : VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                   "Received invalid data for %s: %s, errno: %d", key, text, error);
     *failed = true;
     return false;
   };
@@ -159,12 +163,10 @@ Result pairs_match(InstanceData* d, const PatternList& list, uint64_t value, boo
 }  // namespace
 
 const char* get_fileobject_type_string(uint32_t type) {
-  switch (type) {
-    case FF_TYPE_FILE: return "File";
-    case FF_TYPE_FOLDER: return "Folder";
-    case FF_TYPE_JUNCTION: return "Junction";
-    default: return "";
-  }
+  static constexpr NamedValue kTypes[] = {
+      {FF_TYPE_FILE, "File"}, {FF_TYPE_FOLDER, "Folder"}, {FF_TYPE_JUNCTION, "Junction"}};
+  const char* name = name_of_value(kTypes, type);
+  return name != nullptr ? name : "";
 }
 
 int get_advanced_filters_info(napi_env env, napi_value request, InstanceData* d, AdvancedFilters* f) {
@@ -173,29 +175,19 @@ int get_advanced_filters_info(napi_env env, napi_value request, InstanceData* d,
   napi_value info;
   if (napi_get_named_property(env, request, info_key, &info) != napi_ok) {
     clear_pending_exception(env);
-    return ff_refuse(d, VRA_ERR_FETCH, 2, info_key, ff_reader_texts.unreadable, info_key);
+    return refuse(d, ff_unreadable, info_key);
   }
   if (read_name_key(env, info, d, comn_keys[comn_key::matchType], Presence::optional, f->match_type,
                     sizeof f->match_type, ff_reader_texts) < 0)
     return -1;
   const char* filters_key = comn_keys[comn_key::filters];
-  if (!validate_key(env, info, filters_key, false)) return 0;
   napi_value filters;
   uint32_t count = 0;
-  if (napi_get_named_property(env, info, filters_key, &filters) != napi_ok ||
-      napi_get_array_length(env, filters, &count) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, kErrArrayLength, 184, filters_key, "Failed to get array length of %s list", filters_key);
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    napi_value element;
-    if (napi_get_element(env, filters, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, kErrElement, 185, filters_key, "Failed to get an element from %s list", filters_key);
-    }
-    if (get_advanced_filter_input_data(env, element, d, f) != 0) return -1;
-  }
-  return 0;
+  const int rc = read_request_array(env, info, d, filters_key, Presence::optional, kFiltersTexts, &filters, &count);
+  if (rc <= 0) return rc;
+  return read_array_elements(env, d, filters_key, filters, count, kFiltersTexts, [&](uint32_t, napi_value element) {
+    return get_advanced_filter_input_data(env, element, d, f);
+  });
 }
 
 bool check_for_advanced_filters_match(InstanceData* d, const AdvancedFilters& f, const FilterSubject& entry,

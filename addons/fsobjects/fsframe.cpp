@@ -16,13 +16,11 @@ namespace {
 
 constexpr size_t kNameSpaceSize = 16;
 
-struct NameSpace {
-  uint32_t value;
-  const char* name;
-};
-
-constexpr NameSpace kNameSpaces[] = {
-    {ZNS_UTF8 | ZNS_LONG, "long"}, {ZNS_UTF8 | ZNS_DOS, "dos"}, {ZNS_UTF8 | ZNS_MAC, "mac"}, {ZNS_UTF8 | ZNS_UNIX, "unix"},
+constexpr NamedValue kNameSpaces[] = {
+    {ZNS_UTF8 | ZNS_LONG, "long"},
+    {ZNS_UTF8 | ZNS_DOS, "dos"},
+    {ZNS_UTF8 | ZNS_MAC, "mac"},
+    {ZNS_UTF8 | ZNS_UNIX, "unix"},
 };
 
 int32_t set_name(Name* out, const char* fdn, const char* object_class) {
@@ -79,12 +77,6 @@ int32_t get_fdn_by_sid(const uint8_t* sid, Name* out) {
 
 }  // namespace
 
-int ff_refuse(InstanceData* d, int code, int index, const char* args, const char* format, const char* key) {
-  set_failure(d, code, index, args, format, key);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
 int ff_read_path_and_name_space(napi_env env, napi_value request, InstanceData* d, char* path, uint32_t* name_space) {
   const char* path_key = comn_keys[comn_key::path];
   if (read_name_key(env, request, d, path_key, Presence::required, path, FF_PATH_SIZE, ff_reader_texts) < 0) return -1;
@@ -98,58 +90,49 @@ int ff_read_name_space(napi_env env, napi_value request, InstanceData* d, uint32
   const int rc = read_name_key(env, request, d, ns_key, Presence::optional, text, sizeof text, ff_reader_texts);
   if (rc < 0) return -1;
   if (rc == 0) return 0;
-  for (const NameSpace& row : kNameSpaces)
-    if (strcasecmp(row.name, text) == 0) {
-      *name_space = row.value;
-      return 0;
-    }
-  return ff_refuse(d, FF_ERR_NAME_SPACE, 2, ns_key, "%s", "Invalid namespace specified");
+  const NamedValue* row = find_named_value(kNameSpaces, text);
+  if (row == nullptr)
+    return record_failure(d, FF_ERR_NAME_SPACE, cat::failed_to_extract_convert, ns_key, "Invalid namespace specified");
+  *name_space = static_cast<uint32_t>(row->value);
+  return 0;
+}
+
+int ff_read_count(napi_env env, napi_value request, InstanceData* d, const char* key, Presence presence,
+                  uint32_t* out) {
+  const int rc = read_request_key(
+      env, request, d, key, presence,
+      [&] { return get_named_property_to_uint32(env, request, key, out, Strictness::strict); }, ff_reader_texts);
+  return rc < 0 ? -1 : 0;
 }
 
 int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out) {
   return by_sid ? get_fdn_by_sid(sid, out) : get_fdn_by_guid(guid, out);
 }
 
-const NamedBit* find_name(std::span<const NamedBit> table, const char* name) {
-  for (const NamedBit& row : table)
-    if (strcasecmp(row.name, name) == 0) return &row;
-  return nullptr;
-}
-
-int read_array(napi_env env, napi_value object, InstanceData* d, const char* key, int length_index, napi_value* array,
-               uint32_t* length) {
-  if (!validate_key(env, object, key, false))
-    return ff_refuse(d, VRA_ERR_MISSING, 4, key, ff_reader_texts.missing, key);
-  if (napi_get_named_property(env, object, key, array) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, VRA_ERR_FETCH, 2, key, ff_reader_texts.unreadable, key);
-  }
-  if (napi_get_array_length(env, *array, length) != napi_ok) {
-    clear_pending_exception(env);
-    return ff_refuse(d, FF_ERR_ARRAY_LENGTH, length_index, key, "Failed to get array length of %s list", key);
-  }
-  return 0;
+bool name_record_identity(InstanceData* d, const uint8_t* record, const RecordIdentity& who, const char* path,
+                          const char* log_format, Name* out) {
+  const bool by_sid = held_by_sid(record, who);
+  const int32_t rc = get_fdn(record + who.guid_at, record + who.sid_at, by_sid, out);
+  if (rc == 0) return true;
+  record_failure_as(d, log_format, rc, by_sid ? who.by_sid_row : who.by_guid_row, path, "%s",
+                    by_sid ? who.by_sid : who.by_guid);
+  return false;
 }
 
 int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
                    uint64_t* bits, char* last) {
   napi_value array;
   uint32_t length = 0;
-  if (read_array(env, object, d, key, list.length_index, &array, &length) != 0) return -1;
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, FF_ERR_ELEMENT, list.element_index, key, "Failed to get an element from %s list", key);
-    }
+  if (read_request_array(env, object, d, key, Presence::required, list.texts, &array, &length) < 0) return -1;
+  return read_array_elements(env, d, key, array, length, list.texts, [&](uint32_t, napi_value element) {
     char text[FF_LIST_TEXT_SIZE];
     size_t text_length = 0;
     if (get_named_value_to_string_ext(env, element, key, text, sizeof text, &text_length) != 0)
-      return ff_refuse(d, VRA_ERR_STRING, 2, key, "Failed to convert/extract %s values", key);
+      return refuse(d, ff_unreadable_values, key);
     if (last != nullptr) copy_text(last, FF_LIST_TEXT_SIZE, text);
-    const NamedBit* row = find_name(list.table, text);
-    if (row == nullptr) return ff_refuse(d, list.unknown_code, list.unknown_index, key, "%s", list.unknown_text);
-    *bits |= row->bit;
-  }
-  return 0;
+    const NamedValue* row = find_named_value(list.table, text);
+    if (row == nullptr) return refuse(d, list.unknown, key);
+    *bits |= row->value;
+    return 0;
+  });
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 
+#include "names.h"
 #include "owned.h"
 #include "reader.h"
 #include "records.h"
@@ -28,8 +29,31 @@ constexpr const char* FF_EVERYONE_SID = "S-1-1-0";
 // The wording of the two reader failures in this add-on.
 inline constexpr ReaderTexts ff_reader_texts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
 
-// Records a reader's failure and logs its description; returns -1.
-int ff_refuse(InstanceData* d, int code, int index, const char* args, const char* format, const char* key);
+// A value the operation does not take, refused with the key as args.
+inline constexpr Refusal ff_invalid_data = {VRA_ERR_INVALID_DATA, cat::received_invalid_data_for,
+                                            "Received invalid data for %s"};
+// A key whose value could not be fetched.
+inline constexpr Refusal ff_unreadable = {VRA_ERR_FETCH, cat::failed_to_extract_convert, ff_reader_texts.unreadable};
+// A key whose value could not be read, refused with the Node-API status as
+// the code.
+inline constexpr Refusal ff_unreadable_status = {VRA_CODE_OF_STATUS, cat::failed_to_extract_convert,
+                                                 ff_reader_texts.unreadable};
+// An element of a list that is no text (or too long a one).
+inline constexpr Refusal ff_unreadable_values = {VRA_ERR_STRING, cat::failed_to_extract_convert,
+                                                 "Failed to convert/extract %s values"};
+
+// How a list in a request is refused: absent or unreadable as the reader
+// convention words it here, its length and an element by their own rows.
+constexpr ArrayTexts ff_list_texts(int length_row, int element_row) {
+  return {ff_reader_texts,
+          ff_unreadable,
+          {VRA_ERR_ARRAY_LENGTH, length_row, "Failed to get array length of %s list"},
+          {VRA_ERR_ELEMENT, element_row, "Failed to get an element from %s list"}};
+}
+
+// The request flags' list (`requestFlags`), worded alike in every sphere.
+inline constexpr ArrayTexts ff_request_flag_texts = ff_list_texts(
+    cat::failed_to_get_array_length_of_requestflags, cat::failed_to_get_request_flag_from_request_flags_list);
 
 // The request's `path` (required; refused when longer than 4095 bytes, never
 // cut) and its optional `nameSpace` ("long", "dos", "mac", "unix" in any
@@ -38,6 +62,11 @@ int ff_refuse(InstanceData* d, int code, int index, const char* args, const char
 int ff_read_path_and_name_space(napi_env env, napi_value request, InstanceData* d, char* path, uint32_t* name_space);
 // The optional `nameSpace` alone, as above.
 int ff_read_name_space(napi_env env, napi_value request, InstanceData* d, uint32_t* name_space);
+
+// A count by the strict rule: a present value that is not a whole number
+// the type holds is refused, never read as 0. 0 when read or absent, -1
+// after recording the failure.
+int ff_read_count(napi_env env, napi_value request, InstanceData* d, const char* key, Presence presence, uint32_t* out);
 
 // A field of an information record.
 template <class T>
@@ -81,38 +110,57 @@ struct Name {
 // (VRU_ERR_SID_UNRESOLVED).
 int32_t get_fdn(const uint8_t* guid, const uint8_t* sid, bool by_sid, Name* out);
 
+// An identity an information record holds: where its GUID and its SID lie,
+// the bit of the identity forms (at ZINFO_IDENTITY_FORMS_AT) that says it
+// is held by SID, and the rows and descriptions of a failure to name it by
+// either form.
+struct RecordIdentity {
+  size_t guid_at;
+  size_t sid_at;
+  uint8_t sid_form;
+  int by_sid_row;
+  int by_guid_row;
+  const char* by_sid;
+  const char* by_guid;
+};
+inline constexpr RecordIdentity ff_owner = {
+    ZINFO_OWNER_AT, ZINFO_OWNER_SID_AT, 0x1, cat::failed_to_fetch_owner_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_owner_fdn_from_vru_by_guid, "Failed to get owner's FDN from VRU using SID",
+    "Failed to get owner's FDN from VRU using GUID"};
+inline constexpr RecordIdentity ff_modifier = {
+    ZINFO_MODIFIER_AT, ZINFO_MODIFIER_SID_AT, 0x2, cat::failed_to_fetch_modifier_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_modifier_fdn_from_vru_by_guid, "Failed to get modifier's FDN from VRU using SID",
+    "Failed to get modifier's FDN from VRU using GUID"};
+inline constexpr RecordIdentity ff_archiver = {
+    ZINFO_ARCHIVER_AT, ZINFO_ARCHIVER_SID_AT, 0x8, cat::failed_to_fetch_archiver_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_archiver_fdn_from_vru_by_guid, "Failed to get archiver's FDN from VRU using SID",
+    "Failed to get archiver's FDN from VRU using GUID"};
+inline constexpr RecordIdentity ff_deletor = {
+    ZINFO_DELETOR_AT, ZINFO_DELETOR_SID_AT, 0x10, cat::failed_to_fetch_deletor_fdn_from_vru_by_sid,
+    cat::failed_to_fetch_deletor_fdn_from_vru_by_guid, "Failed to get deletor's FDN from VRU using SID",
+    "Failed to get deletor's FDN from VRU using GUID"};
+
+inline bool held_by_sid(const uint8_t* record, const RecordIdentity& who) {
+  return record[ZINFO_IDENTITY_FORMS_AT] & who.sid_form;
+}
+
+// The name of who in record into *out: true, or false after recording the
+// identity library's code (path as args, logged with log_format as
+// record_failure_as takes it).
+bool name_record_identity(InstanceData* d, const uint8_t* record, const RecordIdentity& who, const char* path,
+                          const char* log_format, Name* out);
+
 // ---- lists of names in requests --------------------------------------------------
 
 constexpr size_t FF_LIST_TEXT_SIZE = 64;  // each name of a list: at most 63 bytes
 
-enum : int32_t {
-  FF_ERR_ARRAY_LENGTH = 40022,
-  FF_ERR_ELEMENT = 40023,
-};
-
-struct NamedBit {
-  uint64_t bit;
-  const char* name;
-};
-
-// How one list of names is read: its catalogue rows and what an unknown
-// name answers.
+// How one list of names is read: its wording and the names it takes, and
+// how a name the table does not hold is refused (the key as args).
 struct NameList {
-  int length_index;
-  int element_index;
-  int unknown_index;
-  int32_t unknown_code;
-  const char* unknown_text;
-  std::span<const NamedBit> table;
+  ArrayTexts texts;
+  Refusal unknown;
+  std::span<const NamedValue> table;
 };
-
-// The row whose name equals name in any case, or null.
-const NamedBit* find_name(std::span<const NamedBit> table, const char* name);
-
-// The array under `key` of `object`: 0 with the array, or -1 after recording
-// the failure (absent, unreadable, not an array).
-int read_array(napi_env env, napi_value object, InstanceData* d, const char* key, int length_index, napi_value* array,
-               uint32_t* length);
 
 // A list of names under `key` into their bits (each name at most 63 bytes,
 // refused when longer); the last name read is kept in last (when given).

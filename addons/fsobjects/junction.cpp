@@ -47,25 +47,8 @@ constexpr int32_t kErrSyntax = 41108;
 constexpr int32_t kErrIncomplete = 41109;
 constexpr int32_t kErrConnect = 41110;
 constexpr int32_t kErrLookup = 41111;
-constexpr int32_t kErrNoLibrary = 41113;
 constexpr int32_t kErrGuid = 40038;
 constexpr int32_t kErrContext = 40025;
-
-enum : int {
-  kIndexNoMemory = 7,
-  kIndexGuid = 14,
-  kIndexContext = 15,
-  kIndexNotJunction = 213,
-  kIndexReadLink = 214,
-  kIndexLinkData = 215,
-  kIndexNonProductShort = 216,
-  kIndexNonProduct = 217,
-  kIndexSyntax = 218,
-  kIndexIncomplete = 219,
-  kIndexConnect = 220,
-  kIndexLookup = 221,
-  kIndexNoLibrary = 467,
-};
 
 // What the link says: the management context, the volume GUID and the
 // subdirectory ("" when the link has none), pointing into the link data.
@@ -106,24 +89,27 @@ bool convert_utf8string_to_guid(const char* text, size_t length, uint8_t* guid) 
 // failure recorded.
 bool parse_junction(OperationsData* d, char* link, size_t length, Junction* out) {
   if (length < kShortestJunction) {
-    link_failure(d, kErrLinkData, kIndexLinkData, link, "Invalid junction link data read");
+    link_failure(d, kErrLinkData, cat::invalid_junction_link_data, link, "Invalid junction link data read");
     return false;
   }
   if (memcmp(link, kJunctionPrefix, kPrefixLength) != 0 || link[kPrefixLength] == '_') {
     if (length >= kNonProductLength)
-      link_failure(d, kErrNonProduct, kIndexNonProduct, link, "Junction target points to non-VRA server/volume configuration");
+      link_failure(d, kErrNonProduct, cat::non_pvf_junction_link_data, link,
+                   "Junction target points to non-VRA server/volume configuration");
     else
-      link_failure(d, kErrLinkData, kIndexNonProductShort, link, "Invalid non-PVF junction link data read");
+      link_failure(d, kErrLinkData, cat::invalid_non_pvf_junction_link_data, link,
+                   "Invalid non-PVF junction link data read");
     return false;
   }
   if (link[kPrefixLength] != '/') {
-    link_failure(d, kErrSyntax, kIndexSyntax, link, "Imporper junction syntax in the link data read");
+    link_failure(d, kErrSyntax, cat::improper_junction_syntax, link, "Imporper junction syntax in the link data read");
     return false;
   }
   char* context = link + kPrefixLength + 1;
   char* context_end = strchr(context, '/');
   if (context_end == nullptr) {
-    link_failure(d, kErrIncomplete, kIndexIncomplete, link, "Incomplete junction syntax in the link data read");
+    link_failure(d, kErrIncomplete, cat::incomplete_junction_syntax, link,
+                 "Incomplete junction syntax in the link data read");
     return false;
   }
   char* guid = context_end + 1;
@@ -132,7 +118,8 @@ bool parse_junction(OperationsData* d, char* link, size_t length, Junction* out)
     out->subdirectory = subdirectory;
   }
   if (!convert_utf8string_to_guid(guid, static_cast<size_t>(link + length - guid), out->guid)) {
-    link_failure(d, kErrGuid, kIndexGuid, link, "Failed to convert GUID in string format to binary format");
+    link_failure(d, kErrGuid, cat::failed_to_convert_guid_string, link,
+                 "Failed to convert GUID in string format to binary format");
     return false;
   }
   out->context = std::string_view(context, static_cast<size_t>(context_end - context));
@@ -147,15 +134,16 @@ ssize_t read_junction_link(OperationsData* d, char (&link)[kLinkLimit + 2]) {
   if (length < 0) {
     const int error = errno;
     if (error == EINVAL || error == ENOENT)
-      set_failure(d, kErrNotJunction, kIndexNotJunction, "", "%s", "Specified path is not a junction to resolve");
+      set_failure(d, kErrNotJunction, cat::file_not_a_junction, "", "Specified path is not a junction to resolve");
     else
-      set_failure(d, kErrReadLink, kIndexReadLink, d->operation_name, "%s", "Failed to read contents of the path (link)");
+      set_failure(d, kErrReadLink, cat::failed_to_read_link, d->operation_name,
+                  "Failed to read contents of the path (link)");
     VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, error);
     return -1;
   }
   link[length] = '\0';
   if (static_cast<size_t>(length) > kLinkLimit) {
-    link_failure(d, kErrLinkData, kIndexLinkData, link, "Invalid junction link data read");
+    link_failure(d, kErrLinkData, cat::invalid_junction_link_data, link, "Invalid junction link data read");
     return -1;
   }
   return length;
@@ -206,7 +194,7 @@ struct TargetList {
 
 void no_memory(OperationsData* d, const char* description) {
   const int error = errno;
-  set_failure(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", description);
+  set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s", description);
   VRA_LOG_ERROR("%s: %s, error: %d", description, strerror(error), VRA_ERR_NO_MEMORY);
 }
 
@@ -248,8 +236,8 @@ void write_targets(OperationsData* d, const TargetList& list) {
         out.end_array();
       }))
     return;
-  set_failure(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to copy JRH targets list into return object");
-  VRA_LOG_ERROR("%s", d->description);
+  record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                 "Failed to copy JRH targets list into return object");
 }
 
 // Connected: the lookup and the targets. The caller disconnects.
@@ -264,7 +252,8 @@ void look_up(OperationsData* d, VLDB_HANDLE handle, const Junction& junction, Ta
   }
   uint64_t count = VLDB_LOOKUP_CAPACITY;
   if (const int32_t status = VLDB_LookupVolume(handle, junction.guid, &count, server_buffers, volume_buffers)) {
-    set_failure(d, kErrLookup, kIndexLookup, "", "%s", "Failed to lookup volume GUID in VLDB for junction resolution");
+    set_failure(d, kErrLookup, cat::failed_to_lookup_volume_guid, "",
+                "Failed to lookup volume GUID in VLDB for junction resolution");
     VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, status);
     return;
   }
@@ -297,21 +286,20 @@ void ff_resolve_junction(napi_env, void* raw) {
   Owned<char> context_text(strndup(junction.context.data(), junction.context.size()));
   if (!context || !context_text ||
       convert_utf8_to_unicode(context_text.get(), context.get(), units * sizeof(uint16_t)) < 0) {
-    link_failure(d, kErrContext, kIndexContext, link,
+    link_failure(d, kErrContext, cat::failed_to_convert_utf8, link,
                  "Failed to convert management context in string format to unicode format");
     return;
   }
   // A library file that could not be opened leaves the entry points unset.
   if (VLDB_Connect == nullptr || VLDB_LookupVolume == nullptr || VLDB_Disconnect == nullptr) {
-    set_failure(d, kErrNoLibrary, kIndexNoLibrary, "", "%s",
-                "VLRPC library might not be available to resolve the JRH junction");
-    VRA_LOG_ERROR("%s", d->description);
+    record_failure(d, FF_ERR_NO_VLRPC, cat::failed_to_load_vlrpc_library, "",
+                   "VLRPC library might not be available to resolve the JRH junction");
     return;
   }
   const uint16_t empty[1] = {0};
   VLDB_HANDLE handle = nullptr;
   if (const int32_t status = VLDB_Connect(context.get(), &handle, empty, empty)) {
-    set_failure(d, kErrConnect, kIndexConnect, "", "%s",
+    set_failure(d, kErrConnect, cat::failed_to_connect_to_vldb_server, "",
                 "Failed to connect to VLDB server to lookup volume GUID for junction resolution");
     VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, status);
     return;

@@ -1,17 +1,11 @@
 #include "operations.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "binding.h"
 #include "keys.h"
 #include "log.h"
 #include "probes.h"
 
 namespace {
-
-constexpr int32_t kErrVlrpc = 41113;
-constexpr int kIndexVlrpc = 467;
 
 constexpr PvfConfigTexts kPvfTexts = {
     "PVF is not installed on the server, so cannot execute PVF and Fsobjects operations",
@@ -28,7 +22,8 @@ int operations_precheck(napi_env, InstanceData* d) {
   if (check_for_pvf_service_running_status(d, kPvfTexts) != 0) return -1;
   if (!are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) load_pvf_vlrpc_shared_libraries_functions();
   if (are_vlrpc_sharedlibs_loaded.load(std::memory_order_acquire)) return 0;
-  set_failure(d, kErrVlrpc, kIndexVlrpc, "", "VLRPC libraries couldn't be loaded to execute Fsobjects operations");
+  set_failure(d, FF_ERR_NO_VLRPC, cat::failed_to_load_vlrpc_library, "",
+              "VLRPC libraries couldn't be loaded to execute Fsobjects operations");
   VRA_LOG_ERROR("%s", d->description);
   return -1;
 }
@@ -47,27 +42,27 @@ void ff_operations_work_complete_ext(napi_env env, napi_status status, void* raw
   ff_operations_work_complete(env, status, raw);
 }
 
+// A rename, delete, recovery or purge answers its handled objects on
+// failure too, once its work has written them.
+void ff_handled_answer(napi_env env, InstanceData* base, napi_value result) {
+  if (!static_cast<OperationsData*>(base)->answer.empty()) ff_text_answer(env, base, result);
+}
+
 constexpr Operation kOperations[] = {
     {201, "BrowseDirectory", nullptr, get_browsedirectory_data, ff_browse, ff_text_answer},
     {202, "BrowseDirectory", nullptr, get_browsebypattern_data, ff_browse_by_pattern, ff_text_answer},
     {203, "Create", nullptr, get_create_data, ff_create, nullptr, Effect::changes_state},
     {204, "DownloadFile", nullptr, get_download_data, ff_download, ff_download_answer},
     {205, "UploadFile", nullptr, get_upload_data, ff_upload, nullptr, Effect::changes_state},
-    {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, Effect::changes_state},
-    {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, Effect::changes_state},
+    {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, Effect::changes_state, ff_handled_answer},
+    {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, Effect::changes_state, ff_handled_answer},
     {208, "ListSalvaged", nullptr, get_list_salvaged_data, ff_list_salvaged, ff_text_answer},
     {209, "RecoverSalvaged", nullptr, get_recover_salvaged_data, ff_recover_salvaged, ff_text_answer,
-     Effect::changes_state},
-    {210, "PurgeSalvaged", nullptr, get_purge_salvaged_data, ff_purge_salvaged, ff_text_answer, Effect::changes_state},
+     Effect::changes_state, ff_handled_answer},
+    {210, "PurgeSalvaged", nullptr, get_purge_salvaged_data, ff_purge_salvaged, ff_text_answer, Effect::changes_state,
+     ff_handled_answer},
     {211, "ResolveJunction", nullptr, get_resolve_junction_data, ff_resolve_junction, ff_text_answer},
 };
-
-// A rename, delete, recovery or purge answers its handled objects on
-// failure too.
-void ff_failure_keys(napi_env env, InstanceData* base, napi_value result) {
-  const auto* d = static_cast<OperationsData*>(base);
-  if (!d->answer.empty() && (d->operation == 206 || d->operation == 207 || d->operation == 209 || d->operation == 210)) ff_text_answer(env, base, result);
-}
 
 constexpr Sphere kOperationsSphere = {
     .name = "ff_operations_sphere",
@@ -79,20 +74,19 @@ constexpr Sphere kOperationsSphere = {
     .read_identity = read_operations_identity,
     .operation_failure = "Failed to extract/convert '%s'",
     .complete = ff_operations_work_complete_ext,
-    .failure_keys = ff_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation: %d",
 };
 
 }  // namespace
 
-void ff_fail(OperationsData* d, int64_t code, int index, const char* args, const char* format, ...) {
-  char text[129];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  set_failure(d, static_cast<int32_t>(code), index, args, "%s", text);
-  VRA_LOG_ERROR("%s: %s, error: %d", d->description, args, d->error_code);
+void ff_no_memory_for_data(OperationsData* d) {
+  record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
+                    "Failed to allocate memory for storing a file object's data");
+}
+
+void ff_name_failure(OperationsData* d, int32_t code) {
+  record_failure_as(d, ff_failure_log, code, cat::failed_to_convert_unicode, "", "%s",
+                    "Failed to convert unicode string to UTF8");
 }
 
 void ff_text_answer(napi_env env, InstanceData* base, napi_value result) {

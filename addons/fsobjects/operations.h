@@ -10,6 +10,7 @@
 
 #include <node_api.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "fsframe.h"
 #include "identity.h"
 #include "json_text.h"
+#include "keys.h"
 #include "owned.h"
 #include "sphere.h"
 
@@ -33,12 +35,24 @@ enum : uint32_t {
   kFlagReplace = 0x200,
   kFlagRecursive = 0x400,
 };
-inline constexpr NamedBit kOperationFlags[] = {
+inline constexpr NamedValue kOperationFlags[] = {
     {kFlagFile, "file"},       {kFlagDirectory, "directory"}, {kFlagAppend, "append"},
     {kFlagReplace, "replace"}, {kFlagRecursive, "recursive"},
 };
-inline constexpr NameList kOperationFlagList = {145, 146, 147, -1, "Failed to convert request flag to internal value",
-                                                kOperationFlags};
+inline constexpr NameList kOperationFlagList = {
+    ff_request_flag_texts,
+    {-1, cat::failed_to_convert_request_flags, "Failed to convert request flag to internal value"},
+    kOperationFlags,
+};
+
+// The lists of elements (Rename, Delete, RecoverSalvaged, PurgeSalvaged)
+// are worded as the request flags are: their length and an element by the
+// request flags' rows, an element that cannot be fetched with
+// "requestFlags" as its key (read_element_list).
+inline constexpr const ArrayTexts& kElementListTexts = ff_request_flag_texts;
+
+// The VLDB client library is not bound.
+constexpr int32_t FF_ERR_NO_VLRPC = 41113;
 
 // One element of a rename or delete: its flags, its status (0 or errno)
 // and its paths (owned).
@@ -97,9 +111,40 @@ struct OperationsData : InstanceData {
 
 inline OperationsData* operations_of(void* raw) { return instance_of<OperationsData>(raw); }
 
-// Records a work function's failure and logs it.
-void ff_fail(OperationsData* d, int64_t code, int index, const char* args, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+// The list of elements under `key` into records, each element read by
+// read(element, record) into its zero-filled record; on failure nothing is
+// kept. `what` names one element when its memory cannot be had ("a rename
+// entry").
+template <class Record, void (*release)(Record&), class Read>
+int read_element_list(napi_env env, napi_value request, OperationsData* d, const char* key, const char* what,
+                      OwnedRecords<Record, release>& records, Read read) {
+  napi_value array;
+  uint32_t length = 0;
+  if (read_request_array(env, request, d, key, Presence::required, kElementListTexts, &array, &length) < 0) return -1;
+  auto* items = length > INT32_MAX ? nullptr : static_cast<Record*>(calloc(length ? length : 1, sizeof(Record)));
+  if (items == nullptr)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                          "Failed to allocate memory to store %s", what);
+  // Every record is zero-filled, so all of them can be released whatever
+  // was read into them.
+  records.reset(items, static_cast<int32_t>(length));
+  // An element that cannot be fetched is refused naming requestFlags, as
+  // its catalogue row does.
+  const char* flags_key = comn_keys[comn_key::requestFlags];
+  if (read_array_elements(env, d, flags_key, array, length, kElementListTexts,
+                          [&](uint32_t i, napi_value element) { return read(element, &items[i]); }) == 0)
+    return 0;
+  records.reset(nullptr, 0);
+  return -1;
+}
+
+// How the work functions log a failure (record_failure_as): its
+// description, its args and its code.
+inline constexpr const char* ff_failure_log = "%s: %s, error: %d";
+// Records that memory for a listing's or a transfer's data ran out.
+void ff_no_memory_for_data(OperationsData* d);
+// Records that an entry's name could not be read as UTF-8, with code.
+void ff_name_failure(OperationsData* d, int32_t code);
 
 // Browsing (browse.cpp).
 int get_browsedirectory_data(napi_env env, napi_value request, InstanceData* data);

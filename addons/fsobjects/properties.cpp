@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "identity.h"
 #include "json.h"
@@ -50,27 +51,27 @@ enum : uint32_t {
   kModifyTrustee = 0x4000,
 };
 
-constexpr NamedBit kRequestFlags[] = {
+constexpr NamedValue kRequestFlags[] = {
     {kQbelUser, "qbel_user"},       {kAdUser, "ad_user"},           {kSetAttrs, "set_attrs"},
     {kSetDirQuota, "set_dir_quota"}, {kSetOwner, "set_owner"},       {kAddTrustee, "add_trustee"},
     {kRemoveTrustee, "remove_trustee"}, {kModifyTrustee, "modify_trustee"},
 };
 
-constexpr NamedBit kAttributes[] = {
+constexpr NamedValue kAttributes[] = {
     {0x1, "read-only"},          {0x2, "hidden"},           {0x20, "archive"},          {0x80, "shareable"},
     {0x1000, "transaction"},     {0x10000, "purge-immediate"}, {0x20000, "rename-inhibit"},
     {0x40000, "delete-inhibit"}, {0x80000, "copy-inhibit"}, {0x2000000, "immediate-compress"},
     {0x8000000, "dont-compress"},
 };
 
-constexpr NamedBit kRights[] = {
+constexpr NamedValue kRights[] = {
     {0x1, "read"},   {0x2, "write"},  {0x8, "create"},  {0x10, "erase"},      {0x20, "access-control"},
     {0x40, "scan"},  {0x80, "modify"}, {0x100, "supervisor"},
 };
 
-constexpr uint64_t all_bits(std::span<const NamedBit> table) {
+constexpr uint64_t all_bits(std::span<const NamedValue> table) {
   uint64_t bits = 0;
-  for (const NamedBit& row : table) bits |= row.bit;
+  for (const NamedValue& row : table) bits |= row.value;
   return bits;
 }
 
@@ -91,9 +92,6 @@ constexpr uint64_t kModifyIrm = 0x8000000;
 constexpr uint64_t kModifyTrustees = 0x10000000;
 
 constexpr uint32_t kOpenForMetadata = 1;  // rights zOpen asks for
-constexpr uint8_t kOwnerIsSid = 0x1;      // identity-form flags at 12
-constexpr uint8_t kModifierIsSid = 0x2;
-constexpr uint8_t kArchiverIsSid = 0x8;
 constexpr uint32_t kFormSid = 1;           // trustee entry form
 
 // Trustee and rights queries grow their record until it holds the answer, up
@@ -108,32 +106,13 @@ constexpr int kLookupCalls = 5;  // name lookups of a trustee answering "no such
 
 enum : int32_t {
   kErrUserType = 40035,
-  kErrSizeRange = 40020,
   kErrFlag = 41101,
 };
 
-enum : int {
-  kIndexUnreadable = 2,
-  kIndexMissing = 4,
-  kIndexNoMemory = 7,
-  kIndexDn = 10,
-  kIndexRootKey = 159,
-  kIndexUserTypeMissing = 160,
-  kIndexUserTypeInvalid = 161,
-  kIndexTrusteeName = 162,
-  kIndexUserId = 173,
-  kIndexWrongUserType = 174,
-  kIndexTrustees = 175,
-  kIndexUpdateTrustees = 177,
-  kIndexOpen = 181,
-  kIndexInformation = 197,
-  kIndexUserRights = 198,
-  kIndexEffectiveRights = 199,
-  kIndexIrm = 200,
-  kIndexDirQuota = 201,
-  kIndexUpdateMetadata = 202,
-  kIndexUpdateIrm = 203,
-};
+// How the work logs a failure: with the path it is about, or with its code
+// alone.
+constexpr const char* kLogOfPath = "%s of: %s, error: %d";
+constexpr const char* kLogWithCode = "%s%.0s, error: %d";
 
 constexpr const ReaderTexts& kTexts = ff_reader_texts;
 
@@ -199,12 +178,28 @@ PropertiesData* properties_of(void* raw) { return instance_of<PropertiesData>(ra
 
 // ---- readers ------------------------------------------------------------------------
 
-constexpr NameList kRequestFlagList = {145, 146, 147, kErrFlag, "Failed to convert request flag to internal value",
-                                       kRequestFlags};
-constexpr NameList kAttributeList = {148, 149, 150, -1, "Failed to convert attribute to internal value", kAttributes};
-constexpr NameList kTrusteeFlagList = {151, 152, 153, kErrFlag, "Failed to convert flag to internal macro",
-                                       kRequestFlags};
-constexpr NameList kRightList = {156, 157, 158, -1, "Failed to convert right to internal macro", kRights};
+constexpr NameList kRequestFlagList = {
+    ff_request_flag_texts,
+    {kErrFlag, cat::failed_to_convert_request_flags, "Failed to convert request flag to internal value"},
+    kRequestFlags,
+};
+constexpr NameList kAttributeList = {
+    ff_list_texts(cat::failed_to_get_array_length_of_attributes, cat::failed_to_get_attribute_from_attributes_list),
+    {-1, cat::failed_to_convert_attributes, "Failed to convert attribute to internal value"},
+    kAttributes,
+};
+constexpr NameList kTrusteeFlagList = {
+    ff_list_texts(cat::failed_to_get_array_length_of_flags, cat::failed_to_get_flag_from_flags_list),
+    {kErrFlag, cat::failed_to_convert_flags, "Failed to convert flag to internal macro"},
+    kRequestFlags,
+};
+constexpr NameList kRightList = {
+    ff_list_texts(cat::failed_to_get_array_length_of_rights, cat::failed_to_get_right_from_flags_list),
+    {-1, cat::failed_to_convert_rights, "Failed to convert right to internal macro"},
+    kRights,
+};
+constexpr ArrayTexts kTrusteesTexts =
+    ff_list_texts(cat::failed_to_get_array_length_of_trustees, cat::failed_to_get_trustee_from_trustees_flags_list);
 
 int read_flags(napi_env env, napi_value request, PropertiesData* d) {
   uint64_t bits = 0;
@@ -232,11 +227,12 @@ int ff_get_default_properties_data(napi_env env, napi_value request, InstanceDat
 int read_dir_quota(napi_env env, napi_value request, PropertiesData* d) {
   const char* key = comn_keys[comn_key::dirQuota];
   if (read_typed_key(env, request, d, key, Presence::required, &d->dir_quota, kTexts) < 0) {
-    if (d->error_index == kIndexUnreadable) d->error_index = kIndexDirQuota;
+    if (d->error_index == cat::failed_to_extract_convert) d->error_index = cat::invalid_dir_quota_value;
     return -1;
   }
   if (d->dir_quota > static_cast<uint64_t>(INT64_MAX))
-    return ff_refuse(d, kErrSizeRange, kIndexDirQuota, key, "Invalid value received for '%s'", key);
+    return record_failure(d, VRA_ERR_OUT_OF_RANGE, cat::invalid_dir_quota_value, key, "Invalid value received for '%s'",
+                          key);
   return 0;
 }
 
@@ -253,8 +249,8 @@ int get_setinformation_data(napi_env env, napi_value request, InstanceData* base
   if (d->request_flags & kSetOwner) {
     if (read_fdn(env, request, d) != 0) goto failed;
     if (!(d->request_flags & (kQbelUser | kAdUser))) {
-      ff_refuse(d, VRA_ERR_MISSING, kIndexUserTypeMissing, comn_keys[comn_key::requestFlags],
-             "%s", "The data received doesn't contain the user type specified");
+      record_failure(d, VRA_ERR_MISSING, cat::missing_user_type_value, comn_keys[comn_key::requestFlags],
+                     "The data received doesn't contain the user type specified");
       goto failed;
     }
   }
@@ -282,24 +278,21 @@ int get_setrights_data(napi_env env, napi_value request, InstanceData* base) {
   const char* key = properties_keys[properties_key::trustees];
   napi_value array;
   uint32_t length = 0;
-  if (ff_get_default_properties_data(env, request, d) != 0 || read_array(env, request, d, key, 154, &array, &length) != 0)
+  if (ff_get_default_properties_data(env, request, d) != 0 ||
+      read_request_array(env, request, d, key, Presence::required, kTrusteesTexts, &array, &length) < 0)
     goto failed;
   if (length > 0) {
     d->items.reset(static_cast<TrusteeItem*>(calloc(length, sizeof(TrusteeItem))));
     if (!d->items) {
-      ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "%s", "Failed to allocate memory to store trustees list");
+      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, key, "%s",
+                     "Failed to allocate memory to store trustees list");
       goto failed;
     }
   }
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      ff_refuse(d, FF_ERR_ELEMENT, 155, key, "Failed to get an element from %s list", key);
-      goto failed;
-    }
-    if (read_trustee(env, element, d, &d->items.get()[i]) != 0) goto failed;
-  }
+  if (read_array_elements(env, d, key, array, length, kTrusteesTexts, [&](uint32_t i, napi_value element) {
+        return read_trustee(env, element, d, &d->items.get()[i]);
+      }) != 0)
+    goto failed;
   d->item_count = length;
   return 0;
 failed:
@@ -314,8 +307,8 @@ int get_getirm_data(napi_env env, napi_value request, InstanceData* base) {
       read_fdn(env, request, d) != 0)
     goto failed;
   if (!(d->request_flags & (kQbelUser | kAdUser))) {
-    set_failure(d, kErrUserType, kIndexUserTypeInvalid, d->last_flag, "Invalid user type specified in request");
-    VRA_LOG_ERROR("%s", d->description);
+    record_failure(d, kErrUserType, cat::invalid_user_type_value, d->last_flag,
+                   "Invalid user type specified in request");
     goto failed;
   }
   return 0;
@@ -341,18 +334,15 @@ int read_properties_identity(napi_env env, napi_value request, InstanceData* bas
 
 // ---- the work's frame -----------------------------------------------------------------
 
-template <class... Args>
-void fail(PropertiesData* d, int64_t code, int index, const char* args, const char* format, Args... values) {
-  set_failure(d, static_cast<int32_t>(code), index, args, format, values...);
-  if (args == d->path) VRA_LOG_ERROR("%s of: %s, error: %d", d->description, d->path, d->error_code);
-  else VRA_LOG_ERROR("%s, error: %d", d->description, d->error_code);
+void no_memory(PropertiesData* d) {
+  record_failure_as(d, kLogWithCode, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, d->operation_name,
+                    "Failed to allocate memory for '%s'", d->operation_name);
 }
 
 bool allocate_record(PropertiesData* d, size_t size) {
   d->record.reset(static_cast<uint8_t*>(calloc(1, size)));
   d->record_size = d->record ? size : 0;
-  if (!d->record) fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, d->operation_name, "Failed to allocate memory for '%s'",
-                       d->operation_name);
+  if (!d->record) no_memory(d);
   return d->record != nullptr;
 }
 
@@ -364,13 +354,14 @@ bool open_for_caller(PropertiesData* d, size_t record_size, ZKey* root) {
   int error = 0;
   char ignored[129];
   if (get_uidmap_by_dn(d->dn, &supervisor, &uid, ignored, &error) != 0) {
-    fail(d, error, kIndexDn, d->operation_name, "Failed to validate user DN for '%s'", d->operation_name);
+    record_failure_as(d, kLogWithCode, error, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
+                      "Failed to validate user DN for '%s'", d->operation_name);
     return false;
   }
   if (!allocate_record(d, record_size)) return false;
   if (STATUS status = zRootKey(uid, &root->key)) {
-    fail(d, status, kIndexRootKey, d->operation_name, "Failed to authenticate connection with PVF for '%s'",
-         d->operation_name);
+    record_failure_as(d, kLogWithCode, status, cat::failed_to_authenticate_connection_with_pvf, d->operation_name,
+                      "Failed to authenticate connection with PVF for '%s'", d->operation_name);
     return false;
   }
   root->open = true;
@@ -392,7 +383,7 @@ void properties_work(void* raw, size_t record_size, Body body) {
 
 bool open_object(PropertiesData* d, Key_t root, ZKey* file) {
   if (STATUS status = zOpen(root, 0, d->name_space, d->path, kOpenForMetadata, &file->key)) {
-    fail(d, status, kIndexOpen, d->path, "Failed to open for: %s", d->operation_name);
+    record_failure_as(d, kLogOfPath, status, cat::failed_to_open, d->path, "Failed to open for: %s", d->operation_name);
     return false;
   }
   file->open = true;
@@ -420,15 +411,16 @@ int32_t find_user(const char* fdn, vru_user_record* user) {
 // The request's user of the type its flags name; false with the failure.
 bool find_typed_user(PropertiesData* d, vru_user_record* user) {
   if (int32_t rc = find_user(d->fdn, user)) {
-    fail(d, rc, kIndexUserId, d->fdn, "Failed to fetch ID of user from VRU for: '%s'", d->operation_name);
+    record_failure_as(d, kLogWithCode, rc, cat::failed_to_fetch_id_from_vru, d->fdn,
+                      "Failed to fetch ID of user from VRU for: '%s'", d->operation_name);
     return false;
   }
   const bool qbel = d->request_flags & kQbelUser;
   if (user->type == (qbel ? VRU_USER_DIRECTORY : VRU_USER_AD)) return true;
-  fail(d, -1, kIndexWrongUserType, d->fdn,
-       qbel ? "Received user FDN doesn't belong to a valid Qbel user for: '%s'"
-            : "Received user FDN doesn't belong to a valid AD user for: '%s'",
-       d->operation_name);
+  record_failure_as(d, kLogWithCode, -1, cat::wrong_user_type_specified, d->fdn,
+                    qbel ? "Received user FDN doesn't belong to a valid Qbel user for: '%s'"
+                         : "Received user FDN doesn't belong to a valid AD user for: '%s'",
+                    d->operation_name);
   return false;
 }
 
@@ -436,30 +428,15 @@ bool find_typed_user(PropertiesData* d, vru_user_record* user) {
 
 void get_information(PropertiesData* d, Key_t root) {
   uint8_t* record = d->record.get();
-  if (STATUS status = zGetInfoByName(root, d->name_space, d->path, kQueryInformation, ZINFO_SIZE, ZINFO_VERSION, 0,
-                                     record))
-    return fail(d, status, kIndexInformation, d->path, "Failed to get metadata information");
-  const uint8_t forms = record[ZINFO_IDENTITY_FORMS_AT];
-  struct Who {
-    Name* name;
-    size_t guid_at, sid_at;
-    uint8_t sid_form;
-    int by_sid_index, by_guid_index;
-    const char* by_sid, *by_guid;
-  };
-  const Who who[] = {
-      {&d->owner, ZINFO_OWNER_AT, ZINFO_OWNER_SID_AT, kOwnerIsSid, 164, 169,
-       "Failed to get owner's FDN from VRU using SID", "Failed to get owner's FDN from VRU using GUID"},
-      {&d->archiver, ZINFO_ARCHIVER_AT, ZINFO_ARCHIVER_SID_AT, kArchiverIsSid, 165, 170,
-       "Failed to get archiver's FDN from VRU using SID", "Failed to get archiver's FDN from VRU using GUID"},
-      {&d->modifier, ZINFO_MODIFIER_AT, ZINFO_MODIFIER_SID_AT, kModifierIsSid, 166, 171,
-       "Failed to get modifier's FDN from VRU using SID", "Failed to get modifier's FDN from VRU using GUID"},
-  };
-  for (const Who& w : who) {
-    const bool by_sid = forms & w.sid_form;
-    if (int32_t rc = get_fdn(record + w.guid_at, record + w.sid_at, by_sid, w.name))
-      return fail(d, rc, by_sid ? w.by_sid_index : w.by_guid_index, d->path, "%s", by_sid ? w.by_sid : w.by_guid);
+  if (STATUS status =
+          zGetInfoByName(root, d->name_space, d->path, kQueryInformation, ZINFO_SIZE, ZINFO_VERSION, 0, record)) {
+    record_failure_as(d, kLogOfPath, status, cat::failed_to_get_info, d->path, "Failed to get metadata information");
+    return;
   }
+  const std::pair<const RecordIdentity&, Name*> who[] = {
+      {ff_owner, &d->owner}, {ff_archiver, &d->archiver}, {ff_modifier, &d->modifier}};
+  for (const auto& [identity, name] : who)
+    if (!name_record_identity(d, record, identity, d->path, kLogOfPath, name)) return;
 }
 
 void ff_get_information(napi_env, void* raw) { properties_work(raw, ZINFO_SIZE, get_information); }
@@ -473,21 +450,20 @@ size_t trustee_record_size() {
 
 // Queries the trustee area with `mask`, doubling the record while the file
 // system finds it too small, up to kRecordLimit.
-bool query_trustee_area(PropertiesData* d, Key_t root, uint64_t mask, int index, const char* description) {
+bool query_trustee_area(PropertiesData* d, Key_t root, uint64_t mask, int row, const char* description) {
   for (;;) {
     put_at<uint32_t>(d->record.get(), ZINFO_VARIABLE_AREA_AT, ZINFO_TRUSTEES_AT);
     const STATUS status = zGetInfoByName(root, d->name_space, d->path, mask, static_cast<NINT>(d->record_size),
                                          ZINFO_VERSION, 0, d->record.get());
     if (status == 0) return true;
     if (status != zERR_BUFFER_TOO_SMALL || d->record_size >= kRecordLimit) {
-      fail(d, status, index, d->path, "%s", description);
+      record_failure_as(d, kLogOfPath, status, row, d->path, "%s", description);
       return false;
     }
     const size_t size = std::min(d->record_size * 2, kRecordLimit);
     auto* grown = static_cast<uint8_t*>(realloc(d->record.get(), size));
     if (grown == nullptr) {
-      fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, d->operation_name, "Failed to allocate memory for '%s'",
-           d->operation_name);
+      no_memory(d);
       return false;
     }
     (void)d->record.release();
@@ -506,9 +482,7 @@ void name_trustees(PropertiesData* d) {
   if (count != listed) VRA_LOG_ERROR("%u trustee entries listed, %u fit in the record", listed, count);
   if (count == 0) return;
   auto* list = static_cast<ListedTrustee*>(calloc(count, sizeof(ListedTrustee)));
-  if (list == nullptr)
-    return fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, d->operation_name, "Failed to allocate memory for '%s'",
-                d->operation_name);
+  if (list == nullptr) return no_memory(d);
   d->trustees.reset(list, static_cast<int32_t>(count));
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* entry = record + ZINFO_TRUSTEES_AT + ZINFO_TRUSTEE_SIZE * i;
@@ -516,19 +490,24 @@ void name_trustees(PropertiesData* d) {
     t.sid = get_at<uint32_t>(entry, ZAPI_SID_SIZE) == kFormSid;
     t.rights = get_at<uint32_t>(entry, ZAPI_SID_SIZE + 4);
     Name name;
-    if (int32_t rc = get_fdn(entry, entry, t.sid, &name))
-      return fail(d, rc, kIndexTrusteeName, d->path, "%s", "Failed to get FDN of a trustee from VRU");
+    if (int32_t rc = get_fdn(entry, entry, t.sid, &name)) {
+      record_failure_as(d, kLogOfPath, rc, cat::failed_to_fetch_fdn_from_vru, d->path, "%s",
+                        "Failed to get FDN of a trustee from VRU");
+      return;
+    }
     t.fdn = name.fdn.release();
     copy_text(t.object_class, name.object_class);
   }
 }
 
 void list_trustees(PropertiesData* d, Key_t root) {
-  if (query_trustee_area(d, root, kQueryTrustees, kIndexTrustees, "Failed to get list of trustees")) name_trustees(d);
+  if (query_trustee_area(d, root, kQueryTrustees, cat::failed_to_get_list_of_trustees,
+                         "Failed to get list of trustees"))
+    name_trustees(d);
 }
 
 void list_effective_rights(PropertiesData* d, Key_t root) {
-  if (query_trustee_area(d, root, kQueryEffectiveRights, kIndexEffectiveRights,
+  if (query_trustee_area(d, root, kQueryEffectiveRights, cat::failed_to_get_effective_rights_of_all_users,
                          "Failed to get effective rights of all trustees"))
     name_trustees(d);
 }
@@ -556,7 +535,7 @@ void set_information(PropertiesData* d, Key_t root) {
     vru_user_record user;
     if (!find_typed_user(d, &user)) return;
     if (user.type == VRU_USER_AD) {
-      record[ZINFO_IDENTITY_FORMS_AT] |= kOwnerIsSid;
+      record[ZINFO_IDENTITY_FORMS_AT] |= ff_owner.sid_form;
       copy_sid_block(user, record + ZINFO_OWNER_SID_AT);
     } else {
       memcpy(record + ZINFO_OWNER_AT, user.guid, ZAPI_GUID_SIZE);
@@ -564,8 +543,11 @@ void set_information(PropertiesData* d, Key_t root) {
     mask |= kModifyOwner;
   }
   if (mask == 0) return;
-  if (STATUS status = zModifyInfoByName(root, 0, d->name_space, d->path, mask, ZINFO_SIZE, ZINFO_VERSION, record))
-    return fail(d, status, kIndexUpdateMetadata, d->path, "Failed to update metadata information");
+  if (STATUS status = zModifyInfoByName(root, 0, d->name_space, d->path, mask, ZINFO_SIZE, ZINFO_VERSION, record)) {
+    record_failure_as(d, kLogOfPath, status, cat::failed_to_update_metadata, d->path,
+                      "Failed to update metadata information");
+    return;
+  }
   VRA_LOG_INFO("Updated metadata of: %s, attributes: 0x%x, quota: %lu, owner FDN: %s", d->path, d->attributes,
                static_cast<unsigned long>(d->dir_quota), d->fdn);
 }
@@ -574,7 +556,7 @@ void set_irm(PropertiesData* d, Key_t root) {
   put_at<uint32_t>(d->record.get(), ZINFO_INHERITED_RIGHTS_AT, static_cast<uint32_t>(d->irm));
   if (STATUS status =
           zModifyInfoByName(root, 0, d->name_space, d->path, kModifyIrm, ZINFO_SIZE, ZINFO_VERSION, d->record.get()))
-    fail(d, status, kIndexUpdateIrm, d->path, "Failed to update IRM information");
+    record_failure_as(d, kLogOfPath, status, cat::failed_to_update_irm, d->path, "Failed to update IRM information");
 }
 
 void ff_set_information(napi_env, void* raw) { properties_work(raw, ZINFO_SIZE, set_information); }
@@ -585,8 +567,11 @@ void ff_set_irm(napi_env, void* raw) { properties_work(raw, ZINFO_SIZE, set_irm)
 void get_irm(PropertiesData* d, Key_t root) {
   ZKey file;
   if (!open_object(d, root, &file)) return;
-  if (STATUS status = zGetInfo(file.key, kQueryIrm, ZINFO_SIZE, ZINFO_VERSION, d->record.get()))
-    return fail(d, status, kIndexIrm, d->path, "Failed to get information for: '%s'", d->operation_name);
+  if (STATUS status = zGetInfo(file.key, kQueryIrm, ZINFO_SIZE, ZINFO_VERSION, d->record.get())) {
+    record_failure_as(d, kLogOfPath, status, cat::failed_to_get_irm, d->path, "Failed to get information for: '%s'",
+                      d->operation_name);
+    return;
+  }
   vru_user_record user;
   if (!find_typed_user(d, &user)) return;
   NINT rights = 0;
@@ -596,9 +581,11 @@ void get_irm(PropertiesData* d, Key_t root) {
   copy_sid_block(user, sid);
   const STATUS status = user.type == VRU_USER_AD ? zGetEffectiveRightsEx(file.key, sid, &rights, 1)
                                                  : zGetEffectiveRights(file.key, guid, &rights);
-  if (status != 0)
-    return fail(d, status, kIndexUserRights, d->fdn, "Failed to fetch effective rights of user for: '%s'",
-                d->operation_name);
+  if (status != 0) {
+    record_failure_as(d, kLogWithCode, status, cat::failed_to_get_effective_rights_of_user, d->fdn,
+                      "Failed to fetch effective rights of user for: '%s'", d->operation_name);
+    return;
+  }
   d->irm = get_at<uint32_t>(d->record.get(), ZINFO_INHERITED_RIGHTS_AT);
   d->effective_rights = rights;
 }
@@ -663,9 +650,7 @@ void update_trustees(PropertiesData* d, Key_t root) {
   put_at<uint32_t>(record, ZINFO_VARIABLE_AREA_AT, ZINFO_TRUSTEES_AT);
   // The item each appended entry came from, in order.
   Owned<uint32_t> appended_from(static_cast<uint32_t*>(calloc(std::max(d->item_count, 1u), sizeof(uint32_t))));
-  if (!appended_from)
-    return fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, d->operation_name, "Failed to allocate memory for '%s'",
-                d->operation_name);
+  if (!appended_from) return no_memory(d);
   uint32_t appended = 0;
   d->items_handled = true;
   for (uint32_t i = 0; i < d->item_count; ++i) {
@@ -713,8 +698,8 @@ void update_trustees(PropertiesData* d, Key_t root) {
   uint32_t failed = 0;
   for (uint32_t i = 0; i < d->item_count; ++i) failed += d->items.get()[i].status != 0;
   if (failed > 0)
-    fail(d, -1, kIndexUpdateTrustees, d->path, "%s",
-         failed == 1 ? "Failed to add/modify/delete trustee" : "Failed to add/modify/delete trustees");
+    record_failure_as(d, kLogOfPath, -1, cat::failed_to_update_trustees, d->path, "%s",
+                      failed == 1 ? "Failed to add/modify/delete trustee" : "Failed to add/modify/delete trustees");
 }
 
 void ff_update_trustees(napi_env, void* raw) {
@@ -726,15 +711,14 @@ void ff_update_trustees(napi_env, void* raw) {
 
 // The names of the bits the table knows, in table order: an array of exactly
 // that many names.
-void add_bit_names(napi_env env, napi_value object, const char* key, std::span<const NamedBit> table, uint64_t bits) {
+void add_bit_names(napi_env env, napi_value object, const char* key, std::span<const NamedValue> table, uint64_t bits) {
   napi_value array;
   if (napi_create_array(env, &array) != napi_ok) {
     VRA_LOG_ERROR("Failed to create napi array to store %s list", key);
     return;
   }
   uint32_t index = 0;
-  for (const NamedBit& row : table)
-    if (bits & row.bit) add_string_to_array(env, row.name, index++, array);
+  add_flag_names_to_array(env, array, &index, table, bits);
   if (set_named_value(env, object, key, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", key);
 }
 
@@ -825,20 +809,18 @@ void setrights_json(napi_env env, InstanceData* base, napi_value result) {
   add_list(comn_keys[comn_key::failedCount], comn_keys[comn_key::failedList], failed, false);
 }
 
-constexpr int32_t kSetRights = 104;
-
-// A failed answer names its path, and a SetRights answer lists its items.
+// A failed answer names its path (and SetRights lists its items then).
 void properties_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PropertiesData*>(base);
   if (d->path[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::path], d->path);
-  if (d->operation == kSetRights) setrights_json(env, d, result);
 }
 
 constexpr Operation kPropertiesOperations[] = {
     {101, "GetInformation", nullptr, ff_get_default_properties_data, ff_get_information, information_json},
     {102, "SetInformation", nullptr, get_setinformation_data, ff_set_information, nullptr, Effect::changes_state},
     {103, "GetRights", nullptr, ff_get_default_properties_data, ff_list_trustees, trustees_json},
-    {kSetRights, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, Effect::changes_state},
+    {104, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, Effect::changes_state,
+     setrights_json},
     {105, "GetIRM", nullptr, get_getirm_data, ff_get_irm, irm_json},
     {106, "SetIRM", nullptr, get_setirm_data, ff_set_irm, nullptr, Effect::changes_state},
     {107, "GetEffectiveRights", nullptr, ff_get_default_properties_data, ff_get_effective_rights, trustees_json},

@@ -50,34 +50,10 @@ constexpr uint64_t kRecoverMask = 3;
 constexpr uint64_t kPurgeMask = 1;
 constexpr uint32_t kDeletedEntries = 3;  // zEnumerate's entry kind
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
-constexpr uint8_t kDeletorIsSid = 0x10;
 constexpr size_t kPathLimit = FF_PATH_SIZE - 1;
 
-constexpr int32_t kErrInvalidData = 40018;
 constexpr int32_t kErrNotDirectory = 40201;
 constexpr int32_t kErrName = -1;
-
-enum : int {
-  kIndexNoMemory = 7,
-  kIndexUtf8 = 16,
-  kIndexInvalidData = 19,
-  kIndexRequestFlags = 145,
-  kIndexRequestFlag = 146,
-  kIndexRootKey = 159,
-  kIndexDeletorBySid = 167,
-  kIndexDeletorByGuid = 172,
-  kIndexOpen = 181,
-  kIndexNoSuchZid = 182,
-  kIndexInformation = 197,
-  kIndexNamesLength = 204,
-  kIndexNamesElement = 205,
-  kIndexInodesLength = 206,
-  kIndexInodesElement = 207,
-  kIndexList = 209,
-  kIndexRecover = 210,
-  kIndexPurge = 211,
-  kIndexInvalidPath = 212,
-};
 
 const char* const kPathKey = comn_keys[comn_key::path];
 const char* const kInodesKey = operations_keys[operations_key::inodes];
@@ -105,25 +81,26 @@ size_t count_components(const char* deleted_path) {
 
 // ---- readers -------------------------------------------------------------------
 
-// A count by the strict rule: a present value that is not a whole number
-// the type holds is refused, never read as 0.
-int read_count(napi_env env, napi_value request, InstanceData* d, const char* key, Presence presence, uint32_t* out) {
-  return read_request_key(
-             env, request, d, key, presence,
-             [&] { return get_named_property_to_uint32(env, request, key, out, Strictness::strict); },
-             ff_reader_texts) < 0;
-}
+constexpr ArrayTexts kInodesTexts =
+    ff_list_texts(cat::failed_to_get_array_length_of_inodes, cat::failed_to_get_inode_from_list);
+constexpr ArrayTexts kNamesTexts =
+    ff_list_texts(cat::failed_to_get_array_length_of_names, cat::failed_to_get_name_from_list);
 
-// The object under kInfoKey of `object`; the Node-API status when it is no
-// object.
-int read_info_object(napi_env env, napi_value object, InstanceData* d, napi_value* info) {
-  napi_valuetype type = napi_undefined;
-  napi_status status = napi_get_named_property(env, object, kInfoKey, info);
-  if (status == napi_ok) status = napi_typeof(env, *info, &type);
-  if (status == napi_ok && type != napi_object) status = napi_object_expected;
-  if (status == napi_ok) return 0;
-  clear_pending_exception(env);
-  return ff_refuse(d, status, 2, kInfoKey, ff_reader_texts.unreadable, kInfoKey);
+// The object under kInfoKey of `object`: 1 when read, 0 when an optional
+// one is absent, -1 after recording the failure (the Node-API status as the
+// code when it is no object).
+int read_info_object(napi_env env, napi_value object, InstanceData* d, Presence presence, napi_value* info) {
+  return read_request_key(
+      env, object, d, kInfoKey, presence,
+      [&] {
+        napi_valuetype type = napi_undefined;
+        napi_status status = napi_get_named_property(env, object, kInfoKey, info);
+        if (status == napi_ok) status = napi_typeof(env, *info, &type);
+        if (status == napi_ok && type != napi_object) status = napi_object_expected;
+        if (status != napi_ok) clear_pending_exception(env);
+        return static_cast<int>(status);
+      },
+      ff_reader_texts);
 }
 
 // `inodes` of the deleted-path object: BigInts of unsigned 64-bit ZIDs
@@ -131,28 +108,22 @@ int read_info_object(napi_env env, napi_value object, InstanceData* d, napi_valu
 int read_zids(napi_env env, napi_value info, InstanceData* d, Owned<uint64_t>* zids, uint32_t* count) {
   napi_value array;
   uint32_t length = 0;
-  if (read_array(env, info, d, kInodesKey, kIndexInodesLength, &array, &length) != 0) return -1;
+  if (read_request_array(env, info, d, kInodesKey, Presence::required, kInodesTexts, &array, &length) < 0) return -1;
   if (length > 0) {
     zids->reset(static_cast<uint64_t*>(calloc(length, sizeof(uint64_t))));
     if (!*zids)
-      return ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s",
-                       "Failed to allocate memory to store list of deleted inodes");
+      return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
+                            "Failed to allocate memory to store list of deleted inodes");
   }
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, FF_ERR_ELEMENT, kIndexInodesElement, kInodesKey, "Failed to get an element from %s list",
-                       kInodesKey);
-    }
-    bool lossless = false;
-    napi_status status = napi_get_value_bigint_uint64(env, element, &zids->get()[i], &lossless);
-    if (status == napi_ok && !lossless) status = napi_invalid_arg;
-    if (status != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, status, 2, kInodesKey, ff_reader_texts.unreadable, kInodesKey);
-    }
-  }
+  if (read_array_elements(env, d, kInodesKey, array, length, kInodesTexts, [&](uint32_t i, napi_value element) {
+        bool lossless = false;
+        napi_status status = napi_get_value_bigint_uint64(env, element, &zids->get()[i], &lossless);
+        if (status == napi_ok && !lossless) status = napi_invalid_arg;
+        if (status == napi_ok) return 0;
+        clear_pending_exception(env);
+        return refuse(d, ff_unreadable_status, kInodesKey, status);
+      }) != 0)
+    return -1;
   *count = length;
   return 0;
 }
@@ -161,7 +132,7 @@ int read_zids(napi_env env, napi_value info, InstanceData* d, Owned<uint64_t>* z
 // folder or name without its ZID.
 int check_zid_count(InstanceData* d, size_t needed, uint32_t given) {
   if (given >= needed) return 0;
-  return ff_refuse(d, kErrInvalidData, kIndexInvalidData, kInodesKey, "Received invalid data for %s", kInodesKey);
+  return refuse(d, ff_invalid_data, kInodesKey);
 }
 
 }  // namespace
@@ -169,9 +140,9 @@ int check_zid_count(InstanceData* d, size_t needed, uint32_t given) {
 int get_list_salvaged_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
   auto read_deleted_path = [&] {
-    if (!validate_key(env, request, kInfoKey, false)) return 0;
     napi_value info;
-    if (read_info_object(env, request, d, &info) != 0) return -1;
+    const int present = read_info_object(env, request, d, Presence::optional, &info);
+    if (present <= 0) return present;
     if (read_name_key(env, info, d, kPathKey, Presence::required, d->deleted_path, sizeof d->deleted_path,
                       ff_reader_texts) < 0 ||
         read_zids(env, info, d, &d->deleted_zids, &d->deleted_zid_count) != 0)
@@ -183,8 +154,8 @@ int get_list_salvaged_data(napi_env env, napi_value request, InstanceData* base)
   const bool failed =
       ff_read_path_and_name_space(env, request, d, d->path, &d->name_space) != 0 || read_deleted_path() != 0 ||
       read_typed_key(env, request, d, next_key, Presence::required, &d->next_inode, ff_reader_texts) < 0 ||
-      read_count(env, request, d, comn_keys[comn_key::ignoreCount], Presence::optional, &d->ignore_count) != 0 ||
-      read_count(env, request, d, comn_keys[comn_key::returnCount], Presence::required, &d->return_count) != 0 ||
+      ff_read_count(env, request, d, comn_keys[comn_key::ignoreCount], Presence::optional, &d->ignore_count) != 0 ||
+      ff_read_count(env, request, d, comn_keys[comn_key::returnCount], Presence::required, &d->return_count) != 0 ||
       get_advanced_filters_info(env, request, d, &d->filters) != 0;
   if (!failed) return 0;
   VRA_LOG_ERROR("Failed to get data for listing salvaged.");
@@ -205,27 +176,19 @@ namespace {
 
 // `names` of the deleted-path object, when present, into owned texts.
 int read_names(napi_env env, napi_value info, OperationsData* d, SalvageElement* e) {
-  if (!validate_key(env, info, kNamesKey, false)) return 0;
   napi_value array;
   uint32_t length = 0;
-  if (read_array(env, info, d, kNamesKey, kIndexNamesLength, &array, &length) != 0) return -1;
-  if (length == 0) return 0;
+  const int present = read_request_array(env, info, d, kNamesKey, Presence::optional, kNamesTexts, &array, &length);
+  if (present <= 0 || length == 0) return present < 0 ? -1 : 0;
   e->names = static_cast<char**>(calloc(length, sizeof(char*)));
   if (e->names == nullptr)
-    return ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s",
-                     "Failed to allocate memory to store list of deleted file-object names");
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
+                          "Failed to allocate memory to store list of deleted file-object names");
   e->name_count = length;
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      return ff_refuse(d, FF_ERR_ELEMENT, kIndexNamesElement, kNamesKey, "Failed to get an element from %s list",
-                       kNamesKey);
-    }
-    if (get_named_value_to_string(env, element, kNamesKey, &e->names[i]) != 0)
-      return ff_refuse(d, VRA_ERR_STRING, 2, kNamesKey, "Failed to convert/extract %s values", kNamesKey);
-  }
-  return 0;
+  return read_array_elements(env, d, kNamesKey, array, length, kNamesTexts, [&](uint32_t i, napi_value element) {
+    if (get_named_value_to_string(env, element, kNamesKey, &e->names[i]) == 0) return 0;
+    return refuse(d, ff_unreadable_values, kNamesKey);
+  });
 }
 
 // The longest path the element builds: its path (one trailing '\' left off
@@ -252,10 +215,8 @@ int read_element(napi_env env, napi_value element, OperationsData* d, bool recov
         ff_reader_texts);
   };
   if (read_text(element, kPathKey, &e->path, true) < 0) return -1;
-  if (!validate_key(env, element, kInfoKey, false))
-    return ff_refuse(d, VRA_ERR_MISSING, 4, kInfoKey, ff_reader_texts.missing, kInfoKey);
   napi_value info;
-  if (read_info_object(env, element, d, &info) != 0) return -1;
+  if (read_info_object(env, element, d, Presence::required, &info) < 0) return -1;
   if (read_text(info, kPathKey, &e->deleted_path, false) < 0 || read_names(env, info, d, e) != 0) return -1;
   Owned<uint64_t> zids;
   if (read_zids(env, info, d, &zids, &e->zid_count) != 0) return -1;
@@ -269,41 +230,23 @@ int read_element(napi_env env, napi_value element, OperationsData* d, bool recov
   if (check_zid_count(d, components + e->name_count, e->zid_count) != 0) return -1;
   // A purge with ZIDs names an entry only through its deleted path or names.
   if (!recover && e->zid_count > 0 && components == 0 && e->name_count == 0)
-    return ff_refuse(d, kErrInvalidData, kIndexInvalidData, kInodesKey, "Received invalid data for %s", kInodesKey);
+    return refuse(d, ff_invalid_data, kInodesKey);
   if (longest_path(*e) > kPathLimit)
-    return ff_refuse(d, kErrInvalidData, kIndexInvalidPath, d->operation_name, "Invalid path received for: '%s'",
-                     d->operation_name);
+    return record_failure(d, VRA_ERR_INVALID_DATA, cat::invalid_input_path, d->operation_name,
+                          "Invalid path received for: '%s'", d->operation_name);
   e->statuses = static_cast<int32_t*>(calloc(e->name_count > 0 ? e->name_count : 1, sizeof(int32_t)));
   if (e->statuses == nullptr)
-    return ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory to store list of error codes");
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
+                          "Failed to allocate memory to store list of error codes");
   return 0;
 }
 
-// The list under `key` into d->salvage; nothing is kept on failure.
+// The list under `key` into d->salvage.
 int read_elements(napi_env env, napi_value request, OperationsData* d, const char* key, bool recover) {
-  napi_value array;
-  uint32_t length = 0;
-  if (ff_read_name_space(env, request, d, &d->name_space) != 0 ||
-      read_array(env, request, d, key, kIndexRequestFlags, &array, &length) != 0)
-    return -1;
-  auto* records =
-      length > INT32_MAX ? nullptr : static_cast<SalvageElement*>(calloc(length ? length : 1, sizeof(SalvageElement)));
-  if (records == nullptr)
-    return ff_refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "%s", "Failed to allocate memory to store a salvaged entry");
-  d->salvage.reset(records, static_cast<int32_t>(length));
-  const char* flags_key = comn_keys[comn_key::requestFlags];
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if (napi_get_element(env, array, i, &element) != napi_ok) {
-      clear_pending_exception(env);
-      ff_refuse(d, FF_ERR_ELEMENT, kIndexRequestFlag, flags_key, "Failed to get an element from %s list", flags_key);
-    } else if (read_element(env, element, d, recover, &records[i]) == 0) {
-      continue;
-    }
-    d->salvage.reset(nullptr, 0);
-    return -1;
-  }
-  return 0;
+  if (ff_read_name_space(env, request, d, &d->name_space) != 0) return -1;
+  return read_element_list(
+      env, request, d, key, "a salvaged entry", d->salvage,
+      [&](napi_value element, SalvageElement* e) { return read_element(env, element, d, recover, e); });
 }
 
 }  // namespace
@@ -342,8 +285,8 @@ void clear_record(uint8_t* record) {
 // The root key of the caller's user id; false with the failure recorded.
 bool open_root(OperationsData* d, uint32_t uid, ZKey* root) {
   if (STATUS status = zRootKey(uid, &root->key)) {
-    ff_fail(d, status, kIndexRootKey, d->operation_name, "Failed to authenticate connection with PVF for '%s'",
-            d->operation_name);
+    record_failure_as(d, ff_failure_log, status, cat::failed_to_authenticate_connection_with_pvf, d->operation_name,
+                      "Failed to authenticate connection with PVF for '%s'", d->operation_name);
     return false;
   }
   root->open = true;
@@ -382,20 +325,15 @@ STATUS ff_fetch_deleted_fo_information(Key_t folder, uint32_t name_space, uint64
 
 // The deletor's name, or the failure recorded (the entry is then left out).
 bool deletor_of(OperationsData* d, const uint8_t* record, Name* deletor) {
-  const bool by_sid = record[ZINFO_IDENTITY_FORMS_AT] & kDeletorIsSid;
-  const int32_t rc = get_fdn(record + ZINFO_DELETOR_AT, record + ZINFO_DELETOR_SID_AT, by_sid, deletor);
-  if (rc == 0) return true;
-  set_failure(d, rc, by_sid ? kIndexDeletorBySid : kIndexDeletorByGuid, d->path, "%s",
-              by_sid ? "Failed to get deletor's FDN from VRU using SID" : "Failed to get deletor's FDN from VRU using GUID");
-  VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, rc);
-  return false;
+  return name_record_identity(d, record, ff_deletor, d->path, ff_failure_log, deletor);
 }
 
 bool append_salvaged(JsonText& list, const uint8_t* record, const char* name, const Name& deletor) noexcept {
   try {
     list.begin_object();
     create_string_utf8(list, comn_keys[comn_key::name], name);
-    create_string_utf8(list, comn_keys[comn_key::type], is_folder(record) ? "Folder" : "File");
+    create_string_utf8(list, comn_keys[comn_key::type],
+                       get_fileobject_type_string(is_folder(record) ? FF_TYPE_FOLDER : FF_TYPE_FILE));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::inode], get_at<uint64_t>(record, ZINFO_ZID_AT));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     create_uint64_to_string_utf8(list, "deletedTime", get_at<uint64_t>(record, ZINFO_DELETED_TIME_AT));
@@ -409,7 +347,8 @@ bool append_salvaged(JsonText& list, const uint8_t* record, const char* name, co
 }
 
 void list_no_memory(OperationsData* d) {
-  ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Failed to allocate memory for '%s'", d->operation_name);
+  record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                    "Failed to allocate memory for '%s'", d->operation_name);
 }
 
 // Walks the deleted path from the folder `current` holds: each deleted
@@ -426,23 +365,26 @@ bool walk_deleted_path(OperationsData* d, ZKey* current, uint8_t* record) {
     const uint64_t zid = d->deleted_zids.get()[index++];
     if (STATUS status = zZIDOpen(current->key, 0, name_space | ZNS_DELETED, volume_of(record), zid, kOpenForSalvage,
                                  &next.key)) {
-      ff_fail(d, status, kIndexOpen, part, "Failed to open for: %s", d->operation_name);
+      record_failure_as(d, ff_failure_log, status, cat::failed_to_open, part, "Failed to open for: %s",
+                        d->operation_name);
       return false;
     }
     next.open = true;
     if (STATUS status = zGetInfo(next.key, kDeletedInfoMask, ZINFO_SIZE, ZINFO_VERSION, record)) {
-      ff_fail(d, status, kIndexInformation, part, "Failed to get metadata information for: %s", d->operation_name);
+      record_failure_as(d, ff_failure_log, status, cat::failed_to_get_info, part,
+                        "Failed to get metadata information for: %s", d->operation_name);
       return false;
     }
     char name[FF_NAME_SIZE];
     if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
-      ff_fail(d, kErrName, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
+      ff_name_failure(d, kErrName);
       return false;
     }
     if (strcmp(name, part) != 0) {
       VRA_LOG_ERROR("Directory with specified name doesn't exist: %s - %s, zid/inode: %llu", part, name,
                     static_cast<unsigned long long>(zid));
-      ff_fail(d, kErrName, kIndexNoSuchZid, "", "%s", "Directory with specified name doesn't exist for the given zid/inode");
+      record_failure_as(d, ff_failure_log, kErrName, cat::no_fileobject_with_zid, "", "%s",
+                        "Directory with specified name doesn't exist for the given zid/inode");
       return false;
     }
     zClose(current->key);
@@ -466,13 +408,14 @@ bool list_deleted(OperationsData* d, Key_t folder, uint8_t* record, JsonText& li
         zEnumerate(folder, cookie, kDeletedEntries, kAllEntries, kListMask, ZINFO_SIZE, ZINFO_VERSION, record, &next);
     if (status == zERR_NAME_NOT_FOUND_IN_DIRECTORY) return true;
     if (status != 0) {
-      ff_fail(d, status, kIndexList, d->path, "%s", "Failed to list salvaged entries");
+      record_failure_as(d, ff_failure_log, status, cat::failed_to_list_salvaged, d->path, "%s",
+                        "Failed to list salvaged entries");
       return false;
     }
     cookie = next;
     char name[FF_NAME_SIZE];
     if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
-      ff_fail(d, kErrName, kIndexUtf8, "", "%s", "Failed to convert unicode string to UTF8");
+      ff_name_failure(d, kErrName);
       return false;
     }
     // A deleted entry has no link of its own to read: it is a folder or a
@@ -501,8 +444,8 @@ void ff_list_salvaged(napi_env, void* raw) {
   uint32_t uid = 0;
   if (!find_caller(d, &uid)) return;
   if (strchr(d->path, ':') == nullptr) {
-    ff_fail(d, kErrInvalidData, kIndexInvalidPath, d->operation_name, "Invalid path received for: '%s'",
-            d->operation_name);
+    record_failure_as(d, ff_failure_log, VRA_ERR_INVALID_DATA, cat::invalid_input_path, d->operation_name,
+                      "Invalid path received for: '%s'", d->operation_name);
     return;
   }
   std::string local;
@@ -511,18 +454,20 @@ void ff_list_salvaged(napi_env, void* raw) {
   alignas(8) Record record = {};
   if (!open_root(d, uid, &root)) return;
   if (STATUS status = zOpen(root.key, 0, d->name_space | ZNS_BY_PATH, d->path, kOpenForSalvage, &current.key)) {
-    ff_fail(d, status, kIndexOpen, d->path, "Failed to open for: %s", d->operation_name);
+    record_failure_as(d, ff_failure_log, status, cat::failed_to_open, d->path, "Failed to open for: %s",
+                      d->operation_name);
     return;
   }
   current.open = true;
   if (STATUS status = zGetInfo(current.key, kDirectoryMask, ZINFO_SIZE, ZINFO_VERSION, record)) {
-    ff_fail(d, status, kIndexInformation, d->path, "Failed to get metadata information for: %s", d->operation_name);
+    record_failure_as(d, ff_failure_log, status, cat::failed_to_get_info, d->path,
+                      "Failed to get metadata information for: %s", d->operation_name);
     return;
   }
   if (d->has_deleted_path && !walk_deleted_path(d, &current, record)) return;
   if (!is_folder(record)) {
-    ff_fail(d, kErrNotDirectory, kIndexList, d->path, "Path doesn't correspond to directory for: %s",
-            d->operation_name);
+    record_failure_as(d, ff_failure_log, kErrNotDirectory, cat::failed_to_list_salvaged, d->path,
+                      "Path doesn't correspond to directory for: %s", d->operation_name);
     return;
   }
   JsonText list;
@@ -833,8 +778,7 @@ void write_handled_answer(OperationsData* d, uint32_t handled, uint32_t failed) 
       list(out, comn_keys[comn_key::failedList], true);
     }
   });
-  if (!written && d->error_code == 0)
-    ff_fail(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Failed to allocate memory for '%s'", d->operation_name);
+  if (!written && d->error_code == 0) list_no_memory(d);
 }
 
 // The frame of recovery and purging: the caller's root key, act(element)
@@ -855,19 +799,16 @@ void handle_elements(OperationsData* d, int index, const char* format, Act act) 
     for (uint32_t j = 0; j < std::max(e.name_count, 1u); ++j, ++handled)
       if (e.statuses[j] != 0) ++failed;
   }
-  if (failed > 0) {
-    set_failure(d, -1, index, "", format, failed == 1 ? "file object" : "all file objects");
-    VRA_LOG_ERROR("%s", d->description);
-  }
+  if (failed > 0) record_failure(d, -1, index, "", format, failed == 1 ? "file object" : "all file objects");
   write_handled_answer(d, handled, failed);
 }
 
 }  // namespace
 
 void ff_recover_salvaged(napi_env, void* raw) {
-  handle_elements(operations_of(raw), kIndexRecover, "Failed to recover %s", recover_element);
+  handle_elements(operations_of(raw), cat::failed_to_recover, "Failed to recover %s", recover_element);
 }
 
 void ff_purge_salvaged(napi_env, void* raw) {
-  handle_elements(operations_of(raw), kIndexPurge, "Failed to purge %s", purge_element);
+  handle_elements(operations_of(raw), cat::failed_to_purge, "Failed to purge %s", purge_element);
 }

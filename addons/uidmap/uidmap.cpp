@@ -3,6 +3,7 @@
 // supervisor rights are needed.
 #include "uidmap.h"
 
+#include "catalogue.h"
 #include "identity.h"
 #include "json.h"
 #include "keys.h"
@@ -30,12 +31,8 @@ int read_uidmap_identity(napi_env env, napi_value request, InstanceData* base) {
 void get_user_id(napi_env, void* raw) {
   auto* data = instance_of<UidmapData>(raw);
   int error = 0;
-  if (get_uidmap_by_dn(data->dn, &data->supervisor, &data->uid, data->description, &error) != 0) {
-    data->error_code = error;
-    data->error_index = 17;  // @@failed-to-get-user-info
-    copy_text(data->description, "Failed to get user info");
-    VRA_LOG_ERROR("%s, error: %d", data->description, error);
-  }
+  if (get_uidmap_by_dn(data->dn, &data->supervisor, &data->uid, data->description, &error) != 0)
+    record_failure_as(data, "%s%.0s, error: %d", error, cat::failed_to_get_user_info, "", "Failed to get user info");
 }
 
 // User ids are unsigned: one at or above 2^31 is answered as such.

@@ -18,13 +18,11 @@ namespace {
 
 constexpr const char* kRestVersion = "1.0.0";
 constexpr const char* kNotFound = "not found";
-constexpr int32_t kGetVersionDetails = 1001;
 constexpr unsigned kStorageVersionBit = 1u << 0;
 constexpr unsigned kAdbindVersionBit = 1u << 1;
 
 constexpr int VRA_ERR_RELEASE_MISSING = 40026;
 constexpr int VRA_ERR_RELEASE_UNREADABLE = 40027;
-constexpr int kVersionInfoIndex = 144;  // @@failed-to-get-the-version-info
 
 struct VersionData : InstanceData {
   unsigned version_flags;
@@ -55,10 +53,9 @@ void get_vra_version(napi_env, void* raw) {
   FILE* file = fopen(kReleaseFile, "re");
   if (file == nullptr) {
     int error = errno;
-    data->error_index = kVersionInfoIndex;
     VRA_LOG_ERROR("Failed to open file to get VRA version due to error %d", error);
-    copy_text(data->description, "Failed to open file to get VRA version");
-    data->error_code = error == ENOENT ? VRA_ERR_RELEASE_MISSING : VRA_ERR_RELEASE_UNREADABLE;
+    set_failure(data, error == ENOENT ? VRA_ERR_RELEASE_MISSING : VRA_ERR_RELEASE_UNREADABLE,
+                cat::failed_to_get_the_version_info, "", "Failed to open file to get VRA version");
     return;
   }
   char line[kReleaseLineSize];
@@ -88,7 +85,8 @@ void version_success_json(napi_env env, const char* operation_name, napi_value r
   success_json(env, operation_name, result);
 }
 
-void version_info_json(napi_env env, VersionData* data, napi_value result) {
+void version_info_json(napi_env env, InstanceData* base, napi_value result) {
+  auto* data = static_cast<VersionData*>(base);
   napi_value vra;
   if (napi_create_object(env, &vra) != napi_ok) {
     VRA_LOG_ERROR("Failed to create NAPI object to store VRA version information");
@@ -122,16 +120,18 @@ void version_work_complete(napi_env env, napi_status, void* raw) {
   if (!begin_answer(env, data, &result)) return;
   if (data->operation_name[0] != '\0')
     create_field_utf8(env, result, comn_keys[comn_key::operation], data->operation_name);
-  if (data->error_code != 0)
+  if (data->error_code != 0) {
     version_error_json(env, data->error_code, data->description, data->operation_name, result);
-  else
+  } else {
     version_success_json(env, data->operation_name, result);
-  if (data->operation == kGetVersionDetails && data->error_code == 0) version_info_json(env, data, result);
+    if (data->operation != VRA_ERROR_OPERATION && data->row != nullptr && data->row->answer != nullptr)
+      data->row->answer(env, data, result);
+  }
   settle_request(env, data, result);
 }
 
 constexpr Operation kVersionOperations[] = {
-    {kGetVersionDetails, "GetVersionDetails", "GetVersionDetails", get_version_info_data, get_vra_version, nullptr},
+    {1001, "GetVersionDetails", "GetVersionDetails", get_version_info_data, get_vra_version, version_info_json},
 };
 
 constexpr Sphere kVersionSphere = {
