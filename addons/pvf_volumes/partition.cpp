@@ -194,12 +194,19 @@ int get_modify_partition_label_data(napi_env env, napi_value request, InstanceDa
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kDeleteFailures[] = {{ZERR_HRPT_DEVICE_HAS_RAID, 46}, {0, 47}};
-constexpr CallFailure kExpandFailures[] = {{ZERR_HRPT_DEVICE_HAS_RAID, 48}, {ZERR_HRPT_HAS_POOL, 49}, {0, 50}};
+constexpr CallFailure kDeleteFailures[] = {
+    {ZERR_HRPT_DEVICE_HAS_RAID, cat::partition_has_raid_device_cannot_be_deleted},
+    {0, cat::failed_to_delete_partition},
+};
+constexpr CallFailure kExpandFailures[] = {
+    {ZERR_HRPT_DEVICE_HAS_RAID, cat::partition_has_raid_expansion_is_prohibited},
+    {ZERR_HRPT_HAS_POOL, cat::partition_has_pool_use_pool_expand_options},
+    {0, cat::failed_to_expand_partition},
+};
 
 void fetch_partition_list(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_dn, 44, "partitions", STORAGE_ENTRY(HRPT_GetPartitionListAndMetadata), [&] {
+  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_partition_list, "partitions", STORAGE_ENTRY(HRPT_GetPartitionListAndMetadata), [&] {
     hrpt_partition_record* list = nullptr;
     const int32_t rc = HRPT_GetPartitionListAndMetadata(&list, &d->count, d->filter, 0);
     d->list.reset(list);
@@ -209,7 +216,7 @@ void fetch_partition_list(napi_env, void* raw) {
 
 void fetch_partition_info(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_guid, 45, d->partitionName, STORAGE_ENTRY(HRPT_GetPartitionInfo),
+  storage_work(d, Authorise::by_guid, cat::failed_to_fetch_partition_info, d->partitionName, STORAGE_ENTRY(HRPT_GetPartitionInfo),
                [&] { return HRPT_GetPartitionInfo(&d->info); });
 }
 
@@ -227,7 +234,7 @@ void expand_partition(napi_env, void* raw) {
 
 void modify_partition_label(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_guid, 51, d->partitionName, STORAGE_ENTRY(HRPT_ModifyLabel),
+  storage_work(d, Authorise::by_guid, cat::failed_to_modify_partition_label, d->partitionName, STORAGE_ENTRY(HRPT_ModifyLabel),
                [&] { return HRPT_ModifyLabel(d->partitionName, d->label, 0); });
 }
 

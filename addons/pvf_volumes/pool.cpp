@@ -96,68 +96,6 @@ enum : int {
   VRA_ERR_AD_CONTEXT = 40203,         // the server's AD container could not be read
   VRA_ERR_AD_CREDENTIALS = 40907,     // AD_Util: Invalid Credentials
 };
-enum : int {
-  kIndexInvalidIp = 3,         // @@invalid-ip-received
-  kIndexMissing = 4,           // @@data-received-does-not-contain
-  kIndexMemory = 7,            // @@memory-allocation-failure
-  kIndexDevicesLength = 25,    // @@failed-to-get-array-length-of-devices
-  kIndexDeviceEntry = 26,      // @@failed-to-get-device-info-from-device-list
-  kIndexInvalidSize = 27,      // @@invalid-size-received
-  kIndexSizeTooSmall = 28,     // @@size-received-is-lesser-than-the-minimum-required-size
-  kIndexCreateSpace = 29,      // @@either-partition-or-devices-should-be-used-to-create-pool
-  kIndexInvalidState = 30,     // @@received-invalid-pool-state-in-the-request
-  kIndexInvalidMediaType = 31, // @@received-invalid-pool-media-type-in-the-request
-  kIndexResizeSpace = 32,      // @@either-partition-or-devices-should-be-used-to-change-pool-size
-  kIndexInvalidAction = 33,    // @@received-invalid-deleted-volume-action-in-the-request
-  kIndexNoSpace = 52,          // @@data-received-does-not-contain-partition-devices
-  kIndexPoolList = 96,         // @@failed-to-get-the-list-of-pools
-  kIndexPoolInfo = 97,         // @@failed-to-get-pool-info
-  kIndexClusterNames = 98,     // @@failed-to-get-the-cluster-pool-name
-  kIndexCreate = 99,           // @@failed-to-create-pool
-  kIndexSharedCheck = 100,     // @@failed-to-check-if-the-pool-is-shared-or-not
-  kIndexDeleteStatus = 101,    // @@failed-to-get-shared-pool-status-for-deletion
-  kIndexResource = 102,        // @@failed-to-find-resource-for-pool
-  kIndexSetOffline = 104,      // @@failed-to-set-pool-resource-to-offline-state
-  kIndexWentOffline = 105,     // @@pool-resource-failed-to-go-to-offline-state
-  kIndexDelete = 106,          // @@failed-to-delete-pool
-  kIndexDismount = 107,        // @@failed-to-dismount-volumes-for-deactivating-pool
-  kIndexChangeState = 108,     // @@failed-to-change-pool-state
-  kIndexWatermark = 109,       // @@failed-to-set-pool-watermark
-  kIndexExtMetadata = 110,     // @@failed-to-get-pool-extended-metadata
-  kIndexNode = 111,            // @@failed-to-get-node-information
-  kIndexTrim = 112,            // @@failed-to-perform-pool-fstrim
-  kIndexUpgradeMedia = 113,    // @@failed-to-upgrade-pool-media
-  kIndexRenameStatus = 114,    // @@failed-to-get-cluster-resource-status-for-renaming-pool
-  kIndexNoResource = 115,      // @@cluster-resource-not-found
-  kIndexActivate = 116,        // @@failed-to-change-pool-state-to-active-for
-  kIndexRename = 117,          // @@failed-to-rename-pool
-  kIndexRenameResource = 118,  // @@failed-to-rename-resource
-  kIndexSetOnline = 119,       // @@failed-to-set-cluster-resource-to-online-state
-  kIndexWentOnline = 120,      // @@pool-resource-failed-to-go-to-online-state
-  kIndexNotActive = 121,       // @@pool-not-in-active-state
-  kIndexYqrFetch = 122,        // @@unable-to-fetch-yqr-object
-  kIndexYqrExists = 123,       // @@yqr-already-contains-an-object-name
-  kIndexYqrUpdate = 124,       // @@failed-to-update-pool-yqr-object
-  kIndexResize = 125,          // @@failed-to-change-pool-size
-  kIndexDeletedVolumes = 126,  // @@failed-to-get-deleted-volumes-on-pool
-  kIndexVolumeAction = 127,    // @@failed-to-perform-deleted-volume-action
-  kIndexADConnection = 128,    // @@failed-to-test-ad-connection
-  kIndexADContext = 129,       // @@failed-to-get-server-ad-context
-  kIndexDC = 130,              // @@failed-to-get-domain-controller-information
-  kIndexDCAddress = 131,       // @@failed-to-get-domain-controller-ip-information
-  kIndexDomainDetails = 132,   // @@failed-to-get-domain-details
-  kIndexADJoin = 133,          // @@failed-to-join-pool-to-ad
-  kIndexAutoDiscardSetting = 134,  // @@failed-to-modify-pool-auto-discard-setting
-  kIndexMove = 135,            // @@failed-to-move-pool
-  kIndexMoveInfo = 136,        // @@failed-to-get-the-pool-move-info
-  kIndexNoMove = 137,          // @@pool-does-not-have-any-move
-  kIndexMoveInProgress = 138,  // @@pool-move-is-in-progress
-  kIndexFinalizeMove = 139,    // @@unable-to-finailze-pool-move
-  kIndexFstrim = 140,          // @@failed-to-get-pool-fstrim-state
-  kIndexAutoDiscard = 141,     // @@failed-to-get-pool-auto-discard-state
-  kIndexPoolDevices = 142,     // @@failed-to-get-pool-device-list
-  kIndexADReadiness = 143,     // @@failed-to-check-if-pool-is-ready-for-ad-join
-};
 // The cluster lookups write their message with this bound.
 constexpr size_t kMessageBound = 128;
 
@@ -306,12 +244,6 @@ int get_cluster_pool_name_data(napi_env env, napi_value request, InstanceData* b
   return 0;
 }
 
-// Logs the failure a reader recorded; returns the reader's failure.
-int refused(InstanceData* d) {
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
 // The smallest pool segment an operation accepts, in 512-byte sectors.
 uint64_t minimum_sectors(int32_t operation) {
   switch (operation) {
@@ -334,20 +266,16 @@ int read_device_size(napi_env env, napi_value device, PoolData* d, hrpt_pool_dev
   switch (parse_byte_count(text, &bytes)) {
     case ByteCount::ok: break;
     case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Failed to convert the size - %s", text);
-      return refused(d);
+      return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "", "Failed to convert the size - %s", text);
     case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_OUT_OF_RANGE, kIndexInvalidSize, "", "Received size(%s) is out of range.", text);
-      return refused(d);
+      return record_failure(d, VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received, "", "Received size(%s) is out of range.", text);
     case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Received size(%s) is negative", text);
-      return refused(d);
+      return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "", "Received size(%s) is negative", text);
   }
   get_size_from_bytes(static_cast<uint64_t>(bytes), &entry.size);
   if (entry.size >= minimum_sectors(d->operation)) return 0;
-  set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, "",
+  return record_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size, "",
               "Size (%s) received is lesser than the minimum required size", text);
-  return refused(d);
 }
 
 // `devices`: an array of {deviceName, size}, into deviceList (an empty
@@ -365,24 +293,21 @@ int read_device_entries(napi_env env, napi_value request, PoolData* d) {
   napi_status status = napi_get_array_length(env, devices, &length);
   if (status != napi_ok) {
     clear_pending_exception(env);
-    set_failure(d, status, kIndexDevicesLength, "", "Failed to get devices array length");
-    return refused(d);
+    return record_failure(d, status, cat::failed_to_get_array_length_of_devices, "", "Failed to get devices array length");
   }
   if (length == 0) return 0;
   auto* entries = length <= INT32_MAX
                       ? static_cast<hrpt_pool_device_record*>(calloc(length, sizeof(hrpt_pool_device_record)))
                       : nullptr;
   if (entries == nullptr) {
-    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory to store device list");
-    return refused(d);
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Failed to allocate memory to store device list");
   }
   d->deviceList.reset(entries);
   for (uint32_t i = 0; i < length; ++i) {
     napi_value device;
     if ((status = napi_get_element(env, devices, i, &device)) != napi_ok) {
       clear_pending_exception(env);
-      set_failure(d, status, kIndexDeviceEntry, "", "Failed to get device info from device list");
-      return refused(d);
+      return record_failure(d, status, cat::failed_to_get_device_info_from_device_list, "", "Failed to get device info from device list");
     }
     if (read_name_key(env, device, d, pool_keys[pool_key::deviceName], Presence::required, entries[i].name,
                       sizeof entries[i].name, kDeviceListTexts) < 0 ||
@@ -405,17 +330,22 @@ int get_device_list_info_from_request(napi_env env, napi_value request, PoolData
 // How CreatePool and ChangePoolSize word a request that names both kinds of
 // space or neither.
 struct SpaceTexts {
-  int both_index;
-  const char* both;
-  const char* neither;
+  Refusal both;
+  Refusal neither;
   bool share_override;  // whether `shareOverride` goes with `devices`
 };
-constexpr SpaceTexts kCreateSpace = {kIndexCreateSpace, "Either partition or devices should be used to create pool",
-                                     "The data received does not contain partition/devices information to create pool",
-                                     true};
+constexpr SpaceTexts kCreateSpace = {
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_create_pool,
+     "Either partition or devices should be used to create pool", false},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices,
+     "The data received does not contain partition/devices information to create pool", false},
+    true};
 constexpr SpaceTexts kResizeSpace = {
-    kIndexResizeSpace, "Either partition or devices should be used to change pool size",
-    "The data received does not contain partition/devices information to change pool size", false};
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_change_pool_size,
+     "Either partition or devices should be used to change pool size", false},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices,
+     "The data received does not contain partition/devices information to change pool size", false},
+    false};
 
 // `poolName`, then exactly one of `devices` (with, for a new pool, the
 // optional `shareOverride`) and `partition`.
@@ -426,14 +356,8 @@ int get_pool_space_data(napi_env env, napi_value request, PoolData* d, const Spa
   const char* partition = pool_keys[pool_key::partition];
   const bool has_devices = validate_key(env, request, pool_keys[pool_key::devices], false);
   const bool has_partition = validate_key(env, request, partition, false);
-  if (has_devices && has_partition) {
-    set_failure(d, VRA_ERR_BAD_VALUE, texts.both_index, "", "%s", texts.both);
-    return refused(d);
-  }
-  if (!has_devices && !has_partition) {
-    set_failure(d, VRA_ERR_MISSING, kIndexNoSpace, "", "%s", texts.neither);
-    return refused(d);
-  }
+  if (has_devices && has_partition) return refuse(d, texts.both, partition);
+  if (!has_devices && !has_partition) return refuse(d, texts.neither, partition);
   if (has_partition) {
     if (read_name_key(env, request, d, partition, Presence::required, d->partition, sizeof d->partition,
                       kQuotedTexts) < 0)
@@ -475,11 +399,7 @@ int get_cluster_options_data(napi_env env, napi_value request, PoolData* d) {
     return -1;
   const char* enable_key = pool_keys[pool_key::enableCluster];
   const char* server_key = comn_keys[comn_key::virtualServerName];
-  for (const char* required : {enable_key, server_key})
-    if (!validate_key(env, options, required, false)) {
-      set_failure(d, VRA_ERR_MISSING, kIndexMissing, "", kPoolNameTexts.missing, required);
-      return refused(d);
-    }
+  if (require_keys(env, options, d, {enable_key, server_key}, kPoolNameTexts)) return -1;
   hrpt_cluster_pool_record& r = d->clusterOptions;
   bool enable = false;
   if (read_typed_key(env, options, d, enable_key, Presence::required, &enable, kPoolNameTexts) < 0) return -1;
@@ -487,14 +407,10 @@ int get_cluster_options_data(napi_env env, napi_value request, PoolData* d) {
   const int has_ip = read_name_key(env, options, d, pool_keys[pool_key::ip], Presence::optional, r.ip_address,
                                    sizeof r.ip_address, kPoolNameTexts);
   if (has_ip < 0) return -1;
-  if (has_ip > 0 && !validate_ipv4(r.ip_address)) {
-    set_failure(d, VRA_ERR_IPV4, kIndexInvalidIp, "", "Invalid IP received");
-    return refused(d);
-  }
-  if (has_ip == 0 && enable) {
-    set_failure(d, VRA_ERR_MISSING, kIndexMissing, "", "JS input does not contain ip");
-    return refused(d);
-  }
+  if (has_ip > 0 && !validate_ipv4(r.ip_address))
+    return record_failure(d, VRA_ERR_IPV4, cat::invalid_ip_received, "", "Invalid IP received");
+  if (has_ip == 0 && enable)
+    return record_failure(d, VRA_ERR_MISSING, cat::data_received_does_not_contain, "", "JS input does not contain ip");
   if (read_name_key(env, options, d, server_key, Presence::required, r.virtual_server_name,
                     sizeof r.virtual_server_name, kPoolNameTexts) < 0 ||
       read_name_key(env, options, d, pool_keys[pool_key::cifsVirtualServerName], Presence::optional,
@@ -542,9 +458,8 @@ int get_change_pool_state_data(napi_env env, napi_value request, InstanceData* b
       d->state = row.state;
       return 0;
     }
-  set_failure(d, VRA_ERR_INVALID_POOL_STATE, kIndexInvalidState, "", "Received invalid pool state %s in the request",
+  return record_failure(d, VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request, "", "Received invalid pool state %s in the request",
               word);
-  return refused(d);
 }
 
 int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
@@ -558,17 +473,6 @@ int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
 }
 
 // ---- readers: settings, directory objects and the AD domain -------------------
-
-// The keys an operation requires, looked for in order before any is read.
-int require_keys(napi_env env, napi_value request, PoolData* d, std::initializer_list<const char*> keys,
-                 const ReaderTexts& texts) {
-  for (const char* key : keys)
-    if (!validate_key(env, request, key, false)) {
-      set_failure(d, VRA_ERR_MISSING, kIndexMissing, texts.missing_args ? key : "", texts.missing, key);
-      return refused(d);
-    }
-  return 0;
-}
 
 // A boolean key setting an option when true. A present value of another
 // type is refused (40008), never taken as false: "true" must not turn a
@@ -641,7 +545,7 @@ int get_upgrade_pool_media_data(napi_env env, napi_value request, InstanceData* 
       d->upgradeMediaType = row.type;
       return 0;
     }
-  set_failure(d, VRA_ERR_MEDIA_TYPE, kIndexInvalidMediaType, "", "Received invalid pool media type in the request");
+  set_failure(d, VRA_ERR_MEDIA_TYPE, cat::received_invalid_pool_media_type_in_the_request, "", "Received invalid pool media type in the request");
   VRA_LOG_ERROR("%s: %s", d->description, word);
   return -1;
 }
@@ -668,9 +572,8 @@ int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceDat
   const auto* found = std::find_if(std::begin(kActions), std::end(kActions),
                                    [&](const auto& row) { return strcasecmp(word, row.word) == 0; });
   if (found == std::end(kActions)) {
-    set_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, kIndexInvalidAction, "",
+    return record_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request, "",
                 "Received invalid action %s for deleted volume in the request", word);
-    return refused(d);
   }
   d->action = found->action;
   if (d->action != HRPT_DELETED_VOLUME_SALVAGE) return 0;
@@ -716,9 +619,8 @@ int get_pool_join_ad_data(napi_env env, napi_value request, InstanceData* base) 
     return -1;
   auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
   if (record == nullptr) {
-    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "",
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
                 "Failed to allocate memory to store pool info for joining to ad domain");
-    return refused(d);
   }
   d->adRecord.reset(record);
   return read_name_key(env, request, d, pool_name_key(), Presence::unchecked, d->poolName, sizeof d->poolName) < 0 ||
@@ -743,7 +645,7 @@ int get_modify_pool_autodiscard_data(napi_env env, napi_value request, InstanceD
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kPoolInfoFailure[] = {{0, kIndexPoolInfo}};
+constexpr CallFailure kPoolInfoFailure[] = {{0, cat::failed_to_get_pool_info}};
 
 // Answer texts, written by the works below.
 void write_pools_text(PoolData* d);
@@ -751,7 +653,7 @@ void write_pool_text(PoolData* d);
 
 void get_pool_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_dn, kIndexPoolList, "on server", STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
+  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_pools, "on server", STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
     hrpt_pool_metadata_record* list = nullptr;
     int32_t count = 0;
     const int32_t rc = HRPT_GetPoolListAndMetadata(&list, &count);
@@ -761,10 +663,9 @@ void get_pool_list(napi_env, void* raw) {
   if (d->error_code == 0) write_pools_text(d);
 }
 
-void allocation_failed(PoolData* d) {
-  set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory");
-  VRA_LOG_ERROR("%s", d->description);
-}
+// No room to hold a pool's details: the request fails.
+constexpr Refusal kNoRoomForDetails = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "Failed to allocate memory",
+                                       false};
 
 // An active pool's media type and number of deleted volumes; a failure only
 // leaves the answer partial.
@@ -811,7 +712,7 @@ bool read_pool_devices(PoolData* d, hrpt_pool_metadata_record& m) {
   if (count <= 0 || list == nullptr) return true;
   auto* devices = static_cast<hrpt_device_record*>(calloc(count, sizeof(hrpt_device_record)));
   if (devices == nullptr) {
-    allocation_failed(d);
+    refuse(d, kNoRoomForDetails, "");
     return false;
   }
   m.devices = devices;
@@ -837,7 +738,10 @@ void read_segment_partitions(PoolData* d, hrpt_pool_metadata_record& m) {
     return;
   }
   auto* partitions = static_cast<hrpt_partition_record*>(calloc(segments, sizeof(hrpt_partition_record)));
-  if (partitions == nullptr) return allocation_failed(d);
+  if (partitions == nullptr) {
+    refuse(d, kNoRoomForDetails, "");
+    return;
+  }
   m.partitions = partitions;
   m.partition_count = static_cast<int32_t>(segments);
   for (uint32_t i = 0; i < segments; ++i) {
@@ -857,7 +761,10 @@ void get_pool_info(napi_env, void* raw) {
   FsUidScope fsuid;
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   auto* record = static_cast<hrpt_pool_metadata_record*>(calloc(1, sizeof(hrpt_pool_metadata_record)));
-  if (record == nullptr) return allocation_failed(d);
+  if (record == nullptr) {
+    refuse(d, kNoRoomForDetails, "");
+    return;
+  }
   d->pools.reset(record, 1);
   copy_text(record->pool.name, d->poolName);
   storage_locked(d, [&] {
@@ -872,13 +779,13 @@ void get_pool_info(napi_env, void* raw) {
 
 void get_cluster_pool_name(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexClusterNames, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolNames),
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_cluster_pool_name, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolNames),
                [&] { return HRPT_GetClusterPoolNames(&d->clusterNames); });
 }
 
 // Reads the plain pool record under the lock already held; false after
 // recording the failure with the given description.
-bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int index = kIndexPoolInfo) {
+bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int index = cat::failed_to_get_pool_info) {
   const CallFailure failure[] = {{0, index, description}};
   return storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolInfo),
                       [&] { return HRPT_GetPoolInfo(&pool.record, HRPT_POOL_PLAIN); });
@@ -889,14 +796,9 @@ bool pool_has_move(PoolData* d) {
   PlainPool pool(d->poolName);
   if (!read_plain_pool(d, pool, "Unable to get pool info.")) return false;
   if (pool.record.flags & POOL_MOVE) return true;
-  set_failure(d, VRA_ERR_NO_MOVE, kIndexNoMove, "", "Pool does not have any move");
+  set_failure(d, VRA_ERR_NO_MOVE, cat::pool_does_not_have_any_move, "", "Pool does not have any move");
   VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
   return false;
-}
-
-// A cluster lookup's failure: its code, with its message as description.
-void cluster_lookup_failed(PoolData* d, int code, int index, const char* message) {
-  set_failure(d, code, index, "", "%s", message);
 }
 
 // The water marks, media and rebuild time; for a shared active pool also the
@@ -911,9 +813,9 @@ void get_pool_ext_metadata(napi_env, void* raw) {
     if ((pool.record.flags & POOL_SHARED) && pool.record.state == kStateActive) {
       char message[kMessageBound + 1] = {};
       if (int rc = get_current_node_info(getpid(), d->clusterNode, message, kMessageBound))
-        return cluster_lookup_failed(d, rc, kIndexNode, message);
+        return set_failure(d, rc, cat::failed_to_get_node_information, "", "%s", message);
     }
-    const CallFailure failure[] = {{0, kIndexExtMetadata}};
+    const CallFailure failure[] = {{0, cat::failed_to_get_pool_extended_metadata}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolExtMetadata), [&] {
       return HRPT_GetPoolExtMetadata(d->poolName, &d->highWaterMark, &d->lowWaterMark, d->mediaType, d->lssType,
                                      &d->lastRebuildTime);
@@ -924,7 +826,7 @@ void get_pool_ext_metadata(napi_env, void* raw) {
 // A pool without deleted volumes is answered with an empty list.
 void get_deleted_volumes_on_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexDeletedVolumes, d->poolName, STORAGE_ENTRY(HRPT_GetDeletedVolumesOnPool),
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_deleted_volumes_on_pool, d->poolName, STORAGE_ENTRY(HRPT_GetDeletedVolumesOnPool),
                [&] {
                  hrpt_deleted_volume_record* list = nullptr;
                  int32_t count = 0;
@@ -943,7 +845,7 @@ void get_pool_move_info(napi_env, void* raw) {
   storage_locked(d, [&] {
     if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
-    const CallFailure failure[] = {{0, kIndexMoveInfo}};
+    const CallFailure failure[] = {{0, cat::failed_to_get_the_pool_move_info}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
                  [&] { return HRPT_GetMoveInfo(&d->moveInfo); });
   });
@@ -953,8 +855,8 @@ void get_pool_fstrim_state(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   FsUidScope fsuid;
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  constexpr CallFailure kFstrimFailure[] = {{0, kIndexFstrim, "Failed to get pool fstrim state information"}};
-  constexpr CallFailure kAutoDiscardFailure[] = {{0, kIndexAutoDiscard, "Failed to get auto discard enabled status"}};
+  constexpr CallFailure kFstrimFailure[] = {{0, cat::failed_to_get_pool_fstrim_state, "Failed to get pool fstrim state information"}};
+  constexpr CallFailure kAutoDiscardFailure[] = {{0, cat::failed_to_get_pool_auto_discard_state, "Failed to get auto discard enabled status"}};
   storage_locked(d, [&] {
     if (!storage_call(d, Locking::held, kFstrimFailure, d->poolName, STORAGE_ENTRY(HRPT_GetFstrimState), [&] {
           return HRPT_GetFstrimState(d->poolName, &d->fstrimRunning, &d->finishedTime, &d->bytesTrimmed, 0);
@@ -971,7 +873,7 @@ void get_pool_fstrim_state(napi_env, void* raw) {
 
 void get_pool_device_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexPoolDevices, d->poolName, STORAGE_ENTRY(HRPT_GetPoolDeviceListV2), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_pool_device_list, d->poolName, STORAGE_ENTRY(HRPT_GetPoolDeviceListV2), [&] {
     hrpt_pool_device_record* list = nullptr;
     const int32_t rc = HRPT_GetPoolDeviceListV2(d->poolName, &list, &d->count);
     d->poolDevices.reset(list);
@@ -985,7 +887,7 @@ void get_pool_device_list(napi_env, void* raw) {
 // recording the failure (row 102).
 bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESOURCE_NAME_SIZE], char* node) {
   if (!make_pool_resource_name(pool, resource)) {
-    set_failure(d, VRA_ERR_BAD_VALUE, kIndexResource, "", "Failed to find resource for pool");
+    set_failure(d, VRA_ERR_BAD_VALUE, cat::failed_to_find_resource_for_pool, "", "Failed to find resource for pool");
     VRA_LOG_ERROR("%s %s: its resource name would be longer than %zu bytes", d->description, pool,
                   QLM_RESOURCE_NAME_SIZE - 1);
     return false;
@@ -993,7 +895,7 @@ bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESO
   qlm_resource_info_record found{};
   char message[kMessageBound + 1] = {};
   if (int rc = get_cluster_resource_and_node_info(resource, &found, node, message, kMessageBound)) {
-    cluster_lookup_failed(d, rc, kIndexResource, message);
+    set_failure(d, rc, cat::failed_to_find_resource_for_pool, "", "%s", message);
     return false;
   }
   return true;
@@ -1006,7 +908,7 @@ void check_pool_for_ad_join(napi_env, void* raw) {
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   char resource[QLM_RESOURCE_NAME_SIZE];
   if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
-  const CallFailure failure[] = {{0, kIndexADReadiness}};
+  const CallFailure failure[] = {{0, cat::failed_to_check_if_pool_is_ready_for_ad_join}};
   storage_call(d, Locking::locked, failure, d->poolName, STORAGE_ENTRY(HRPT_IsPoolReadyForADJoin),
                [&] { return HRPT_IsPoolReadyForADJoin(d->poolName, &d->adReadiness, resource, 0); });
 }
@@ -1015,7 +917,7 @@ void check_pool_for_ad_join(napi_env, void* raw) {
 
 void create_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexCreate, d->poolName, STORAGE_ENTRY(HRPT_CreatePoolV2), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_create_pool, d->poolName, STORAGE_ENTRY(HRPT_CreatePoolV2), [&] {
     const hrpt_cluster_pool_record* cluster = nullptr;
     if (d->options & kOptionCluster) {
       if (d->clusterOptions.cifs_virtual_server_name[0] != '\0') d->clusterOptions.flags |= kClusterCifsName;
@@ -1031,7 +933,7 @@ void create_pool(napi_env, void* raw) {
 
 void change_pool_size(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexResize, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_change_pool_size, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2), [&] {
     const bool on_partition = d->options & kOptionPartition;
     return HRPT_ExpandPoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(), on_partition ? 0 : d->count,
                              on_partition ? d->partition : nullptr);
@@ -1040,7 +942,7 @@ void change_pool_size(napi_env, void* raw) {
 
 void move_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  const CallFailure failure[] = {{0, kIndexMove, "Failed to move pool"}};
+  const CallFailure failure[] = {{0, cat::failed_to_move_pool, "Failed to move pool"}};
   storage_work(d, Authorise::by_guid, failure, d->poolName, STORAGE_ENTRY(HRPT_MovePoolV2),
                [&] { return HRPT_MovePoolV2(d->poolName, d->deviceList.get(), d->count); });
 }
@@ -1052,12 +954,12 @@ void change_pool_state(napi_env, void* raw) {
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   const uint32_t state = static_cast<uint32_t>(d->state);
   storage_locked(d, [&] {
-    const CallFailure dismount[] = {{0, kIndexDismount}};
+    const CallFailure dismount[] = {{0, cat::failed_to_dismount_volumes_for_deactivating_pool}};
     if (state != kStateActive &&
         !storage_call(d, Locking::held, dismount, d->poolName, STORAGE_ENTRY(HRPT_DismountAllVolumesFromPool),
                       [&] { return HRPT_DismountAllVolumesFromPool(d->poolName); }))
       return;
-    const CallFailure change[] = {{0, kIndexChangeState}};
+    const CallFailure change[] = {{0, cat::failed_to_change_pool_state}};
     storage_call(d, Locking::held, change, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
                  [&] { return HRPT_ChangePoolState(d->poolName, state, 0); });
   });
@@ -1066,7 +968,7 @@ void change_pool_state(napi_env, void* raw) {
 // Whether the pool is shared, from its plain record (row 100).
 bool is_shared_pool(PoolData* d, bool* shared) {
   PlainPool pool(d->poolName);
-  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.", kIndexSharedCheck)) return false;
+  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.", cat::failed_to_check_if_the_pool_is_shared_or_not)) return false;
   *shared = (pool.record.flags & POOL_SHARED) != 0;
   return true;
 }
@@ -1130,8 +1032,8 @@ constexpr OfflineTexts kRenameOffline = {"Failed to set cluster resource to offl
                                          "Cluster resource failed to go to offline state"};
 
 bool take_resource_offline(PoolData* d, Locking locking, const char* resource, const OfflineTexts& texts) {
-  return set_cluster_resource(d, locking, resource, "offline", nullptr, kIndexSetOffline, texts.set) &&
-         wait_for_resource_status(d, d->poolName, "offline", kIndexWentOffline, texts.wait);
+  return set_cluster_resource(d, locking, resource, "offline", nullptr, cat::failed_to_set_pool_resource_to_offline_state, texts.set) &&
+         wait_for_resource_status(d, d->poolName, "offline", cat::pool_resource_failed_to_go_to_offline_state, texts.wait);
 }
 
 // A shared pool's resource goes offline first; a pool the cluster does not
@@ -1146,7 +1048,7 @@ void delete_pool(napi_env, void* raw) {
     if (!is_shared_pool(d, &shared)) return;
     if (shared) {
       ClusterStatus status;
-      const CallFailure failures[] = {{2, kIndexDeleteStatus, nullptr, VRA_ERR_POOL_STATUS}, {0, kIndexDeleteStatus}};
+      const CallFailure failures[] = {{2, cat::failed_to_get_shared_pool_status_for_deletion, nullptr, VRA_ERR_POOL_STATUS}, {0, cat::failed_to_get_shared_pool_status_for_deletion}};
       if (!storage_call(d, Locking::held, failures, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
                         [&] { return query_cluster_status(d->poolName, status); }))
         return;
@@ -1159,7 +1061,7 @@ void delete_pool(napi_env, void* raw) {
           return;
       }
     }
-    const CallFailure failure[] = {{0, kIndexDelete}};
+    const CallFailure failure[] = {{0, cat::failed_to_delete_pool}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_DeletePool),
                  [&] { return HRPT_DeletePool(d->poolName, 0); });
   });
@@ -1193,18 +1095,18 @@ void rename_pool(napi_env, void* raw) {
     // The new resource name must fit whole before anything changes: a cut
     // name would name another resource.
     if (!make_pool_resource_name(d->newPoolName, renamed)) {
-      set_failure(d, VRA_ERR_BAD_VALUE, kIndexRenameResource, "", "Failed to rename resource");
+      set_failure(d, VRA_ERR_BAD_VALUE, cat::failed_to_rename_resource, "", "Failed to rename resource");
       VRA_LOG_ERROR("%s %s: the resource name of %s would be longer than %zu bytes", d->description, d->poolName,
                     d->newPoolName, QLM_RESOURCE_NAME_SIZE - 1);
       return;
     }
     ClusterStatus status;
-    const CallFailure failure[] = {{0, kIndexRenameStatus, "Failed to get cluster resource status for renaming pool"}};
+    const CallFailure failure[] = {{0, cat::failed_to_get_cluster_resource_status_for_renaming_pool, "Failed to get cluster resource status for renaming pool"}};
     if (!storage_call(d, Locking::unlocked, failure, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
                       [&] { return query_cluster_status(d->poolName, status); }))
       return;
     if (status.is("not found")) {
-      set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, kIndexNoResource, "", "Resource not found");
+      set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, cat::cluster_resource_not_found, "", "Resource not found");
       VRA_LOG_ERROR("%s for %s", d->description, d->poolName);
       return;
     }
@@ -1214,13 +1116,13 @@ void rename_pool(napi_env, void* raw) {
 
   bool done = false;
   if (!storage_locked(d, [&] {
-        const CallFailure activate[] = {{0, kIndexActivate}};
+        const CallFailure activate[] = {{0, cat::failed_to_change_pool_state_to_active_for}};
         if (!storage_call(d, Locking::held, activate, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
                           [&] { return HRPT_ChangePoolState(d->poolName, kStateActive, kStateForRename); })) {
           copy_text(d->args, HRPT_NAME_SIZE, d->poolName);
           return;
         }
-        const CallFailure rename[] = {{0, kIndexRename, "Failed to rename pool"}};
+        const CallFailure rename[] = {{0, cat::failed_to_rename_pool, "Failed to rename pool"}};
         done = storage_call(d, Locking::held, rename, d->poolName, STORAGE_ENTRY(HRPT_RenamePool),
                             [&] { return HRPT_RenamePool(d->poolName, d->newPoolName, 0, 0); });
         if (!done && shared) leave_deactivated(d);
@@ -1228,7 +1130,7 @@ void rename_pool(napi_env, void* raw) {
       !done || !shared)
     return;
 
-  const CallFailure failure[] = {{0, kIndexRenameResource, "Failed to rename resource"}};
+  const CallFailure failure[] = {{0, cat::failed_to_rename_resource, "Failed to rename resource"}};
   if (!storage_call(d, Locking::unlocked, failure, resource, STORAGE_ENTRY(HRPT_RenameResource),
                     [&] { return HRPT_RenameResource(resource, renamed); })) {
     if (d->error_code >= 1 && d->error_code <= 30) d->error_code = convert_clstr_code_to_napi_code(d->error_code);
@@ -1236,9 +1138,9 @@ void rename_pool(napi_env, void* raw) {
   }
   char node[QLM_NODE_NAME_SIZE] = {};
   if (find_pool_resource(d, d->newPoolName, resource, node) &&
-      set_cluster_resource(d, Locking::unlocked, resource, "online", node, kIndexSetOnline,
+      set_cluster_resource(d, Locking::unlocked, resource, "online", node, cat::failed_to_set_cluster_resource_to_online_state,
                            "Failed to set cluster resource to online state"))
-    wait_for_resource_status(d, d->newPoolName, "running", kIndexWentOnline,
+    wait_for_resource_status(d, d->newPoolName, "running", cat::pool_resource_failed_to_go_to_online_state,
                              "Cluster resource failed to go to online state after pool rename");
 }
 
@@ -1276,7 +1178,7 @@ void finalize_pool_move(napi_env, void* raw) {
   storage_locked(d, [&] {
     if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
-    const CallFailure info[] = {{0, kIndexMoveInfo, "Failed to get the pool move info"}};
+    const CallFailure info[] = {{0, cat::failed_to_get_the_pool_move_info, "Failed to get the pool move info"}};
     if (!storage_call(d, Locking::held, info, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
                       [&] { return HRPT_GetMoveInfo(&d->moveInfo); }))
       return;
@@ -1284,11 +1186,11 @@ void finalize_pool_move(napi_env, void* raw) {
     const bool copied = move.done_blocks == move.total_blocks &&
                         strncmp(move.target_status, "Active", sizeof move.target_status) == 0;
     if (!copied) {
-      set_failure(d, VRA_ERR_MOVE_IN_PROGRESS, kIndexMoveInProgress, "", "Pool move is in progress");
+      set_failure(d, VRA_ERR_MOVE_IN_PROGRESS, cat::pool_move_is_in_progress, "", "Pool move is in progress");
       VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
       return;
     }
-    const CallFailure finalize[] = {{0, kIndexFinalizeMove, "Unable to finailze pool move."}};
+    const CallFailure finalize[] = {{0, cat::unable_to_finailze_pool_move, "Unable to finailze pool move."}};
     if (!storage_call(d, Locking::held, finalize, d->poolName, STORAGE_ENTRY(HRPT_DeleteMovePool),
                       [&] { return HRPT_DeleteMovePool(d->poolName, 0); }))
       return;
@@ -1301,13 +1203,13 @@ void finalize_pool_move(napi_env, void* raw) {
 void set_pool_watermark(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   const uint32_t high = (d->options & kOptionHighWaterMark) ? 1 : 0;
-  storage_work(d, Authorise::by_guid, kIndexWatermark, d->poolName, STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
+  storage_work(d, Authorise::by_guid, cat::failed_to_set_pool_watermark, d->poolName, STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
                [&] { return HRPT_ModifyPoolWaterMark(d->poolName, high, d->watermarkValue); });
 }
 
 void pool_fstrim(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexTrim, d->poolName, STORAGE_ENTRY(HRPT_FstrimPool),
+  storage_work(d, Authorise::by_guid, cat::failed_to_perform_pool_fstrim, d->poolName, STORAGE_ENTRY(HRPT_FstrimPool),
                [&] { return HRPT_FstrimPool(d->poolName, 0, 0, &d->bytesTrimmed, 1, 0); });
 }
 
@@ -1319,13 +1221,13 @@ void upgrade_pool_media(napi_env, void* raw) {
   const int32_t mode = !(d->options & kOptionForce) ? HRPT_UPGRADE_PLAIN
                        : (type % 2) != 0            ? HRPT_UPGRADE_FORCE_ODD
                                                     : HRPT_UPGRADE_FORCE_EVEN;
-  storage_work(d, Authorise::by_guid, kIndexUpgradeMedia, d->poolName, STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_upgrade_pool_media, d->poolName, STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
                [&] { return HRPT_UpgradePoolMediaFormatV2(d->poolName, mode, type); });
 }
 
 void deleted_volume_action(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexVolumeAction, d->volumeName, STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_perform_deleted_volume_action, d->volumeName, STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
                [&] { return HRPT_DeletedVolumeActionV2(d->volumeName, d->newVolumeName, d->action); });
 }
 
@@ -1340,7 +1242,7 @@ void duruvo_dazo_roz(napi_env, void* raw) {
       PlainPool pool(d->poolName);
       if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
       if (pool.record.state != kStateActive) {
-        set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, kIndexNotActive, "", "Pool not in active state.");
+        set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, cat::pool_not_in_active_state, "", "Pool not in active state.");
         VRA_LOG_ERROR("%s %s", d->description, d->poolName);
         return;
       }
@@ -1348,24 +1250,24 @@ void duruvo_dazo_roz(napi_env, void* raw) {
     // The library writes up to HRPT_YQR_NAME_SIZE bytes; the name stays terminated.
     char object[HRPT_YQR_NAME_SIZE + 1] = {};
     int32_t found = 0;
-    const CallFailure fetch[] = {{0, kIndexYqrFetch, "Unable to fetch YQR object"}};
+    const CallFailure fetch[] = {{0, cat::unable_to_fetch_yqr_object, "Unable to fetch YQR object"}};
     if (!storage_call(d, Locking::held, fetch, d->poolName, STORAGE_ENTRY(HRPT_GetPoolYQRName), [&] {
           found = HRPT_GetPoolYQRName(d->poolName, object);
           return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
         }))
       return;
     if (found == 0 && !(d->options & kOptionForce)) {
-      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, kIndexYqrExists, "", "YQR already contains an object name.");
+      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name, "", "YQR already contains an object name.");
       VRA_LOG_ERROR("%s %s: %s", d->description, d->poolName, object);
       return;
     }
     const uint32_t update = found == 0 ? 1 : 0;
     char message[HRPT_YQR_MESSAGE_SIZE + 1] = {};
-    const CallFailure failure[] = {{0, kIndexYqrUpdate}};
+    const CallFailure failure[] = {{0, cat::failed_to_update_pool_yqr_object}};
     if (storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_UpdatePoolYQR),
                      [&] { return HRPT_UpdatePoolYQR(d->poolName, object, update, message); }))
       return;
-    if (d->error_index == kIndexYqrUpdate) set_failure(d, d->error_code, kIndexYqrUpdate, "", "%s", message);
+    if (d->error_index == cat::failed_to_update_pool_yqr_object) set_failure(d, d->error_code, cat::failed_to_update_pool_yqr_object, "", "%s", message);
   });
 }
 
@@ -1373,7 +1275,7 @@ void duruvo_dazo_roz(napi_env, void* raw) {
 // The password goes to the library and nowhere else.
 void test_ad_connection(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  const CallFailure failure[] = {{0, kIndexADConnection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
+  const CallFailure failure[] = {{0, cat::failed_to_test_ad_connection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
   storage_work(d, Authorise::by_guid, failure, d->userName, STORAGE_ENTRY(HRPT_PerformKinit),
                [&] { return HRPT_PerformKinit(d->userName, d->password.text); });
 }
@@ -1471,29 +1373,27 @@ void get_ad_domain_details(napi_env, void* raw) {
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
   if (record == nullptr) {
-    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory for storing domain details");
-    VRA_LOG_ERROR("%s", d->description);
+    record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Failed to allocate memory for storing domain details");
     return;
   }
   d->adRecord.reset(record);
   if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
-    set_failure(d, VRA_ERR_AD_CONTEXT, kIndexADContext, "", "Failed to get server AD context");
-    VRA_LOG_ERROR("%s", d->description);
+    record_failure(d, VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context, "", "Failed to get server AD context");
     return;
   }
   storage_locked(d, [&] {
     // The library writes up to HRPT_DC_NAME_SIZE bytes; the name stays terminated.
     char controller[HRPT_DC_NAME_SIZE + 1] = {};
-    const CallFailure dc[] = {{0, kIndexDC, "Failed to get domain controller information"}};
+    const CallFailure dc[] = {{0, cat::failed_to_get_domain_controller_information, "Failed to get domain controller information"}};
     if (!storage_call(d, Locking::held, dc, d->poolName, STORAGE_ENTRY(HRPT_GetDefaultDC),
                       [&] { return HRPT_GetDefaultDC(controller); }))
       return;
     if (hostname_to_ip(controller, d->dcAddress) != 0) {
-      set_failure(d, VRA_ERR_DC_ADDRESS, kIndexDCAddress, "", "Failed to get domain controller IP information");
+      set_failure(d, VRA_ERR_DC_ADDRESS, cat::failed_to_get_domain_controller_ip_information, "", "Failed to get domain controller IP information");
       VRA_LOG_ERROR("%s: %s", d->description, controller);
       return;
     }
-    ad_util_call(d, Locking::held, kIndexDomainDetails, "Failed to get domain details",
+    ad_util_call(d, Locking::held, cat::failed_to_get_domain_details, "Failed to get domain details",
                  STORAGE_ENTRY(HRPT_GetADDomainDetails),
                  [&] { return HRPT_GetADDomainDetails(d->poolName, record->domain, record->netbios_name); });
   });
@@ -1505,7 +1405,7 @@ void pool_ad_join(napi_env, void* raw) {
   if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   const hrpt_ad_domain_record& r = *d->adRecord;
   const uint32_t options = (d->options & kOptionPrecreated) ? HRPT_AD_JOIN_PRECREATED_OBJECT : 0;
-  ad_util_call(d, Locking::locked, kIndexADJoin, "Failed to join pool to AD", STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
+  ad_util_call(d, Locking::locked, cat::failed_to_join_pool_to_ad, "Failed to join pool to AD", STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
     return HRPT_PoolADJoin(d->poolName, r.domain, r.netbios_name, r.container,
                            r.description[0] != '\0' ? r.description : nullptr, options);
   });
@@ -1514,7 +1414,7 @@ void pool_ad_join(napi_env, void* raw) {
 void modify_pool_autodiscard(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   const uint32_t value = (d->options & kOptionAutoDiscard) ? HRPT_POOL_AUTO_DISCARD_ON : 0;
-  storage_work(d, Authorise::by_guid, kIndexAutoDiscardSetting, d->poolName,
+  storage_work(d, Authorise::by_guid, cat::failed_to_modify_pool_auto_discard_setting, d->poolName,
                STORAGE_ENTRY(HRPT_ModifyPoolAutoDiscard), [&] { return HRPT_ModifyPoolAutoDiscard(d->poolName, value); });
 }
 

@@ -33,20 +33,6 @@ enum : int {
   ZERR_HRPT_SIZE_TOO_SMALL = 23316,
   ZERR_HRPT_NOT_A_MIRROR = 23375,
 };
-enum : int {
-  kIndexUnreadable = 2,      // @@failed-to-extract-convert
-  kIndexMissing = 4,         // @@data-received-does-not-contain
-  kIndexNoMemory = 7,        // @@memory-allocation-failure
-  kIndexElement = 8,         // @@failed-to-get-an-element-from-list
-  kIndexEmpty = 9,           // @@array-is-empty
-  kIndexRaidType = 20,       // @@invalid-raid-type
-  kIndexPartitionType = 21,  // @@unknown-partition-type
-  kIndexArrayLength = 22,    // @@failed-to-get-array-length-of-devicenames
-  kIndexCommand = 23,        // @@invalid-raid-command
-  kIndexSizeTooSmall = 28,   // @@size-received-is-lesser-than-the-minimum-required-size
-  kIndexCommandFailed = 60,  // @@failed-to-perform-command-to-raid-device
-  kIndexNotAMirror = 63,     // @@not-a-raid1-mirror-device-command-cannot-be-performed
-};
 
 // Partition types of the member partitions a RAID is created with.
 enum : uint32_t { kPartitionPvf = 361, kPartitionSbd = 429 };
@@ -99,12 +85,6 @@ RaidData* raid_of(void* raw) { return instance_of<RaidData>(raw); }
 
 // ---- readers ---------------------------------------------------------------
 
-int refuse(RaidData* d, int code, int index, const char* args, const char* description) {
-  set_failure(d, code, index, args, "%s", description);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
 int read_raid_name(napi_env env, napi_value request, RaidData* d) {
   return read_object_name(env, request, d, raid_keys[raid_key::raidName], d->raidName);
 }
@@ -127,7 +107,7 @@ constexpr DeviceNameTexts kExpandDeviceTexts = {"Data received does not contain 
 int read_member_devices(napi_env env, napi_value request, RaidData* d, const DeviceNameTexts& texts) {
   const char* key = raid_keys[raid_key::deviceNames];
   if (!validate_key(env, request, key, false)) {
-    set_failure(d, VRA_ERR_MISSING, kIndexMissing, key, texts.missing, key);
+    set_failure(d, VRA_ERR_MISSING, cat::data_received_does_not_contain, key, texts.missing, key);
     VRA_LOG_ERROR("%s", d->description);
     return -1;
   }
@@ -135,32 +115,34 @@ int read_member_devices(napi_env env, napi_value request, RaidData* d, const Dev
   napi_status status = napi_get_named_property(env, request, key, &array);
   if (status != napi_ok) {
     clear_pending_exception(env);
-    set_failure(d, VRA_ERR_FETCH, kIndexUnreadable, key, "Failed to extract/convert %s, napi status: %d", key, status);
+    set_failure(d, VRA_ERR_FETCH, cat::failed_to_extract_convert, key, "Failed to extract/convert %s, napi status: %d", key, status);
     VRA_LOG_ERROR("%s", d->description);
     return -1;
   }
   uint32_t length = 0;
   if ((status = napi_get_array_length(env, array, &length)) != napi_ok) {
     clear_pending_exception(env);
-    set_failure(d, VRA_ERR_ARRAY_LENGTH, kIndexArrayLength, key, "Failed to get array length of %s, napi status: %d",
+    set_failure(d, VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_devicenames, key, "Failed to get array length of %s, napi status: %d",
                 key, status);
     VRA_LOG_ERROR("%s", d->description);
     return -1;
   }
   if (length == 0) {
     if (texts.empty_allowed) return 0;
-    set_failure(d, VRA_ERR_INVALID_DATA, kIndexEmpty, key, "%s array is empty", key);
+    set_failure(d, VRA_ERR_INVALID_DATA, cat::array_is_empty, key, "%s array is empty", key);
     VRA_LOG_ERROR("%s", d->description);
     return -1;
   }
   if (length <= INT32_MAX)
     d->members.reset(static_cast<hrpt_raid_member_record*>(calloc(length, sizeof(hrpt_raid_member_record))));
-  if (!d->members) return refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "Failed to allocate memory for device list");
+  if (!d->members)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, key,
+                          "Failed to allocate memory for device list");
   for (uint32_t i = 0; i < length; ++i) {
     napi_value element;
     if ((status = napi_get_element(env, array, i, &element)) != napi_ok) {
       clear_pending_exception(env);
-      set_failure(d, VRA_ERR_ELEMENT, kIndexElement, key, "Failed to get an element from %s list, napi status: %d", key,
+      set_failure(d, VRA_ERR_ELEMENT, cat::failed_to_get_an_element_from_list, key, "Failed to get an element from %s list, napi status: %d", key,
                   status);
     } else {
       size_t text_length = 0;
@@ -168,7 +150,7 @@ int read_member_devices(napi_env env, napi_value request, RaidData* d, const Dev
       if (get_named_value_to_string_ext(env, element, key, member.device_name, sizeof member.device_name,
                                         &text_length) == 0)
         continue;
-      set_failure(d, VRA_ERR_STRING, kIndexElement, key, texts.not_converted, key, static_cast<long>(text_length));
+      set_failure(d, VRA_ERR_STRING, cat::failed_to_get_an_element_from_list, key, texts.not_converted, key, static_cast<long>(text_length));
     }
     VRA_LOG_ERROR("%s", d->description);
     d->members.reset();
@@ -239,7 +221,7 @@ int read_raid_size(napi_env env, napi_value request, RaidData* d) {
     case ByteCount::ok:
       get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
       if (d->size >= kMinimumSectors) return 1;
-      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, key,
+      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size, key,
                   "Size (%s) received is lesser than the minimum required size", text.get());
       break;
     case ByteCount::not_a_number:
@@ -266,7 +248,9 @@ int read_partition_type(napi_env env, napi_value request, RaidData* d) {
   if (rc <= 0) return rc;
   if (strcasecmp(type, "pvf") == 0) d->partitionType = kPartitionPvf;
   else if (strcasecmp(type, "sbd") == 0) d->partitionType = kPartitionSbd;
-  else return refuse(d, VRA_ERR_PARTITION_TYPE, kIndexPartitionType, key, "Unknown partition type. Please use 'pvf' or 'sbd'");
+  else
+    return record_failure(d, VRA_ERR_PARTITION_TYPE, cat::unknown_partition_type, key,
+                          "Unknown partition type. Please use 'pvf' or 'sbd'");
   return 1;
 }
 
@@ -276,7 +260,9 @@ int read_create_partition(napi_env env, napi_value request, RaidData* d) {
   const char* key = raid_keys[raid_key::partitionName];
   if (!validate_key(env, request, key, true)) return 0;
   d->partition.reset(static_cast<hrpt_raid_member_record*>(calloc(1, sizeof(hrpt_raid_member_record))));
-  if (!d->partition) return refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "Failed to allocate memory for partition list");
+  if (!d->partition)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, key,
+                          "Failed to allocate memory for partition list");
   if (read_name_key(env, request, d, key, Presence::required, d->partition->partition_name,
                     sizeof d->partition->partition_name) < 0)
     return -1;
@@ -292,7 +278,7 @@ int get_create_raid_data(napi_env env, napi_value request, InstanceData* base) {
       read_typed_key(env, request, d, type_key, Presence::required, &d->raidType) < 0)
     return -1;
   if (d->raidType != 0 && d->raidType != 1 && d->raidType != 5)
-    return refuse(d, VRA_ERR_RAID_TYPE, kIndexRaidType, type_key, "Invalid raid type (must be 0, 1, or 5)");
+    return record_failure(d, VRA_ERR_RAID_TYPE, cat::invalid_raid_type, type_key, "Invalid raid type (must be 0, 1, or 5)");
   if (read_stripe_size(env, request, d) < 0 || read_raid_size(env, request, d) < 0 ||
       read_partition_type(env, request, d) < 0 || read_member_devices(env, request, d, kCreateDeviceTexts) < 0 ||
       read_create_partition(env, request, d) < 0)
@@ -334,20 +320,20 @@ int get_raid_command_data(napi_env env, napi_value request, InstanceData* base) 
     d->command = row.value;
     return 0;
   }
-  set_failure(d, VRA_ERR_RAID_COMMAND, kIndexCommand, command,
-              "Invalid %s value: %s. \nValid raid command values: enable, disable, restripe, abort, pause, resume, force",
-              key, command);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return record_failure(
+      d, VRA_ERR_RAID_COMMAND, cat::invalid_raid_command, command,
+      "Invalid %s value: %s. \nValid raid command values: enable, disable, restripe, abort, pause, resume, force", key,
+      command);
 }
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kCreateFailure[] = {{0, 53, "Failed to create RAID with partition"}};
-constexpr CallFailure kInfoFailure[] = {{0, 55}};
+constexpr CallFailure kCreateFailure[] = {{0, cat::failed_to_create_raid, "Failed to create RAID with partition"}};
+constexpr CallFailure kInfoFailure[] = {{0, cat::failed_to_fetch_raid_device_info}};
 constexpr CallFailure kCommandFailures[] = {
-    {ZERR_HRPT_NOT_A_MIRROR, kIndexNotAMirror, "Not a RAID1 (mirror) device. This command cannot be performed."},
-    {0, kIndexCommandFailed, "Failed to perform this command to RAID device"},
+    {ZERR_HRPT_NOT_A_MIRROR, cat::not_a_raid1_mirror_device_command_cannot_be_performed,
+     "Not a RAID1 (mirror) device. This command cannot be performed."},
+    {0, cat::failed_to_perform_command_to_raid_device, "Failed to perform this command to RAID device"},
 };
 
 void create_raid(napi_env, void* raw) {
@@ -361,7 +347,7 @@ void create_raid(napi_env, void* raw) {
 
 void fetch_raid_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_dn, 54, "RAID devices", STORAGE_ENTRY(HRPT_GetRaidListWithPoolandPartList), [&] {
+  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_raid_device_list, "RAID devices", STORAGE_ENTRY(HRPT_GetRaidListWithPoolandPartList), [&] {
     hrpt_raid_record* list = nullptr;
     int32_t count = 0;
     const int32_t rc = HRPT_GetRaidListWithPoolandPartList(&list, &count);
@@ -372,25 +358,25 @@ void fetch_raid_list(napi_env, void* raw) {
 
 void delete_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 56, d->raidName, STORAGE_ENTRY(HRPT_DeleteRaidV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_delete_raid_device, d->raidName, STORAGE_ENTRY(HRPT_DeleteRaidV2),
                [&] { return HRPT_DeleteRaidV2(d->raidName); });
 }
 
 void expand_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 57, d->raidName, STORAGE_ENTRY(HRPT_ValidateDeviceAndExpandRaid),
+  storage_work(d, Authorise::by_guid, cat::failed_to_expand_raid_device, d->raidName, STORAGE_ENTRY(HRPT_ValidateDeviceAndExpandRaid),
                [&] { return HRPT_ValidateDeviceAndExpandRaid(d->raidName, d->members.get(), d->count); });
 }
 
 void rename_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 58, d->raidName, STORAGE_ENTRY(HRPT_RenameRaid),
+  storage_work(d, Authorise::by_guid, cat::failed_to_rename_raid_device, d->raidName, STORAGE_ENTRY(HRPT_RenameRaid),
                [&] { return HRPT_RenameRaid(d->raidName, d->newRaidName); });
 }
 
 void restripe_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 59, d->raidName, STORAGE_ENTRY(HRPT_RestripeRaid),
+  storage_work(d, Authorise::by_guid, cat::failed_to_restripe_raid_device, d->raidName, STORAGE_ENTRY(HRPT_RestripeRaid),
                [&] { return HRPT_RestripeRaid(d->raidName); });
 }
 
@@ -400,13 +386,14 @@ void raid_command(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
   storage_work(d, Authorise::by_guid, kCommandFailures, d->raidName, STORAGE_ENTRY(HRPT_RaidCommand),
                [&] { return HRPT_RaidCommand(d->raidName, d->command); });
-  if (d->error_index == kIndexCommandFailed || d->error_index == kIndexNotAMirror)
+  if (d->error_index == cat::failed_to_perform_command_to_raid_device ||
+      d->error_index == cat::not_a_raid1_mirror_device_command_cannot_be_performed)
     format_text(d->args, sizeof d->args, "%d", d->command);
 }
 
 void fetch_raid_partition_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 61, d->raidName, STORAGE_ENTRY(HRPT_GetRaidPartitionList), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_partition_list, d->raidName, STORAGE_ENTRY(HRPT_GetRaidPartitionList), [&] {
     hrpt_raid_member_record* list = nullptr;
     const int32_t rc = HRPT_GetRaidPartitionList(d->raidName, &list, &d->partitionCount);
     d->partitions.reset(list);
@@ -423,8 +410,7 @@ void fetch_raid_info(napi_env, void* raw) {
   storage_locked(d, [&] {
     auto* record = static_cast<hrpt_raid_record*>(calloc(1, sizeof(hrpt_raid_record)));
     if (record == nullptr) {
-      set_failure(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Memory allocation failed for raid info");
-      VRA_LOG_ERROR("%s", d->description);
+      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Memory allocation failed for raid info");
       return;
     }
     copy_text(record->name, d->raidName);
@@ -437,7 +423,7 @@ void fetch_raid_info(napi_env, void* raw) {
 
 void fetch_raid_pool_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 62, d->raidName, STORAGE_ENTRY(HRPT_GetPoolsOnRaid), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_pool_list, d->raidName, STORAGE_ENTRY(HRPT_GetPoolsOnRaid), [&] {
     hrpt_pool_record* list = nullptr;
     const int32_t rc = HRPT_GetPoolsOnRaid(d->raidName, &list, &d->poolCount);
     d->pools.reset(list);

@@ -33,13 +33,6 @@ enum : int {
   VRA_ERR_SNAPSHOT_STATUS = 40400,
   ZERR_HRPT_SIZE_TOO_SMALL = 23316,
 };
-enum : int {
-  kIndexMissing = 4,             // @@data-received-does-not-contain
-  kIndexSizeTooSmall = 28,       // @@size-received-is-lesser-than-the-minimum-required-size
-  kIndexSnapshotStatus = 34,     // @@received-invalid-snapshot-status-in-the-request
-  kIndexPartitionOrDevice = 35,  // @@either-partition-or-device-should-be-used-to-create-snapshot
-  kIndexNoStore = 52,            // @@data-received-does-not-contain-partition-devices
-};
 // A snapshot stored on a device needs at least 50 MiB.
 constexpr uint64_t kMinimumSectors = 102400;
 constexpr size_t kStatusTextSize = 32;
@@ -72,17 +65,6 @@ int read_name(napi_env env, napi_value request, SnapshotData* d, const char* key
   return read_name_key(env, request, d, key, Presence::required, field, N, texts) < 0;
 }
 
-// The keys an operation requires, all tested before any is read.
-int require_keys(napi_env env, napi_value request, SnapshotData* d, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    if (validate_key(env, request, key, false)) continue;
-    set_failure(d, VRA_ERR_MISSING, kIndexMissing, key, kSnapshotTexts.missing, key);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
-  return 0;
-}
-
 int get_snapshot_list_data(napi_env env, napi_value request, InstanceData* base) {
   return read_storage_dn(env, request, static_cast<SnapshotData*>(base));
 }
@@ -109,7 +91,7 @@ int read_snapshot_size(napi_env env, napi_value request, SnapshotData* d) {
     case ByteCount::ok:
       get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
       if (d->size >= kMinimumSectors) return 0;
-      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, "",
+      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size, "",
                   "Size (%s) received is lesser than the minimum required size", text);
       break;
     case ByteCount::not_a_number:
@@ -134,28 +116,25 @@ int get_create_snapshot_data(napi_env env, napi_value request, InstanceData* bas
   const char* pool_key = snapshot_keys[snapshot_key::poolName];
   const char* partition_key = snapshot_keys[snapshot_key::partition];
   const char* device_key = snapshot_keys[snapshot_key::device];
-  if (require_keys(env, request, d, {name_key, pool_key}) || read_name(env, request, d, name_key, d->snapshotName) ||
+  if (require_keys(env, request, d, {name_key, pool_key}, kSnapshotTexts) || read_name(env, request, d, name_key, d->snapshotName) ||
       read_name(env, request, d, pool_key, d->poolName))
     return -1;
   const bool has_device = validate_key(env, request, device_key, true);
   const bool has_partition = validate_key(env, request, partition_key, true);
-  if (has_device && has_partition) {
-    set_failure(d, VRA_ERR_BAD_VALUE, kIndexPartitionOrDevice, "",
-                "Either partition or device should be used to create snapshot");
-  } else if (!has_device && !has_partition) {
-    set_failure(d, VRA_ERR_MISSING, kIndexNoStore, "",
-                "The data received does not contain partition/device information to create snapshot");
-  } else if (has_partition) {
+  if (has_device && has_partition)
+    return record_failure(d, VRA_ERR_BAD_VALUE, cat::either_partition_or_device_should_be_used_to_create_snapshot, "",
+                          "Either partition or device should be used to create snapshot");
+  if (!has_device && !has_partition)
+    return record_failure(d, VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices, "",
+                          "The data received does not contain partition/device information to create snapshot");
+  if (has_partition) {
     if (read_name(env, request, d, partition_key, d->partition)) return -1;
     d->usePartition = 1;
     return 0;
-  } else {
-    if (read_name(env, request, d, device_key, d->device) || read_snapshot_size(env, request, d)) return -1;
-    d->usePartition = 0;
-    return 0;
   }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  if (read_name(env, request, d, device_key, d->device) || read_snapshot_size(env, request, d)) return -1;
+  d->usePartition = 0;
+  return 0;
 }
 
 int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceData* base) {
@@ -163,7 +142,7 @@ int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceDa
   const char* name_key = snapshot_keys[snapshot_key::snapshotName];
   const char* status_key = snapshot_keys[snapshot_key::snapshotStatus];
   char status[kStatusTextSize] = {};
-  if (require_keys(env, request, d, {name_key, status_key}) || read_name(env, request, d, name_key, d->snapshotName) ||
+  if (require_keys(env, request, d, {name_key, status_key}, kSnapshotTexts) || read_name(env, request, d, name_key, d->snapshotName) ||
       read_request_key(
           env, request, d, status_key, Presence::required,
           [&] { return get_named_property_to_string(env, request, status_key, status, sizeof status); },
@@ -174,18 +153,16 @@ int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceDa
   } else if (strcasecmp(status, "offline") == 0) {
     d->status = kOffline;
   } else {
-    set_failure(d, VRA_ERR_SNAPSHOT_STATUS, kIndexSnapshotStatus, "", "Received invalid snapshot status %s in the request",
-                status);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
+    return record_failure(d, VRA_ERR_SNAPSHOT_STATUS, cat::received_invalid_snapshot_status_in_the_request, "",
+                          "Received invalid snapshot status %s in the request", status);
   }
   return 0;
 }
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kMapperFailure[] = {{0, 64}};
-constexpr CallFailure kListFailure[] = {{0, 65}};
+constexpr CallFailure kMapperFailure[] = {{0, cat::failed_to_get_device_mapper_information}};
+constexpr CallFailure kListFailure[] = {{0, cat::failed_to_get_list_of_snapshots}};
 
 // The device mapper's major number is read before the lock is taken: the
 // listing tells the snapshots on it from the others.
@@ -208,7 +185,7 @@ void get_snapshot_list(napi_env, void* raw) {
 
 void create_snapshot(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, 68, d->snapshotName, STORAGE_ENTRY(HRPT_CreateSnapshotV2), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_create_snapshot, d->snapshotName, STORAGE_ENTRY(HRPT_CreateSnapshotV2), [&] {
     return d->usePartition ? HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, nullptr, 0, d->partition, 0)
                            : HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, d->device, d->size, nullptr, 0);
   });
@@ -216,13 +193,13 @@ void create_snapshot(napi_env, void* raw) {
 
 void delete_snapshot(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, 66, d->snapshotName, STORAGE_ENTRY(HRPT_DeleteSnapshot),
+  storage_work(d, Authorise::by_guid, cat::failed_to_delete_snapshot, d->snapshotName, STORAGE_ENTRY(HRPT_DeleteSnapshot),
                [&] { return HRPT_DeleteSnapshot(d->snapshotName); });
 }
 
 void change_snapshot_status(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, 67, d->snapshotName, STORAGE_ENTRY(HRPT_ChangeSnapshotState),
+  storage_work(d, Authorise::by_guid, cat::failed_to_change_snapshot_status, d->snapshotName, STORAGE_ENTRY(HRPT_ChangeSnapshotState),
                [&] { return HRPT_ChangeSnapshotState(d->snapshotName, d->status, 0); });
 }
 

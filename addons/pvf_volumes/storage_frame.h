@@ -14,14 +14,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 
 #include "binding.h"
+#include "catalogue.h"
 #include "hrpt_lock.h"
 #include "identity.h"
 #include "json.h"
 #include "json_text.h"
 #include "log.h"
+#include "reader.h"
 #include "sphere.h"
 
 // A size sent as a decimal text of bytes is read whole: at most 20
@@ -44,6 +47,10 @@ int read_storage_dn(napi_env env, napi_value request, StorageData* data);
 // A required object name (device, pool, ...) of at most 63 bytes; a longer
 // one is refused (40004, row 2, the key as args), never cut.
 int read_object_name(napi_env env, napi_value request, InstanceData* data, const char* key, char* field);
+// The keys an operation requires, each looked for in order before any is
+// read: the first one missing is refused as the reader convention words it.
+int require_keys(napi_env env, napi_value request, InstanceData* data, std::initializer_list<const char*> keys,
+                 const ReaderTexts& texts);
 
 enum class Authorise { by_guid, by_dn };
 
@@ -162,8 +169,7 @@ void add_records_to_json(napi_env env, napi_value result, const char* key, const
 template <class Write>
 void write_answer_text(InstanceData* data, JsonText& out, Write write) {
   if (write_json_text(out, write)) return;
-  set_failure(data, VRA_ERR_NO_MEMORY, 7, "", "Memory allocation failed for the answer");
-  VRA_LOG_ERROR("%s", data->description);
+  record_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Memory allocation failed for the answer");
 }
 
 // The same list written as JSON text, write(out, record) giving each
