@@ -5,10 +5,8 @@
 #include <strings.h>
 #include <uuid/uuid.h>
 
-#include <cerrno>
 #include <cstring>
 
-#include "convert.h"
 #include "flags.h"
 #include "json.h"
 #include "keys.h"
@@ -152,33 +150,21 @@ int get_partition_info_data(napi_env env, napi_value request, InstanceData* base
   return 0;
 }
 
-// `size`: a decimal text of bytes, whole (at most 20 characters), turned
-// into 512-byte sectors.
+// A partition grows to any size (its row has no minimum).
+constexpr SizeTexts kSizeTexts = {
+    .not_a_number = kInvalidNumberText,
+    .out_of_range = kNumberTextOutOfRange,
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "Received negative value for %s as %s"},
+    .too_small = kSizeTooSmall,
+};
+
+// `size`: a decimal text of bytes, turned into 512-byte sectors.
 int get_expand_partition_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<PartitionData*>(base);
-  const char* key = partition_keys[partition_key::size];
-  char text[VRA_SIZE_TEXT_SIZE] = {};
-  if (read_partition_name(env, request, d) ||
-      read_name_key(env, request, d, key, Presence::required, text, sizeof text) < 0)
-    return -1;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text, &bytes)) {
-    case ByteCount::ok:
-      get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
-      return 0;
-    case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key, text);
-      break;
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s, errno: %d",
-                  key, text, ERANGE);
-      break;
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received negative value for %s as %s", key, text);
-      break;
-  }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return read_partition_name(env, request, d) ||
+                 read_size_key(env, request, d, partition_keys[partition_key::size], kReaderTexts, kSizeTexts, &d->size)
+             ? -1
+             : 0;
 }
 
 // `label`: a text of at most 127 bytes; a longer one is cut.

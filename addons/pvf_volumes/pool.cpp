@@ -86,7 +86,6 @@ enum : int {
   VRA_ERR_RESOURCE_NOT_FOUND = 40611,
   VRA_ERR_IPV4 = 40029,
 };
-constexpr int32_t ZERR_HRPT_SIZE_TOO_SMALL = 23316;
 constexpr int32_t ZERR_HRPT_OBJECT_EXISTS = 23337;
 constexpr int32_t ZERR_HRPT_POOL_NOT_ACTIVE = 23357;
 enum : int {
@@ -244,82 +243,54 @@ int get_cluster_pool_name_data(napi_env env, napi_value request, InstanceData* b
   return 0;
 }
 
-// The smallest pool segment an operation accepts, in 512-byte sectors.
-uint64_t minimum_sectors(int32_t operation) {
-  switch (operation) {
-    case 104: return 24576;  // CreatePool: 12 MiB
-    case 110:                // ChangePoolSize
-    case 119: return 20480;  // MovePool: 10 MiB
-    default: return 0;
-  }
-}
-
-// A device entry's `size`: a decimal text of bytes, read whole (a longer
-// text is refused, never cut into another size), turned into 512-byte
-// sectors, at least the operation's minimum.
-int read_device_size(napi_env env, napi_value device, PoolData* d, hrpt_pool_device_record& entry) {
-  char text[VRA_SIZE_TEXT_SIZE] = {};
-  if (read_name_key(env, device, d, pool_keys[pool_key::size], Presence::required, text, sizeof text,
-                    kDeviceListTexts) < 0)
-    return -1;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text, &bytes)) {
-    case ByteCount::ok: break;
-    case ByteCount::not_a_number:
-      return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "", "Failed to convert the size - %s", text);
-    case ByteCount::out_of_range:
-      return record_failure(d, VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received, "", "Received size(%s) is out of range.", text);
-    case ByteCount::negative:
-      return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "", "Received size(%s) is negative", text);
-  }
-  get_size_from_bytes(static_cast<uint64_t>(bytes), &entry.size);
-  if (entry.size >= minimum_sectors(d->operation)) return 0;
-  return record_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size, "",
-              "Size (%s) received is lesser than the minimum required size", text);
-}
+// The device list's array and its entries' sizes, refused without args.
+constexpr ArrayTexts kDeviceArrayTexts = {
+    .reader = kDeviceListTexts,
+    .unreadable = {VRA_CODE_OF_STATUS, cat::failed_to_extract_convert, "Failed to extract/convert %s"},
+    .length = {VRA_CODE_OF_STATUS, cat::failed_to_get_array_length_of_devices, "%.0sFailed to get devices array length",
+               false},
+    .element = {VRA_CODE_OF_STATUS, cat::failed_to_get_device_info_from_device_list,
+                "%.0sFailed to get device info from device list", false},
+};
+constexpr SizeTexts kDeviceSizeTexts = {
+    .not_a_number = {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "%.0sFailed to convert the size - %s", false},
+    .out_of_range = {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received, "%.0sReceived size(%s) is out of range.", false},
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "%.0sReceived size(%s) is negative", false},
+    .too_small = kSizeTooSmall,
+};
 
 // `devices`: an array of {deviceName, size}, into deviceList (an empty
-// array gives count 0). On any failure the list is freed.
+// array gives count 0); each size at least the operation's minimum.
 int read_device_entries(napi_env env, napi_value request, PoolData* d) {
   const char* key = pool_keys[pool_key::devices];
   napi_value devices;
-  if (read_request_key(env, request, d, key, Presence::required, [&] {
-        const napi_status status = napi_get_named_property(env, request, key, &devices);
-        if (status != napi_ok) clear_pending_exception(env);
-        return static_cast<int>(status);
-      }, kDeviceListTexts) < 0)
-    return -1;
   uint32_t length = 0;
-  napi_status status = napi_get_array_length(env, devices, &length);
-  if (status != napi_ok) {
-    clear_pending_exception(env);
-    return record_failure(d, status, cat::failed_to_get_array_length_of_devices, "", "Failed to get devices array length");
-  }
+  if (read_request_array(env, request, d, key, Presence::required, kDeviceArrayTexts, &devices, &length) < 0)
+    return -1;
   if (length == 0) return 0;
   auto* entries = length <= INT32_MAX
                       ? static_cast<hrpt_pool_device_record*>(calloc(length, sizeof(hrpt_pool_device_record)))
                       : nullptr;
-  if (entries == nullptr) {
-    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Failed to allocate memory to store device list");
-  }
+  if (entries == nullptr)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                          "Failed to allocate memory to store device list");
   d->deviceList.reset(entries);
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value device;
-    if ((status = napi_get_element(env, devices, i, &device)) != napi_ok) {
-      clear_pending_exception(env);
-      return record_failure(d, status, cat::failed_to_get_device_info_from_device_list, "", "Failed to get device info from device list");
-    }
-    if (read_name_key(env, device, d, pool_keys[pool_key::deviceName], Presence::required, entries[i].name,
-                      sizeof entries[i].name, kDeviceListTexts) < 0 ||
-        read_device_size(env, device, d, entries[i]) != 0)
-      return -1;
-  }
+  if (read_array_elements(env, d, key, devices, length, kDeviceArrayTexts, [&](uint32_t i, napi_value device) {
+        hrpt_pool_device_record& entry = entries[i];
+        return read_name_key(env, device, d, pool_keys[pool_key::deviceName], Presence::required, entry.name,
+                             sizeof entry.name, kDeviceListTexts) < 0 ||
+                       read_size_key(env, device, d, pool_keys[pool_key::size], kDeviceListTexts, kDeviceSizeTexts,
+                                     &entry.size) != 0
+                   ? -1
+                   : 0;
+      }) != 0)
+    return -1;
   d->count = static_cast<int32_t>(length);
   return 0;
 }
 
-// The device list of CreatePool, ChangePoolSize and MovePool, with the
-// operation's minimum size.
+// The device list of CreatePool, ChangePoolSize and MovePool; on any failure
+// the list is freed.
 int get_device_list_info_from_request(napi_env env, napi_value request, PoolData* d) {
   if (read_device_entries(env, request, d) == 0) return 0;
   d->deviceList.reset();
@@ -1691,8 +1662,9 @@ constexpr Operation kPoolOperations[] = {
     {102, "FetchPoolInfo", nullptr, get_inline_pool_name_data, get_pool_info, text_answer},
     {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data,
      get_cluster_pool_name, cluster_names_answer},
+    // Each device of the list gives at least 12 MiB to a new pool, 10 MiB to a pool grown or moved.
     {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer,
-     Effect::changes_state},
+     Effect::changes_state, nullptr, sectors_of_mib(12)},
     {105, "DeletePool", nullptr, get_inline_pool_name_data, delete_pool, pool_name_answer, Effect::changes_state},
     {106, "ChangePoolState", nullptr, get_change_pool_state_data, change_pool_state, pool_state_answer,
      Effect::changes_state},
@@ -1701,7 +1673,7 @@ constexpr Operation kPoolOperations[] = {
     {108, "GetPoolExtMetadata", nullptr, get_inline_pool_name_data, get_pool_ext_metadata, ext_metadata_answer},
     {109, "PoolFstrim", nullptr, get_inline_pool_name_data, pool_fstrim, trimmed_answer, Effect::changes_state},
     {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer,
-     Effect::changes_state},
+     Effect::changes_state, nullptr, sectors_of_mib(10)},
     {kUpgradePoolMedia, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media,
      upgraded_answer, Effect::changes_state},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
@@ -1714,7 +1686,8 @@ constexpr Operation kPoolOperations[] = {
     {116, "TestADConnection", nullptr, get_test_ad_connection_data, test_ad_connection, nullptr},
     {117, "GetADDomainDetails", nullptr, get_ad_domain_details_data, get_ad_domain_details, ad_domain_answer},
     {118, "PoolADJoin", nullptr, get_pool_join_ad_data, pool_ad_join, pool_name_answer, Effect::changes_state},
-    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state},
+    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state, nullptr,
+     sectors_of_mib(10)},
     {120, "GetPoolMoveInfo", nullptr, get_pool_name_data, get_pool_move_info, move_info_answer},
     {121, "FinalizePoolMove", nullptr, get_pool_name_data, finalize_pool_move, move_finalized_answer,
      Effect::changes_state},

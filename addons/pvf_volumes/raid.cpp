@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "convert.h"
 #include "device.h"
 #include "flags.h"
 #include "json.h"
@@ -30,14 +29,11 @@ enum : int {
   VRA_ERR_RAID_TYPE = 40500,
   VRA_ERR_RAID_COMMAND = 40501,
   VRA_ERR_PARTITION_TYPE = 40700,
-  ZERR_HRPT_SIZE_TOO_SMALL = 23316,
   ZERR_HRPT_NOT_A_MIRROR = 23375,
 };
 
 // Partition types of the member partitions a RAID is created with.
 enum : uint32_t { kPartitionPvf = 361, kPartitionSbd = 429 };
-// A RAID device needs at least 12 MiB.
-constexpr uint64_t kMinimumSectors = 24576;
 // The command word is read with this bound; every command fits.
 constexpr size_t kCommandTextSize = 10;
 // A record that counts no missing segment holds this.
@@ -91,14 +87,25 @@ int read_raid_name(napi_env env, napi_value request, RaidData* d) {
 
 // How the two readers of `deviceNames` word what differs between them.
 struct DeviceNameTexts {
-  const char* missing;
+  ArrayTexts array;
   const char* not_converted;  // "%s" the key, "%ld" the element's length
   bool empty_allowed;
 };
-constexpr DeviceNameTexts kCreateDeviceTexts = {"JS input does not have %s", "%s values could not be converted %ld.",
-                                                true};
-constexpr DeviceNameTexts kExpandDeviceTexts = {"Data received does not contain %s",
-                                                "%s value could not be converted %ld.", false};
+constexpr Refusal kDeviceNamesUnreadable = {VRA_ERR_FETCH, cat::failed_to_extract_convert,
+                                            "Failed to extract/convert %s, napi status: %d"};
+constexpr Refusal kDeviceNamesLength = {VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_devicenames,
+                                        "Failed to get array length of %s, napi status: %d"};
+constexpr Refusal kDeviceNameElement = {VRA_ERR_ELEMENT, cat::failed_to_get_an_element_from_list,
+                                        "Failed to get an element from %s list, napi status: %d"};
+constexpr DeviceNameTexts kCreateDeviceTexts = {
+    {{"JS input does not have %s", "Failed to extract/convert %s"}, kDeviceNamesUnreadable, kDeviceNamesLength,
+     kDeviceNameElement},
+    "%s values could not be converted %ld.",
+    true};
+constexpr DeviceNameTexts kExpandDeviceTexts = {
+    {kReaderTexts, kDeviceNamesUnreadable, kDeviceNamesLength, kDeviceNameElement},
+    "%s value could not be converted %ld.",
+    false};
 
 // `deviceNames`, required: an array of device names, each read whole into
 // the device name of a zero-filled member record. An element that cannot be
@@ -106,53 +113,27 @@ constexpr DeviceNameTexts kExpandDeviceTexts = {"Data received does not contain 
 // records read so far.
 int read_member_devices(napi_env env, napi_value request, RaidData* d, const DeviceNameTexts& texts) {
   const char* key = raid_keys[raid_key::deviceNames];
-  if (!validate_key(env, request, key, false)) {
-    set_failure(d, VRA_ERR_MISSING, cat::data_received_does_not_contain, key, texts.missing, key);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
   napi_value array;
-  napi_status status = napi_get_named_property(env, request, key, &array);
-  if (status != napi_ok) {
-    clear_pending_exception(env);
-    set_failure(d, VRA_ERR_FETCH, cat::failed_to_extract_convert, key, "Failed to extract/convert %s, napi status: %d", key, status);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
   uint32_t length = 0;
-  if ((status = napi_get_array_length(env, array, &length)) != napi_ok) {
-    clear_pending_exception(env);
-    set_failure(d, VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_devicenames, key, "Failed to get array length of %s, napi status: %d",
-                key, status);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
+  if (read_request_array(env, request, d, key, Presence::required, texts.array, &array, &length) < 0) return -1;
   if (length == 0) {
     if (texts.empty_allowed) return 0;
-    set_failure(d, VRA_ERR_INVALID_DATA, cat::array_is_empty, key, "%s array is empty", key);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
+    return record_failure(d, VRA_ERR_INVALID_DATA, cat::array_is_empty, key, "%s array is empty", key);
   }
   if (length <= INT32_MAX)
     d->members.reset(static_cast<hrpt_raid_member_record*>(calloc(length, sizeof(hrpt_raid_member_record))));
   if (!d->members)
     return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, key,
                           "Failed to allocate memory for device list");
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if ((status = napi_get_element(env, array, i, &element)) != napi_ok) {
-      clear_pending_exception(env);
-      set_failure(d, VRA_ERR_ELEMENT, cat::failed_to_get_an_element_from_list, key, "Failed to get an element from %s list, napi status: %d", key,
-                  status);
-    } else {
-      size_t text_length = 0;
-      hrpt_raid_member_record& member = d->members.get()[i];
-      if (get_named_value_to_string_ext(env, element, key, member.device_name, sizeof member.device_name,
-                                        &text_length) == 0)
-        continue;
-      set_failure(d, VRA_ERR_STRING, cat::failed_to_get_an_element_from_list, key, texts.not_converted, key, static_cast<long>(text_length));
-    }
-    VRA_LOG_ERROR("%s", d->description);
+  if (read_array_elements(env, d, key, array, length, texts.array, [&](uint32_t i, napi_value element) {
+        size_t text_length = 0;
+        hrpt_raid_member_record& member = d->members.get()[i];
+        if (get_named_value_to_string_ext(env, element, key, member.device_name, sizeof member.device_name,
+                                          &text_length) == 0)
+          return 0;
+        return record_failure(d, VRA_ERR_STRING, cat::failed_to_get_an_element_from_list, key, texts.not_converted,
+                              key, static_cast<long>(text_length));
+      }) != 0) {
     d->members.reset();
     return -1;
   }
@@ -173,16 +154,8 @@ int read_number_text(napi_env env, napi_value request, RaidData* d, const char* 
   });
   if (rc <= 0) return rc;
   if (strlen(text.get()) < VRA_SIZE_TEXT_SIZE) return 1;
-  set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key,
-              text.get());
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
-int invalid_number(RaidData* d, const char* key, const char* text) {
-  set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key, text);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                        "Received invalid data for %s as %s", key, text.get());
 }
 
 // `stripeSize`, optional: an unsigned decimal number the library takes as
@@ -197,45 +170,34 @@ int read_stripe_size(napi_env env, napi_value request, RaidData* d) {
   errno = 0;
   char* end = nullptr;
   const unsigned long long value = strtoull(text.get(), &end, 10);
-  if (end == text.get() || *end != '\0') return invalid_number(d, key, text.get());
-  if (errno == ERANGE || errno == EINVAL) {
-    set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s, errno: %d",
-                key, text.get(), errno);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
-  if (strchr(text.get(), '-') != nullptr || value > UINT32_MAX) return invalid_number(d, key, text.get());
+  const int error = errno;
+  const bool whole = end != text.get() && *end == '\0';
+  if (whole && (error == ERANGE || error == EINVAL))
+    return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                          "Received invalid data for %s as %s, errno: %d", key, text.get(), error);
+  if (!whole || strchr(text.get(), '-') != nullptr || value > UINT32_MAX)
+    return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                          "Received invalid data for %s as %s", key, text.get());
   d->stripeSize = value;
   return 1;
 }
 
+// A RAID's size, refused with the key as args.
+constexpr SizeTexts kSizeTexts = {
+    .not_a_number = kInvalidNumberText,
+    .out_of_range = kNumberTextOutOfRange,
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sReceived size(%s) is negative"},
+    .too_small = {kSizeTooSmall.code, kSizeTooSmall.index, kSizeTooSmall.format, true},
+};
+
 // `size`, optional: a decimal text of bytes, turned into 512-byte sectors,
-// at least kMinimumSectors of them.
+// at least the operation's minimum.
 int read_raid_size(napi_env env, napi_value request, RaidData* d) {
   const char* key = raid_keys[raid_key::size];
   Owned<char> text;
   const int rc = read_number_text(env, request, d, key, text);
   if (rc <= 0) return rc;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text.get(), &bytes)) {
-    case ByteCount::ok:
-      get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
-      if (d->size >= kMinimumSectors) return 1;
-      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size, key,
-                  "Size (%s) received is lesser than the minimum required size", text.get());
-      break;
-    case ByteCount::not_a_number:
-      return invalid_number(d, key, text.get());
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
-                  "Received invalid data for %s as %s, errno: %d", key, text.get(), ERANGE);
-      break;
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received size(%s) is negative", text.get());
-      break;
-  }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return size_text_to_sectors(d, key, text.get(), d->row->minimum_sectors, kSizeTexts, &d->size) == 0 ? 1 : -1;
 }
 
 // `type`, optional: "pvf" or "sbd" in any letter case.
@@ -560,7 +522,9 @@ void raid_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 }
 
 constexpr Operation kRaidOperations[] = {
-    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, Effect::changes_state},
+    // A RAID device needs at least 12 MiB.
+    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, Effect::changes_state, nullptr,
+     sectors_of_mib(12)},
     {502, "FetchRaidList", nullptr, get_raid_list_data, fetch_raid_list, raids_answer},
     {503, "DeleteRaid", nullptr, get_raid_name_data, delete_raid, raid_name_answer, Effect::changes_state},
     {504, "ExpandRaid", nullptr, get_expand_raid_data, expand_raid, raid_name_answer, Effect::changes_state},

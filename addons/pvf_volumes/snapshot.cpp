@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "cluster.h"
-#include "convert.h"
 #include "flags.h"
 #include "json.h"
 #include "keys.h"
@@ -29,17 +28,19 @@ constexpr const char* kPercentFullKey = "percentFull";
 constexpr const char* kSnapshotStateKey = "snapshotState";
 
 enum : int32_t { kOnline = 1, kOffline = 2 };
-enum : int {
-  VRA_ERR_SNAPSHOT_STATUS = 40400,
-  ZERR_HRPT_SIZE_TOO_SMALL = 23316,
-};
-// A snapshot stored on a device needs at least 50 MiB.
-constexpr uint64_t kMinimumSectors = 102400;
+enum : int { VRA_ERR_SNAPSHOT_STATUS = 40400 };
 constexpr size_t kStatusTextSize = 32;
 
 // This sphere words the reader failures its own way.
 constexpr ReaderTexts kSnapshotTexts = {"The data received doesn't contain %s", "Failed to extract/convert '%s'"};
-constexpr ReaderTexts kSizeTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
+constexpr ReaderTexts kQuotedTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
+// A size on a device, refused without args.
+constexpr SizeTexts kSizeTexts = {
+    .not_a_number = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sFailed to convert the size - %s", false},
+    .out_of_range = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "%.0sReceived size(%s) is out of range.", false},
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sReceived size(%s) is negative", false},
+    .too_small = kSizeTooSmall,
+};
 
 struct SnapshotData : StorageData {
   int32_t count;
@@ -58,11 +59,10 @@ SnapshotData* snapshot_of(void* raw) { return instance_of<SnapshotData>(raw); }
 
 // ---- readers ---------------------------------------------------------------
 
-// A required text read whole into its field (a name, a size), or refused.
+// A required name read whole into its field, or refused.
 template <size_t N>
-int read_name(napi_env env, napi_value request, SnapshotData* d, const char* key, char (&field)[N],
-              const ReaderTexts& texts = kSnapshotTexts) {
-  return read_name_key(env, request, d, key, Presence::required, field, N, texts) < 0;
+int read_name(napi_env env, napi_value request, SnapshotData* d, const char* key, char (&field)[N]) {
+  return read_name_key(env, request, d, key, Presence::required, field, N, kSnapshotTexts) < 0;
 }
 
 int get_snapshot_list_data(napi_env env, napi_value request, InstanceData* base) {
@@ -78,34 +78,6 @@ int get_pool_snapshot_list_data(napi_env env, napi_value request, InstanceData* 
 int get_snapshot_name_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<SnapshotData*>(base);
   return read_name(env, request, d, snapshot_keys[snapshot_key::snapshotName], d->snapshotName);
-}
-
-// `size` of a snapshot stored on a device: a decimal text of bytes, read
-// whole, of at least kMinimumSectors sectors.
-int read_snapshot_size(napi_env env, napi_value request, SnapshotData* d) {
-  const char* key = snapshot_keys[snapshot_key::size];
-  char text[VRA_SIZE_TEXT_SIZE] = {};
-  if (read_name(env, request, d, key, text, kSizeTexts)) return -1;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text, &bytes)) {
-    case ByteCount::ok:
-      get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
-      if (d->size >= kMinimumSectors) return 0;
-      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size, "",
-                  "Size (%s) received is lesser than the minimum required size", text);
-      break;
-    case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "", "Failed to convert the size - %s", text);
-      break;
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "", "Received size(%s) is out of range.", text);
-      break;
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "", "Received size(%s) is negative", text);
-      break;
-  }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
 }
 
 // The snapshot is stored either in a partition (any size is ignored) or in a
@@ -132,7 +104,9 @@ int get_create_snapshot_data(napi_env env, napi_value request, InstanceData* bas
     d->usePartition = 1;
     return 0;
   }
-  if (read_name(env, request, d, device_key, d->device) || read_snapshot_size(env, request, d)) return -1;
+  if (read_name(env, request, d, device_key, d->device) ||
+      read_size_key(env, request, d, snapshot_keys[snapshot_key::size], kQuotedTexts, kSizeTexts, &d->size))
+    return -1;
   d->usePartition = 0;
   return 0;
 }
@@ -270,7 +244,9 @@ void snapshot_failure_keys(napi_env env, InstanceData* base, napi_value result) 
 constexpr Operation kSnapshotOperations[] = {
     {301, "FetchSnapshotsOnServer", nullptr, get_snapshot_list_data, get_snapshot_list, snapshots_answer},
     {302, "FetchSnapshotsOnPool", nullptr, get_pool_snapshot_list_data, get_snapshot_list, pool_snapshots_answer},
-    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, Effect::changes_state},
+    // A snapshot stored on a device needs at least 50 MiB.
+    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, Effect::changes_state,
+     nullptr, sectors_of_mib(50)},
     {304, "DeleteSnapshot", nullptr, get_snapshot_name_data, delete_snapshot, snapshot_name_answer,
      Effect::changes_state},
     {305, "ChangeSnapshotStatus", nullptr, get_change_snapshot_status_data, change_snapshot_status, status_answer,

@@ -27,6 +27,13 @@ int read_object_name(napi_env env, napi_value request, InstanceData* data, const
   return read_name_key(env, request, data, key, Presence::required, field, HRPT_NAME_SIZE) < 0;
 }
 
+int read_size_key(napi_env env, napi_value object, InstanceData* data, const char* key, const ReaderTexts& reader,
+                  const SizeTexts& texts, uint64_t* sectors) {
+  char text[VRA_SIZE_TEXT_SIZE] = {};
+  if (read_name_key(env, object, data, key, Presence::required, text, sizeof text, reader) < 0) return -1;
+  return size_text_to_sectors(data, key, text, data->row->minimum_sectors, texts, sectors);
+}
+
 int require_keys(napi_env env, napi_value request, InstanceData* data, std::initializer_list<const char*> keys,
                  const ReaderTexts& texts) {
   for (const char* key : keys)

@@ -32,6 +32,23 @@
 // longer text is cut into another size.
 constexpr size_t VRA_SIZE_TEXT_SIZE = 21;
 
+// An operation's smallest size (its row's minimum_sectors), in 512-byte
+// sectors, from mebibytes.
+constexpr uint64_t sectors_of_mib(uint64_t mib) { return mib * 2048; }
+
+// The volume manager's code for a size below the smallest it takes.
+constexpr int32_t ZERR_HRPT_SIZE_TOO_SMALL = 23316;
+// How a size below the operation's minimum is refused (without args).
+constexpr Refusal kSizeTooSmall = {ZERR_HRPT_SIZE_TOO_SMALL,
+                                   cat::size_received_is_lesser_than_the_minimum_required_size,
+                                   "%.0sSize (%s) received is lesser than the minimum required size", false};
+// How a number sent as a text is refused when it is none, or out of range;
+// args the key.
+constexpr Refusal kInvalidNumberText = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for,
+                                        "Received invalid data for %s as %s"};
+constexpr Refusal kNumberTextOutOfRange = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for,
+                                           "Received invalid data for %s as %s, errno: %d"};
+
 struct StorageData : InstanceData {
   char guid[VRA_GUID_TEXT_SIZE];
   char dn[VRA_DN_SIZE];
@@ -47,6 +64,12 @@ int read_storage_dn(napi_env env, napi_value request, StorageData* data);
 // A required object name (device, pool, ...) of at most 63 bytes; a longer
 // one is refused (40004, row 2, the key as args), never cut.
 int read_object_name(napi_env env, napi_value request, InstanceData* data, const char* key, char* field);
+// A required size: its decimal text of bytes read whole (at most 20
+// characters; a longer text is refused as a name that does not fit, never cut
+// into another size) as 512-byte sectors, at least the operation's
+// minimum_sectors. 0, or -1 after recording the failure.
+int read_size_key(napi_env env, napi_value object, InstanceData* data, const char* key, const ReaderTexts& reader,
+                  const SizeTexts& texts, uint64_t* sectors);
 // The keys an operation requires, each looked for in order before any is
 // read: the first one missing is refused as the reader convention words it.
 int require_keys(napi_env env, napi_value request, InstanceData* data, std::initializer_list<const char*> keys,
