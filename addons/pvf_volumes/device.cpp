@@ -1,5 +1,4 @@
 // pvf_device_sphere: the server's disk devices (operations 401 to 407).
-#include <strings.h>
 #include <uuid/uuid.h>
 
 #include <cstdlib>
@@ -43,8 +42,7 @@ void device_list_text(JsonText& o, const hrpt_device_record& r) {
   create_uint32(o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
   if (r.provisioning == 0 || r.provisioning == 2) {
     create_string_utf8(o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
-  } else if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5) {
-    const char* type = r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5";
+  } else if (const char* type = raid_type_name(r.raid_type)) {
     create_string_utf8(o, raid_keys[raid_key::raidType], type);
   }
   create_uint32(o, raid_keys[raid_key::sectors], r.sectors);
@@ -75,6 +73,9 @@ enum : uint32_t {
   kAllDevices = 0xffff,
 };
 constexpr int VRA_ERR_FORMAT = 40800;
+// The label formats a device is initialised with (1: GPT), by the words a
+// request names them with.
+constexpr NamedValue kFormats[] = {{1, "GPT"}, {0, "MSDOS"}};
 
 struct DeviceData : StorageData {
   int32_t count;
@@ -134,14 +135,11 @@ int get_device_init_data(napi_env env, napi_value request, InstanceData* base) {
         return get_named_property_to_string(env, request, format_key, format, sizeof format);
       }) < 0)
     return -1;
-  if (strcasecmp(format, "GPT") == 0) {
-    d->gpt = 1;
-  } else if (strcasecmp(format, "MSDOS") == 0) {
-    d->gpt = 0;
-  } else {
+  const NamedValue* row = find_named_value(kFormats, format);
+  if (row == nullptr)
     return record_failure(d, VRA_ERR_FORMAT, cat::invalid_device_format_type, "",
                           "Invalid device format type: %s. Use 'GPT' or 'MSDOS'", format);
-  }
+  d->gpt = static_cast<int32_t>(row->value);
   bool shared = false, force = false, share_override = false;
   if (read_bool(env, request, d, device_keys[device_key::shared], Presence::required, &shared) ||
       read_bool(env, request, d, device_keys[device_key::force], Presence::optional, &force) ||

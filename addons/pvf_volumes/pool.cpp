@@ -75,7 +75,6 @@ constexpr const char* kPurgeTimeKey = "purgeTime";
 constexpr const char* kPoolStateKey = "poolState";
 
 constexpr uint32_t kStateActive = 6;
-constexpr int32_t kUpgradePoolMedia = 111;  // its failed answers name the media type too
 constexpr uint32_t kDeletedVolumes = 1;  // HRPT_GetVolumesOnPool: the pool's deleted volumes
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
 enum : int {
@@ -420,15 +419,12 @@ int get_change_pool_state_data(napi_env env, napi_value request, InstanceData* b
                        [&] { return get_named_property_to_string(env, request, key, word, sizeof word); },
                        kPoolNameTexts) < 0)
     return -1;
-  static constexpr struct {
-    const char* word;
-    uint32_t state;
-  } kStates[] = {{"activate", kStateActive}, {"deactivate", kStateDeactive}, {"maintenance", kStateMaintenance}};
-  for (const auto& row : kStates)
-    if (strcasecmp(word, row.word) == 0) {
-      d->state = row.state;
-      return 0;
-    }
+  static constexpr NamedValue kStateWords[] = {
+      {kStateActive, "activate"}, {kStateDeactive, "deactivate"}, {kStateMaintenance, "maintenance"}};
+  if (const NamedValue* row = find_named_value(kStateWords, word)) {
+    d->state = row->value;
+    return 0;
+  }
   return record_failure(d, VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request, "", "Received invalid pool state %s in the request",
               word);
 }
@@ -480,22 +476,16 @@ int get_pool_watermark_set_data(napi_env env, napi_value request, InstanceData* 
              : 0;
 }
 
-struct MediaType {
-  const char* word;  // as requested, in any letter case
-  int32_t type;
-  const char* name;  // as answered
-};
-constexpr MediaType kMediaTypes[] = {
-    {"hl", HRPT_MEDIA_HL, "hl"},
-    {"ad", HRPT_MEDIA_AD, "ad"},
-    {"trusteeindex", HRPT_MEDIA_TRUSTEE_INDEX, "trustee index"},
-    {"aes", HRPT_MEDIA_AES, "aes"},
-};
+// The media types, by the words a request names them with (in any letter
+// case), and as answered.
+constexpr NamedValue kMediaTypeWords[] = {
+    {HRPT_MEDIA_HL, "hl"}, {HRPT_MEDIA_AD, "ad"}, {HRPT_MEDIA_TRUSTEE_INDEX, "trusteeindex"}, {HRPT_MEDIA_AES, "aes"}};
+constexpr NamedValue kMediaTypeNames[] = {
+    {HRPT_MEDIA_HL, "hl"}, {HRPT_MEDIA_AD, "ad"}, {HRPT_MEDIA_TRUSTEE_INDEX, "trustee index"}, {HRPT_MEDIA_AES, "aes"}};
 
 const char* media_type_name(int32_t type) {
-  for (const MediaType& row : kMediaTypes)
-    if (row.type == type) return row.name;
-  return "unknown";
+  const char* name = name_of_value(kMediaTypeNames, type);
+  return name != nullptr ? name : "unknown";
 }
 
 // `poolName`, `mediaType` (one of four words) and `force`, all looked for
@@ -511,11 +501,10 @@ int get_upgrade_pool_media_data(napi_env env, napi_value request, InstanceData* 
       read_word(env, request, d, type_key, word, kPoolNameTexts) ||
       read_option(env, request, d, force_key, Presence::unchecked, kOptionForce, kPoolNameTexts))
     return -1;
-  for (const MediaType& row : kMediaTypes)
-    if (strcasecmp(word, row.word) == 0) {
-      d->upgradeMediaType = row.type;
-      return 0;
-    }
+  if (const NamedValue* row = find_named_value(kMediaTypeWords, word)) {
+    d->upgradeMediaType = static_cast<int32_t>(row->value);
+    return 0;
+  }
   set_failure(d, VRA_ERR_MEDIA_TYPE, cat::received_invalid_pool_media_type_in_the_request, "", "Received invalid pool media type in the request");
   VRA_LOG_ERROR("%s: %s", d->description, word);
   return -1;
@@ -533,20 +522,16 @@ int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceDat
                     kPoolNameTexts) < 0 ||
       read_word(env, request, d, action_key, word, kPoolNameTexts))
     return -1;
-  static constexpr struct {
-    const char* word;
-    int32_t action;
-  } kActions[] = {{"salvage", HRPT_DELETED_VOLUME_SALVAGE},
-                  {"pause", HRPT_DELETED_VOLUME_PAUSE},
-                  {"continue", HRPT_DELETED_VOLUME_CONTINUE},
-                  {"purge", HRPT_DELETED_VOLUME_PURGE}};
-  const auto* found = std::find_if(std::begin(kActions), std::end(kActions),
-                                   [&](const auto& row) { return strcasecmp(word, row.word) == 0; });
-  if (found == std::end(kActions)) {
+  static constexpr NamedValue kActions[] = {{HRPT_DELETED_VOLUME_SALVAGE, "salvage"},
+                                            {HRPT_DELETED_VOLUME_PAUSE, "pause"},
+                                            {HRPT_DELETED_VOLUME_CONTINUE, "continue"},
+                                            {HRPT_DELETED_VOLUME_PURGE, "purge"}};
+  const NamedValue* found = find_named_value(kActions, word);
+  if (found == nullptr) {
     return record_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request, "",
                 "Received invalid action %s for deleted volume in the request", word);
   }
-  d->action = found->action;
+  d->action = static_cast<int32_t>(found->value);
   if (d->action != HRPT_DELETED_VOLUME_SALVAGE) return 0;
   return read_name_key(env, request, d, pool_keys[pool_key::newVolumeName], Presence::required, d->newVolumeName,
                        sizeof d->newVolumeName, kQuotedTexts) < 0;
@@ -1391,15 +1376,6 @@ void modify_pool_autodiscard(napi_env, void* raw) {
 
 // ---- answers -------------------------------------------------------------------
 
-const char* pool_state(uint32_t state) {
-  switch (state) {
-    case 6: return "Active";
-    case 2: return "Deactive";
-    case 3: return "Maintenance";
-    default: return "Unknown";
-  }
-}
-
 const char* yes_no(const uint8_t (&field)[8]) {
   return std::any_of(std::begin(field), std::end(field), [](uint8_t b) { return b != 0; }) ? "Yes" : "No";
 }
@@ -1426,7 +1402,7 @@ void pool_text(JsonText& o, const hrpt_pool_metadata_record& m) {
   create_uint64_to_string_utf8(o, kCreationTimeKey, r.creation_time);
   create_uint64_to_string_utf8(o, kLastUpdatedKey, r.last_updated);
   add_pool_flags_to_json(o, r.flags);
-  create_string_utf8(o, pool_keys[pool_key::state], pool_state(r.state));
+  create_string_utf8(o, pool_keys[pool_key::state], storage_state_name(r.state));
   create_uint32(o, kBlockSizeKey, r.block_size);
   create_uint32(o, pool_keys[pool_key::sectorSize], r.sector_size);
   create_uint32(o, pool_keys[pool_key::major], r.major);
@@ -1503,9 +1479,11 @@ void ext_metadata_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 const char* deleted_volume_state(uint32_t state) {
-  static constexpr const char* kStates[] = {"salvageable", "auto purging paused", "purging", "purging paused",
-                                            "salvaging",   "salvaged",            "purge error", "salvage error"};
-  return state >= 1 && state <= std::size(kStates) ? kStates[state - 1] : "unknown";
+  static constexpr NamedValue kStates[] = {{1, "salvageable"}, {2, "auto purging paused"}, {3, "purging"},
+                                           {4, "purging paused"}, {5, "salvaging"}, {6, "salvaged"},
+                                           {7, "purge error"}, {8, "salvage error"}};
+  const char* name = name_of_value(kStates, state);
+  return name != nullptr ? name : "unknown";
 }
 
 void deleted_volume_json(napi_env env, napi_value o, const hrpt_deleted_volume_record& r) {
@@ -1565,13 +1543,12 @@ void pool_devices_answer(napi_env env, InstanceData* base, napi_value result) {
   add_records_to_json(env, result, pool_keys[pool_key::devices], d->poolDevices.get(), d->count, pool_device_json);
 }
 
+// ChangePoolState answers the state it set in lower case.
 const char* pool_state_word(uint64_t state) {
-  switch (state) {
-    case kStateActive: return "active";
-    case kStateDeactive: return "deactive";
-    case kStateMaintenance: return "maintenance";
-    default: return "unknown";
-  }
+  static constexpr NamedValue kStates[] = {
+      {kStateActive, "active"}, {kStateDeactive, "deactive"}, {kStateMaintenance, "maintenance"}};
+  const char* name = name_of_value(kStates, state);
+  return name != nullptr ? name : "unknown";
 }
 
 void pool_state_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -1648,13 +1625,13 @@ void autodiscard_answer(napi_env env, InstanceData* base, napi_value result) {
                      (d->options & kOptionAutoDiscard) ? "Enabled" : "Disabled");
 }
 
-// A failed answer names the pool, then the volume, it was about; a media
-// upgrade that was tried names the media type asked for.
+// A failed answer names the pool, then the volume, it was about (a media
+// upgrade that was tried names the media type asked for after them: its
+// row's failure_answer).
 void pool_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   if (d->poolName[0] != '\0') pool_name_answer(env, d, result);
   if (d->volumeName[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
-  if (d->operation == kUpgradePoolMedia) media_type_answer(env, d, result);
 }
 
 constexpr Operation kPoolOperations[] = {
@@ -1674,8 +1651,8 @@ constexpr Operation kPoolOperations[] = {
     {109, "PoolFstrim", nullptr, get_inline_pool_name_data, pool_fstrim, trimmed_answer, Effect::changes_state},
     {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer,
      Effect::changes_state, nullptr, sectors_of_mib(10)},
-    {kUpgradePoolMedia, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media,
-     upgraded_answer, Effect::changes_state},
+    {111, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media, upgraded_answer,
+     Effect::changes_state, media_type_answer},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
      deleted_volumes_answer},
     {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action,

@@ -2,10 +2,8 @@
 // 501 to 510): creating one on partitions or devices, listing and reading
 // them with their members and the pools on them, deleting, expanding,
 // renaming and restriping them, and control commands.
-#include <strings.h>
 #include <uuid/uuid.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,13 +39,11 @@ constexpr uint32_t kNoMissingSegments = 0xFFFFFFFF;
 constexpr uint8_t kRaid1 = 1;
 
 // Commands sent to a RAID, by the words a request names them with.
-struct RaidCommandName {
-  int32_t value;
-  const char* name;
-};
-constexpr RaidCommandName kRaidCommands[] = {
+constexpr NamedValue kRaidCommands[] = {
     {1, "enable"}, {2, "disable"}, {3, "restripe"}, {4, "abort"}, {5, "pause"}, {6, "resume"}, {7, "force"},
 };
+// The partition types a RAID is created with, by the words a request names them with.
+constexpr NamedValue kPartitionTypes[] = {{kPartitionPvf, "pvf"}, {kPartitionSbd, "sbd"}};
 
 // RAID records (the library's list, or the one record FetchRaidInfo reads),
 // owned with the two arrays each of them points to: each record's members
@@ -208,11 +204,11 @@ int read_partition_type(napi_env env, napi_value request, RaidData* d) {
     return get_named_property_to_string(env, request, key, type, sizeof type);
   });
   if (rc <= 0) return rc;
-  if (strcasecmp(type, "pvf") == 0) d->partitionType = kPartitionPvf;
-  else if (strcasecmp(type, "sbd") == 0) d->partitionType = kPartitionSbd;
-  else
+  const NamedValue* row = find_named_value(kPartitionTypes, type);
+  if (row == nullptr)
     return record_failure(d, VRA_ERR_PARTITION_TYPE, cat::unknown_partition_type, key,
                           "Unknown partition type. Please use 'pvf' or 'sbd'");
+  d->partitionType = static_cast<uint32_t>(row->value);
   return 1;
 }
 
@@ -277,9 +273,8 @@ int get_raid_command_data(napi_env env, napi_value request, InstanceData* base) 
         return get_named_property_to_string(env, request, key, command, sizeof command);
       }) < 0)
     return -1;
-  for (const RaidCommandName& row : kRaidCommands) {
-    if (strcasecmp(command, row.name) != 0) continue;
-    d->command = row.value;
+  if (const NamedValue* row = find_named_value(kRaidCommands, command)) {
+    d->command = static_cast<int32_t>(row->value);
     return 0;
   }
   return record_failure(
@@ -395,19 +390,10 @@ void fetch_raid_pool_list(napi_env, void* raw) {
 
 // ---- answers -------------------------------------------------------------------
 
-const char* pool_state(uint32_t state) {
-  switch (state) {
-    case 6: return "Active";
-    case 2: return "Deactive";
-    case 3: return "Maintenance";
-    default: return "Unknown";
-  }
-}
-
 void raid_pool_info_json(napi_env env, napi_value o, const hrpt_pool_record& r) {
   create_field_utf8(env, o, pool_keys[pool_key::poolName], r.name);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.total_space);
-  create_string_utf8(env, o, raid_keys[raid_key::state], pool_state(r.state));
+  create_string_utf8(env, o, raid_keys[raid_key::state], storage_state_name(r.state));
   create_string_utf8(env, o, raid_keys[raid_key::shared], (r.flags & POOL_SHARED) ? "yes" : "no");
   add_pool_flags_to_json(env, o, r.flags);
   create_uint32(env, o, pool_keys[pool_key::sectorSize], r.sector_size);
@@ -434,9 +420,7 @@ void raid_partition_info_json(napi_env env, napi_value o, const hrpt_raid_member
 void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
   const uint64_t sector = r.logical_sector_size;
   create_field_utf8(env, o, raid_keys[raid_key::raidName], r.name);
-  if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5)
-    create_field_utf8(env, o, raid_keys[raid_key::raidType],
-                       r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5");
+  if (const char* type = raid_type_name(r.raid_type)) create_string_utf8(env, o, raid_keys[raid_key::raidType], type);
   create_field_utf8(env, o, comn_keys[comn_key::path], r.path);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * sector);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::sizeNative], r.native_size * sector);

@@ -1,7 +1,6 @@
 // pvf_snapshot_sphere: the point-in-time snapshots of pools (operations 301
 // to 305): listing on the server or on one pool, creating, deleting, and
 // bringing them online or offline.
-#include <strings.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -28,6 +27,8 @@ constexpr const char* kPercentFullKey = "percentFull";
 constexpr const char* kSnapshotStateKey = "snapshotState";
 
 enum : int32_t { kOnline = 1, kOffline = 2 };
+// The statuses a request may ask for, named as the answer names them too.
+constexpr NamedValue kStatuses[] = {{kOnline, "online"}, {kOffline, "offline"}};
 enum : int { VRA_ERR_SNAPSHOT_STATUS = 40400 };
 constexpr size_t kStatusTextSize = 32;
 
@@ -122,14 +123,11 @@ int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceDa
           [&] { return get_named_property_to_string(env, request, status_key, status, sizeof status); },
           kSnapshotTexts) < 0)
     return -1;
-  if (strcasecmp(status, "online") == 0) {
-    d->status = kOnline;
-  } else if (strcasecmp(status, "offline") == 0) {
-    d->status = kOffline;
-  } else {
+  const NamedValue* row = find_named_value(kStatuses, status);
+  if (row == nullptr)
     return record_failure(d, VRA_ERR_SNAPSHOT_STATUS, cat::received_invalid_snapshot_status_in_the_request, "",
                           "Received invalid snapshot status %s in the request", status);
-  }
+  d->status = static_cast<int32_t>(row->value);
   return 0;
 }
 
@@ -231,7 +229,7 @@ void created_answer(napi_env env, InstanceData* base, napi_value result) {
 void status_answer(napi_env env, InstanceData* base, napi_value result) {
   snapshot_name_answer(env, base, result);
   create_string_utf8(env, result, snapshot_keys[snapshot_key::snapshotStatus],
-                     static_cast<SnapshotData*>(base)->status == kOnline ? "online" : "offline");
+                     name_of_value(kStatuses, static_cast<SnapshotData*>(base)->status));
 }
 
 // A failed answer names the pool and the snapshot it was about.

@@ -304,15 +304,12 @@ int get_volume_rename_data(napi_env env, napi_value request, InstanceData* base)
          read_password(env, request, d);
 }
 
-struct StateName {
-  const char* name;
-  int32_t value;
-};
-constexpr StateName kStates[] = {
-    {"mount", HRPT_VOLUME_MOUNT},
-    {"unmount", HRPT_VOLUME_UNMOUNT},
-    {"activate", HRPT_VOLUME_ACTIVATE},
-    {"deactivate", HRPT_VOLUME_DEACTIVATE},
+// The states a request may ask for, in lower case only.
+constexpr NamedValue kStates[] = {
+    {HRPT_VOLUME_MOUNT, "mount"},
+    {HRPT_VOLUME_UNMOUNT, "unmount"},
+    {HRPT_VOLUME_ACTIVATE, "activate"},
+    {HRPT_VOLUME_DEACTIVATE, "deactivate"},
 };
 
 int get_change_volume_state_data(napi_env env, napi_value request, InstanceData* base) {
@@ -326,8 +323,8 @@ int get_change_volume_state_data(napi_env env, napi_value request, InstanceData*
           env, request, d, state_key, Presence::unchecked,
           [&] { return get_named_property_to_string(env, request, state_key, state, sizeof state); }, kChangeTexts) < 0)
     return -1;
-  for (const StateName& s : kStates)
-    if (strcmp(state, s.name) == 0) d->state = s.value;
+  if (const NamedValue* row = find_named_value(kStates, state); row != nullptr && strcmp(row->name, state) == 0)
+    d->state = static_cast<int32_t>(row->value);
   if (d->state == 0)
     return record_failure(d, ZERR_INVALID_VOLUME_STATE, cat::invalid_volume_state_received, state,
                           "Invalid volume state received.");
@@ -697,23 +694,12 @@ void update_volume_yqr(napi_env, void* raw) {
 
 // ---- answers -------------------------------------------------------------------
 
-const char* volume_state(uint32_t state) {
-  switch (state) {
-    case 6: return "Active";
-    case 2: return "Deactive";
-    case 3: return "Maintenance";
-    default: return "Unknown";
-  }
-}
+// A volume's name space, as answered ("" for another value).
+constexpr NamedValue kNameSpaces[] = {{0, "DOS"}, {1, "MAC"}, {2, "UNIX"}, {4, "LONG"}};
 
 const char* name_space(uint32_t value) {
-  switch (value) {
-    case 0: return "DOS";
-    case 1: return "MAC";
-    case 2: return "UNIX";
-    case 4: return "LONG";
-    default: return "";
-  }
+  const char* name = name_of_value(kNameSpaces, value);
+  return name != nullptr ? name : "";
 }
 
 const char* yes_no(bool value) { return value ? "Yes" : "No"; }
@@ -726,7 +712,7 @@ void add_attributes(JsonText& o, const hrpt_volume_record& r) {
   add_flag_names_to_array(o, attr_table, r.attributes);
   if (!(r.attributes & HRPT_VOLUME_BACKUP_OFF)) add_string_to_array(o, "Backup");
   if (r.attributes & HRPT_VOLUME_ENCRYPTED)
-    if (const char* name = flag_value_name(attr_encrypted_table, r.encryption_type)) add_string_to_array(o, name);
+    if (const char* name = name_of_value(attr_encrypted_table, r.encryption_type)) add_string_to_array(o, name);
   o.end_array();
 }
 
@@ -739,7 +725,7 @@ void add_namespaces(JsonText& o, uint32_t name_spaces) {
 void volume_text(JsonText& o, const hrpt_volume_record& r) {
   create_field_utf8(o, comn_keys[comn_key::volumeName], r.name);
   create_field_utf8(o, volume_keys[volume_key::poolName], r.pool_name);
-  create_string_utf8(o, volume_keys[volume_key::state], volume_state(r.state));
+  create_string_utf8(o, volume_keys[volume_key::state], storage_state_name(r.state));
   create_string_utf8(o, device_keys[device_key::shared], yes_no(r.flags & HRPT_VOLUME_SHARED));
   create_string_utf8(o, kMountedKey, yes_no(r.flags & HRPT_VOLUME_MOUNTED));
   create_field_utf8(o, volume_keys[volume_key::mountPoint], r.mount_point);
