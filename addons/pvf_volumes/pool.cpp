@@ -714,16 +714,14 @@ void read_segment_partitions(PoolData* d, hrpt_pool_metadata_record& m) {
 // partial.
 void get_pool_info(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  auto* record = static_cast<hrpt_pool_metadata_record*>(calloc(1, sizeof(hrpt_pool_metadata_record)));
-  if (record == nullptr) {
-    refuse(d, kNoRoomForDetails, "");
-    return;
-  }
-  d->pools.reset(record, 1);
-  copy_text(record->pool.name, d->poolName);
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
+    auto* record = static_cast<hrpt_pool_metadata_record*>(calloc(1, sizeof(hrpt_pool_metadata_record)));
+    if (record == nullptr) {
+      refuse(d, kNoRoomForDetails, "");
+      return;
+    }
+    d->pools.reset(record, 1);
+    copy_text(record->pool.name, d->poolName);
     if (!storage_call(d, Locking::held, kPoolInfoFailure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolInfo),
                       [&] { return HRPT_GetPoolInfo(&record->pool, HRPT_POOL_WITH_LISTS); }))
       return;
@@ -761,9 +759,7 @@ bool pool_has_move(PoolData* d) {
 // node this server is in the cluster.
 void get_pool_ext_metadata(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     PlainPool pool(d->poolName);
     if (!read_plain_pool(d, pool, "Failed to get pool information")) return;
     if ((pool.record.flags & POOL_SHARED) && pool.record.state == kStateActive) {
@@ -796,9 +792,7 @@ void get_deleted_volumes_on_pool(napi_env, void* raw) {
 
 void get_pool_move_info(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
     const CallFailure failure[] = {{0, cat::failed_to_get_the_pool_move_info}};
@@ -809,11 +803,11 @@ void get_pool_move_info(napi_env, void* raw) {
 
 void get_pool_fstrim_state(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  constexpr CallFailure kFstrimFailure[] = {{0, cat::failed_to_get_pool_fstrim_state, "Failed to get pool fstrim state information"}};
-  constexpr CallFailure kAutoDiscardFailure[] = {{0, cat::failed_to_get_pool_auto_discard_state, "Failed to get auto discard enabled status"}};
-  storage_locked(d, [&] {
+  constexpr CallFailure kFstrimFailure[] = {
+      {0, cat::failed_to_get_pool_fstrim_state, "Failed to get pool fstrim state information"}};
+  constexpr CallFailure kAutoDiscardFailure[] = {
+      {0, cat::failed_to_get_pool_auto_discard_state, "Failed to get auto discard enabled status"}};
+  storage_work(d, Authorise::by_guid, [&] {
     if (!storage_call(d, Locking::held, kFstrimFailure, d->poolName, STORAGE_ENTRY(HRPT_GetFstrimState), [&] {
           return HRPT_GetFstrimState(d->poolName, &d->fstrimRunning, &d->finishedTime, &d->bytesTrimmed, 0);
         }))
@@ -860,13 +854,13 @@ bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESO
 // The pool's cluster resource is looked up before the lock is taken.
 void check_pool_for_ad_join(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  char resource[QLM_RESOURCE_NAME_SIZE];
-  if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
-  const CallFailure failure[] = {{0, cat::failed_to_check_if_pool_is_ready_for_ad_join}};
-  storage_call(d, Locking::locked, failure, d->poolName, STORAGE_ENTRY(HRPT_IsPoolReadyForADJoin),
-               [&] { return HRPT_IsPoolReadyForADJoin(d->poolName, &d->adReadiness, resource, 0); });
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    char resource[QLM_RESOURCE_NAME_SIZE];
+    if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
+    const CallFailure failure[] = {{0, cat::failed_to_check_if_pool_is_ready_for_ad_join}};
+    storage_call(d, Locking::locked, failure, d->poolName, STORAGE_ENTRY(HRPT_IsPoolReadyForADJoin),
+                 [&] { return HRPT_IsPoolReadyForADJoin(d->poolName, &d->adReadiness, resource, 0); });
+  });
 }
 
 // ---- lifecycle changes -----------------------------------------------------------
@@ -906,10 +900,8 @@ void move_pool(napi_env, void* raw) {
 // Volumes are dismounted before a pool leaves the active state.
 void change_pool_state(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   const uint32_t state = static_cast<uint32_t>(d->state);
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     const CallFailure dismount[] = {{0, cat::failed_to_dismount_volumes_for_deactivating_pool}};
     if (state != kStateActive &&
         !storage_call(d, Locking::held, dismount, d->poolName, STORAGE_ENTRY(HRPT_DismountAllVolumesFromPool),
@@ -997,9 +989,7 @@ bool take_resource_offline(PoolData* d, Locking locking, const char* resource, c
 // included, so that nothing else changes the pool meanwhile.
 void delete_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     bool shared = false;
     if (!is_shared_pool(d, &shared)) return;
     if (shared) {
@@ -1035,57 +1025,56 @@ void leave_deactivated(PoolData* d) {
   if (rc != 0) VRA_LOG_ERROR("Failed to deactivate %s after a failed rename due to error %d", d->poolName, rc);
 }
 
-// The rename runs in two locked sections; a shared pool's cluster steps run
-// outside the lock: before, its resource goes offline; after, it is renamed
-// "<NEW>_SERVER" and brought online on this node.
-void rename_pool(napi_env, void* raw) {
-  PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  bool shared = false;
-  if (!storage_locked(d, [&] { is_shared_pool(d, &shared); }) || d->error_code != 0) return;
-
-  char resource[QLM_RESOURCE_NAME_SIZE] = {};
-  char renamed[QLM_RESOURCE_NAME_SIZE] = {};
-  if (shared) {
-    // The new resource name must fit whole before anything changes: a cut
-    // name would name another resource.
-    if (!make_pool_resource_name(d->newPoolName, renamed)) {
-      set_failure(d, VRA_ERR_BAD_VALUE, cat::failed_to_rename_resource, "", "Failed to rename resource");
-      VRA_LOG_ERROR("%s %s: the resource name of %s would be longer than %zu bytes", d->description, d->poolName,
-                    d->newPoolName, QLM_RESOURCE_NAME_SIZE - 1);
-      return;
-    }
-    ClusterStatus status;
-    const CallFailure failure[] = {{0, cat::failed_to_get_cluster_resource_status_for_renaming_pool, "Failed to get cluster resource status for renaming pool"}};
-    if (!storage_call(d, Locking::unlocked, failure, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
-                      [&] { return query_cluster_status(d->poolName, status); }))
-      return;
-    if (status.is("not found")) {
-      set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, cat::cluster_resource_not_found, "", "Resource not found");
-      VRA_LOG_ERROR("%s for %s", d->description, d->poolName);
-      return;
-    }
-    if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
-    if (!status.is("offline") && !take_resource_offline(d, Locking::unlocked, resource, kRenameOffline)) return;
+// Before a shared pool is renamed: the new resource name must fit whole (a
+// cut name would name another resource), and the pool's resource, found
+// under its cluster status, goes offline. Outside the lock; false after
+// recording the failure.
+bool take_renamed_pool_offline(PoolData* d, char (&resource)[QLM_RESOURCE_NAME_SIZE],
+                               char (&renamed)[QLM_RESOURCE_NAME_SIZE]) {
+  if (!make_pool_resource_name(d->newPoolName, renamed)) {
+    set_failure(d, VRA_ERR_BAD_VALUE, cat::failed_to_rename_resource, "", "Failed to rename resource");
+    VRA_LOG_ERROR("%s %s: the resource name of %s would be longer than %zu bytes", d->description, d->poolName,
+                  d->newPoolName, QLM_RESOURCE_NAME_SIZE - 1);
+    return false;
   }
+  ClusterStatus status;
+  const CallFailure failure[] = {{0, cat::failed_to_get_cluster_resource_status_for_renaming_pool,
+                                  "Failed to get cluster resource status for renaming pool"}};
+  if (!storage_call(d, Locking::unlocked, failure, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
+                    [&] { return query_cluster_status(d->poolName, status); }))
+    return false;
+  if (status.is("not found")) {
+    set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, cat::cluster_resource_not_found, "", "Resource not found");
+    VRA_LOG_ERROR("%s for %s", d->description, d->poolName);
+    return false;
+  }
+  if (!find_pool_resource(d, d->poolName, resource, nullptr)) return false;
+  return status.is("offline") || take_resource_offline(d, Locking::unlocked, resource, kRenameOffline);
+}
 
+// The pool is activated for the rename and renamed, under one lock; a shared
+// pool that could not be renamed is left deactivated. True when renamed.
+bool rename_pool_locked(PoolData* d, bool shared) {
   bool done = false;
-  if (!storage_locked(d, [&] {
-        const CallFailure activate[] = {{0, cat::failed_to_change_pool_state_to_active_for}};
-        if (!storage_call(d, Locking::held, activate, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
-                          [&] { return HRPT_ChangePoolState(d->poolName, kStateActive, kStateForRename); })) {
-          copy_text(d->args, HRPT_NAME_SIZE, d->poolName);
-          return;
-        }
-        const CallFailure rename[] = {{0, cat::failed_to_rename_pool, "Failed to rename pool"}};
-        done = storage_call(d, Locking::held, rename, d->poolName, STORAGE_ENTRY(HRPT_RenamePool),
-                            [&] { return HRPT_RenamePool(d->poolName, d->newPoolName, 0, 0); });
-        if (!done && shared) leave_deactivated(d);
-      }) ||
-      !done || !shared)
-    return;
+  storage_locked(d, [&] {
+    const CallFailure activate[] = {{0, cat::failed_to_change_pool_state_to_active_for}};
+    if (!storage_call(d, Locking::held, activate, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
+                      [&] { return HRPT_ChangePoolState(d->poolName, kStateActive, kStateForRename); })) {
+      copy_text(d->args, HRPT_NAME_SIZE, d->poolName);
+      return;
+    }
+    const CallFailure rename[] = {{0, cat::failed_to_rename_pool, "Failed to rename pool"}};
+    done = storage_call(d, Locking::held, rename, d->poolName, STORAGE_ENTRY(HRPT_RenamePool),
+                        [&] { return HRPT_RenamePool(d->poolName, d->newPoolName, 0, 0); });
+    if (!done && shared) leave_deactivated(d);
+  });
+  return done;
+}
 
+// After a shared pool's rename, outside the lock: its resource takes the new
+// name and comes online on this node.
+void bring_renamed_pool_online(PoolData* d, char (&resource)[QLM_RESOURCE_NAME_SIZE],
+                               const char (&renamed)[QLM_RESOURCE_NAME_SIZE]) {
   const CallFailure failure[] = {{0, cat::failed_to_rename_resource, "Failed to rename resource"}};
   if (!storage_call(d, Locking::unlocked, failure, resource, STORAGE_ENTRY(HRPT_RenameResource),
                     [&] { return HRPT_RenameResource(resource, renamed); })) {
@@ -1094,10 +1083,26 @@ void rename_pool(napi_env, void* raw) {
   }
   char node[QLM_NODE_NAME_SIZE] = {};
   if (find_pool_resource(d, d->newPoolName, resource, node) &&
-      set_cluster_resource(d, Locking::unlocked, resource, "online", node, cat::failed_to_set_cluster_resource_to_online_state,
+      set_cluster_resource(d, Locking::unlocked, resource, "online", node,
+                           cat::failed_to_set_cluster_resource_to_online_state,
                            "Failed to set cluster resource to online state"))
     wait_for_resource_status(d, d->newPoolName, "running", cat::pool_resource_failed_to_go_to_online_state,
                              "Cluster resource failed to go to online state after pool rename");
+}
+
+// The rename runs in two locked sections; a shared pool's cluster steps run
+// outside the lock: before, its resource goes offline; after, it is renamed
+// "<NEW>_SERVER" and brought online on this node.
+void rename_pool(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    bool shared = false;
+    if (!storage_locked(d, [&] { is_shared_pool(d, &shared); }) || d->error_code != 0) return;
+    char resource[QLM_RESOURCE_NAME_SIZE] = {};
+    char renamed[QLM_RESOURCE_NAME_SIZE] = {};
+    if (shared && !take_renamed_pool_offline(d, resource, renamed)) return;
+    if (rename_pool_locked(d, shared) && shared) bring_renamed_pool_online(d, resource, renamed);
+  });
 }
 
 // The trim state of a pool whose move has just ended. The move cannot be
@@ -1129,9 +1134,7 @@ void read_moved_pool_trim_state(PoolData* d) {
 // Ends a pool's move once its copy is complete.
 void finalize_pool_move(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
     const CallFailure info[] = {{0, cat::failed_to_get_the_pool_move_info, "Failed to get the pool move info"}};
@@ -1191,9 +1194,7 @@ void deleted_volume_action(napi_env, void* raw) {
 // its object replaced; the library's message tells why an update failed.
 void duruvo_dazo_roz(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     {
       PlainPool pool(d->poolName);
       if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
@@ -1321,49 +1322,57 @@ int get_server_ad_container(char* container, size_t size) {
   return result;
 }
 
-// The default domain controller and its address, the pool's domain and
-// NetBIOS name and, asked for, the server's AD container.
+// Under the lock: the default domain controller and its address, then the
+// pool's domain and NetBIOS name.
+void read_domain_details(PoolData* d, hrpt_ad_domain_record& record) {
+  // The library writes up to HRPT_DC_NAME_SIZE bytes; the name stays terminated.
+  char controller[HRPT_DC_NAME_SIZE + 1] = {};
+  const CallFailure dc[] = {
+      {0, cat::failed_to_get_domain_controller_information, "Failed to get domain controller information"}};
+  if (!storage_call(d, Locking::held, dc, d->poolName, STORAGE_ENTRY(HRPT_GetDefaultDC),
+                    [&] { return HRPT_GetDefaultDC(controller); }))
+    return;
+  if (hostname_to_ip(controller, d->dcAddress) != 0) {
+    set_failure(d, VRA_ERR_DC_ADDRESS, cat::failed_to_get_domain_controller_ip_information, "",
+                "Failed to get domain controller IP information");
+    VRA_LOG_ERROR("%s: %s", d->description, controller);
+    return;
+  }
+  ad_util_call(d, Locking::held, cat::failed_to_get_domain_details, "Failed to get domain details",
+               STORAGE_ENTRY(HRPT_GetADDomainDetails),
+               [&] { return HRPT_GetADDomainDetails(d->poolName, record.domain, record.netbios_name); });
+}
+
+// The domain details and, asked for, the server's AD container, read from
+// its file before the lock is taken.
 void get_ad_domain_details(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
-  if (record == nullptr) {
-    record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Failed to allocate memory for storing domain details");
-    return;
-  }
-  d->adRecord.reset(record);
-  if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
-    record_failure(d, VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context, "", "Failed to get server AD context");
-    return;
-  }
-  storage_locked(d, [&] {
-    // The library writes up to HRPT_DC_NAME_SIZE bytes; the name stays terminated.
-    char controller[HRPT_DC_NAME_SIZE + 1] = {};
-    const CallFailure dc[] = {{0, cat::failed_to_get_domain_controller_information, "Failed to get domain controller information"}};
-    if (!storage_call(d, Locking::held, dc, d->poolName, STORAGE_ENTRY(HRPT_GetDefaultDC),
-                      [&] { return HRPT_GetDefaultDC(controller); }))
-      return;
-    if (hostname_to_ip(controller, d->dcAddress) != 0) {
-      set_failure(d, VRA_ERR_DC_ADDRESS, cat::failed_to_get_domain_controller_ip_information, "", "Failed to get domain controller IP information");
-      VRA_LOG_ERROR("%s: %s", d->description, controller);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
+    if (record == nullptr) {
+      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                     "Failed to allocate memory for storing domain details");
       return;
     }
-    ad_util_call(d, Locking::held, cat::failed_to_get_domain_details, "Failed to get domain details",
-                 STORAGE_ENTRY(HRPT_GetADDomainDetails),
-                 [&] { return HRPT_GetADDomainDetails(d->poolName, record->domain, record->netbios_name); });
+    d->adRecord.reset(record);
+    if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
+      record_failure(d, VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context, "", "Failed to get server AD context");
+      return;
+    }
+    storage_locked(d, [&] { read_domain_details(d, *record); });
   });
 }
 
 void pool_ad_join(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   const hrpt_ad_domain_record& r = *d->adRecord;
   const uint32_t options = (d->options & kOptionPrecreated) ? HRPT_AD_JOIN_PRECREATED_OBJECT : 0;
-  ad_util_call(d, Locking::locked, cat::failed_to_join_pool_to_ad, "Failed to join pool to AD", STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
-    return HRPT_PoolADJoin(d->poolName, r.domain, r.netbios_name, r.container,
-                           r.description[0] != '\0' ? r.description : nullptr, options);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    ad_util_call(d, Locking::locked, cat::failed_to_join_pool_to_ad, "Failed to join pool to AD",
+                 STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
+                   return HRPT_PoolADJoin(d->poolName, r.domain, r.netbios_name, r.container,
+                                          r.description[0] != '\0' ? r.description : nullptr, options);
+                 });
   });
 }
 

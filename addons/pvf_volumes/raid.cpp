@@ -362,9 +362,7 @@ void fetch_raid_partition_list(napi_env, void* raw) {
 // again when the library cannot fill it.
 void fetch_raid_info(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     auto* record = static_cast<hrpt_raid_record*>(calloc(1, sizeof(hrpt_raid_record)));
     if (record == nullptr) {
       record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Memory allocation failed for raid info");

@@ -142,16 +142,16 @@ void get_snapshot_list(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
   const char* pool = d->poolName[0] != '\0' ? d->poolName : nullptr;
   const char* object = pool != nullptr ? pool : "on server";
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_dn, fsuid)) return;
-  if (!storage_call(d, Locking::unlocked, kMapperFailure, object, STORAGE_ENTRY(HRPT_GetDeviceMapperMajorNumber),
-                    [&] { return HRPT_GetDeviceMapperMajorNumber(&d->dmMajor); }))
-    return;
-  storage_call(d, Locking::locked, kListFailure, object, STORAGE_ENTRY(HRPT_GetSnapshotListAndMetadata), [&] {
-    hrpt_snapshot_record* list = nullptr;
-    const int32_t rc = HRPT_GetSnapshotListAndMetadata(&list, pool, &d->count);
-    d->snapshots.reset(list);
-    return rc;
+  storage_work_unlocked(d, Authorise::by_dn, [&] {
+    if (!storage_call(d, Locking::unlocked, kMapperFailure, object, STORAGE_ENTRY(HRPT_GetDeviceMapperMajorNumber),
+                      [&] { return HRPT_GetDeviceMapperMajorNumber(&d->dmMajor); }))
+      return;
+    storage_call(d, Locking::locked, kListFailure, object, STORAGE_ENTRY(HRPT_GetSnapshotListAndMetadata), [&] {
+      hrpt_snapshot_record* list = nullptr;
+      const int32_t rc = HRPT_GetSnapshotListAndMetadata(&list, pool, &d->count);
+      d->snapshots.reset(list);
+      return rc;
+    });
   });
 }
 

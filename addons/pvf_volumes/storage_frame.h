@@ -6,7 +6,9 @@
 //
 // A storage operation is a row of its sphere's handler table plus:
 //   - a reader built from read_request_key / read_object_name;
-//   - a work function that calls storage_work() with the library call;
+//   - a work function that calls storage_work() with the library call, or
+//     with a body of several calls under one lock (storage_work_unlocked
+//     when its steps take the lock themselves);
 //   - an answer writer for its data keys.
 #pragma once
 
@@ -90,7 +92,7 @@ struct CallFailure {
   bool names_object = false;
 };
 
-// The frame's steps around the library call, as separate pieces for
+// The frame's steps around the library calls, as separate pieces for
 // storage_work() and storage_call(): each records the failure and returns false.
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid);
 bool storage_lock(StorageData* data);
@@ -133,10 +135,29 @@ bool storage_locked(StorageData* data, Body&& body) {
   return true;
 }
 
-// A storage work function: authorise (supervisors only, working as root),
-// take the volume-manager lock, make the library call, release the lock. A
-// non-zero result fails the request with the row failures gives for it (or
-// error_index) and that row's catalogue message.
+// A storage work function of several library calls under one lock:
+// authorise (supervisors only, working as root), take the volume-manager
+// lock, run body() (whose calls say Locking::held), release the lock.
+template <class Body>
+void storage_work(StorageData* data, Authorise how, Body&& body) {
+  FsUidScope fsuid;
+  if (!storage_authorise(data, how, fsuid)) return;
+  storage_locked(data, body);
+}
+
+// A storage work function whose steps take the lock each as it needs it (or
+// not at all): authorise, then run body().
+template <class Body>
+void storage_work_unlocked(StorageData* data, Authorise how, Body&& body) {
+  FsUidScope fsuid;
+  if (!storage_authorise(data, how, fsuid)) return;
+  body();
+}
+
+// A storage work function of one library call: authorise, take the
+// volume-manager lock, make the call, release the lock. A non-zero result
+// fails the request with the row failures gives for it (or error_index) and
+// that row's catalogue message.
 template <class Call>
 void storage_work(StorageData* data, Authorise how, std::span<const CallFailure> failures, const char* object,
                   bool entry_bound, const char* entry, Call&& call) {

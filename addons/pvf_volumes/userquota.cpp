@@ -266,11 +266,11 @@ int get_userquota_names(UserQuotaData* d, const char* mount) {
 
 void fetch_userquota_names(napi_env, void* raw) {
   UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_dn, fsuid)) return;
-  MountPoint mount;
-  if (volume_ready(d, &mount)) get_userquota_names(d, mount.path);
-  answer_failure_for(d, cat::failed_to_get_the_list_of_userquota_names_for, d->volumeName);
+  storage_work_unlocked(d, Authorise::by_dn, [&] {
+    MountPoint mount;
+    if (volume_ready(d, &mount)) get_userquota_names(d, mount.path);
+    answer_failure_for(d, cat::failed_to_get_the_list_of_userquota_names_for, d->volumeName);
+  });
 }
 
 // ---- FetchUserQuotaList ----------------------------------------------------------------
@@ -352,11 +352,11 @@ int list_user_quotas(UserQuotaData* d, const char* mount) {
 
 void fetch_userquota_list(napi_env, void* raw) {
   UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  MountPoint mount;
-  if (volume_ready(d, &mount)) list_user_quotas(d, mount.path);
-  answer_failure_for(d, cat::failed_to_get_the_list_of_userquota_for, d->volumeName);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    MountPoint mount;
+    if (volume_ready(d, &mount)) list_user_quotas(d, mount.path);
+    answer_failure_for(d, cat::failed_to_get_the_list_of_userquota_for, d->volumeName);
+  });
 }
 
 // ---- SetUserQuota and DeleteUserQuota -------------------------------------------------------
@@ -420,20 +420,20 @@ int update_userquota(UserQuotaData* d) {
 
 void set_userquota(napi_env, void* raw) {
   UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  update_userquota(d);
-  answer_failure_for(d, cat::failed_to_set_userquota_for_user, d->userName);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    update_userquota(d);
+    answer_failure_for(d, cat::failed_to_set_userquota_for_user, d->userName);
+  });
 }
 
 // Removing a user's quota is setting it to no limit.
 void delete_userquota(napi_env, void* raw) {
   UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   copy_text(d->quota, kNoLimitText);
-  update_userquota(d);
-  answer_failure_for(d, cat::failed_to_perform_delete_userquota_for_user, d->userName);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    update_userquota(d);
+    answer_failure_for(d, cat::failed_to_perform_delete_userquota_for_user, d->userName);
+  });
 }
 
 // ---- answers -------------------------------------------------------------------------------

@@ -461,25 +461,31 @@ void keep_server_volumes(VolumeData* d) {
 void write_volumes_text(VolumeData* d);
 void write_volume_text(VolumeData* d);
 
-void fetch_volume_list(napi_env, void* raw) {
-  VolumeData* d = volume_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_dn, fsuid)) return;
-  const bool on_pool = d->poolName[0] != '\0';
+// The volumes of the pool named, or of the server, under the lock for that
+// one call; false after recording the failure.
+bool list_volumes(VolumeData* d) {
   hrpt_volume_record* list = nullptr;
   const bool listed =
-      on_pool ? storage_call(d, Locking::locked, kListFailure, d->poolName,
-                             STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnPool),
-                             [&] { return HRPT_GetVolumeListAndMetadataOnPool(&list, d->poolName, &d->count); })
-              : storage_call(d, Locking::locked, kListFailure, "on server",
-                             STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnServer),
-                             [&] { return HRPT_GetVolumeListAndMetadataOnServer(&list, &d->count); });
+      d->poolName[0] != '\0'
+          ? storage_call(d, Locking::locked, kListFailure, d->poolName,
+                         STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnPool),
+                         [&] { return HRPT_GetVolumeListAndMetadataOnPool(&list, d->poolName, &d->count); })
+          : storage_call(d, Locking::locked, kListFailure, "on server",
+                         STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnServer),
+                         [&] { return HRPT_GetVolumeListAndMetadataOnServer(&list, &d->count); });
   d->volumes.reset(list);
-  if (!listed) return;
-  // Outside the volume-manager lock.
-  share_server_addresses(d);
-  if (d->serverIP[0] != '\0') keep_server_volumes(d);
-  if (d->error_code == 0) write_volumes_text(d);
+  return listed;
+}
+
+// The shared volumes' addresses are found outside the volume-manager lock.
+void fetch_volume_list(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  storage_work_unlocked(d, Authorise::by_dn, [&] {
+    if (!list_volumes(d)) return;
+    share_server_addresses(d);
+    if (d->serverIP[0] != '\0') keep_server_volumes(d);
+    if (d->error_code == 0) write_volumes_text(d);
+  });
 }
 
 void fetch_volume_info(napi_env, void* raw) {
@@ -492,9 +498,7 @@ void fetch_volume_info(napi_env, void* raw) {
 // Both calls under one lock.
 void fetch_compression_stat(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!storage_call(d, Locking::held, kStatsFailure, d->volumeName[0] ? d->volumeName : "on server",
                       STORAGE_ENTRY(HRPT_GetCompressionStats), [&] { return HRPT_GetCompressionStats(&d->stats); }) ||
         d->volumeName[0] == '\0')
@@ -618,9 +622,7 @@ void apply_settings(const VolumeData* d, hrpt_volume_record& r) {
 // Read, changed, written back and read again, under one lock.
 void update_volume(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!storage_call(d, Locking::held, kFetchBeforeUpdate, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
                       [&] { return get_volume_info(&d->info); }))
       return;
@@ -657,9 +659,7 @@ void delete_volume(napi_env, void* raw) {
 void update_volume_yqr(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
   const char* volume = d->volumeName;
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     uint32_t state = 0;
     if (!storage_call(d, Locking::held, kYqrStateFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeState),
                       [&] { return HRPT_GetVolumeState(volume, &state); }))
