@@ -538,7 +538,7 @@ int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceDat
 }
 
 // UpdatePoolYQR: `poolName` and `force`.
-int rer_uvidiv_urur_ozo_zode(napi_env env, napi_value request, InstanceData* base) {
+int get_update_pool_yqr_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<PoolData*>(base);
   return get_pool_name_data(env, request, d) ||
          read_option(env, request, d, pool_keys[pool_key::force], Presence::required, kOptionForce);
@@ -1192,7 +1192,7 @@ void deleted_volume_action(napi_env, void* raw) {
 
 // UpdatePoolYQR: an active pool gets a directory object, or with `force` has
 // its object replaced; the library's message tells why an update failed.
-void duruvo_dazo_roz(napi_env, void* raw) {
+void update_pool_yqr(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   storage_work(d, Authorise::by_guid, [&] {
     {
@@ -1667,7 +1667,7 @@ constexpr Operation kPoolOperations[] = {
     {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action,
      deleted_volume_answer, Effect::changes_state},
     {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
-    {115, "UpdatePoolYQR", nullptr, rer_uvidiv_urur_ozo_zode, duruvo_dazo_roz, pool_name_answer,
+    {115, "UpdatePoolYQR", nullptr, get_update_pool_yqr_data, update_pool_yqr, pool_name_answer,
      Effect::changes_state},
     {116, "TestADConnection", nullptr, get_test_ad_connection_data, test_ad_connection, nullptr},
     {117, "GetADDomainDetails", nullptr, get_ad_domain_details_data, get_ad_domain_details, ad_domain_answer},
