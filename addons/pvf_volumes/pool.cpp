@@ -1190,41 +1190,37 @@ void deleted_volume_action(napi_env, void* raw) {
                [&] { return HRPT_DeletedVolumeActionV2(d->volumeName, d->newVolumeName, d->action); });
 }
 
+// A pool's directory object: its failures name no object.
+constexpr DirectoryObject kPoolDirectoryObject = {
+    &HRPT_GetPoolYQRName,
+    "HRPT_GetPoolYQRName",
+    &HRPT_UpdatePoolYQR,
+    "HRPT_UpdatePoolYQR",
+    {0, cat::unable_to_fetch_yqr_object, "Unable to fetch YQR object"},
+    {0, cat::failed_to_update_pool_yqr_object},
+    [](StorageData* d, const char* pool, const char* object) {
+      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name, "",
+                  "YQR already contains an object name.");
+      VRA_LOG_ERROR("%s %s: %s", d->description, pool, object);
+    },
+};
+
+// Under the lock: the pool is read, and is active (else 23357).
+bool pool_is_active(PoolData* d) {
+  PlainPool pool(d->poolName);
+  if (!read_plain_pool(d, pool, "Unable to get pool info.")) return false;
+  if (pool.record.state == kStateActive) return true;
+  set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, cat::pool_not_in_active_state, "", "Pool not in active state.");
+  VRA_LOG_ERROR("%s %s", d->description, d->poolName);
+  return false;
+}
+
 // UpdatePoolYQR: an active pool gets a directory object, or with `force` has
 // its object replaced; the library's message tells why an update failed.
 void update_pool_yqr(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   storage_work(d, Authorise::by_guid, [&] {
-    {
-      PlainPool pool(d->poolName);
-      if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
-      if (pool.record.state != kStateActive) {
-        set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, cat::pool_not_in_active_state, "", "Pool not in active state.");
-        VRA_LOG_ERROR("%s %s", d->description, d->poolName);
-        return;
-      }
-    }
-    // The library writes up to HRPT_YQR_NAME_SIZE bytes; the name stays terminated.
-    char object[HRPT_YQR_NAME_SIZE + 1] = {};
-    int32_t found = 0;
-    const CallFailure fetch[] = {{0, cat::unable_to_fetch_yqr_object, "Unable to fetch YQR object"}};
-    if (!storage_call(d, Locking::held, fetch, d->poolName, STORAGE_ENTRY(HRPT_GetPoolYQRName), [&] {
-          found = HRPT_GetPoolYQRName(d->poolName, object);
-          return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
-        }))
-      return;
-    if (found == 0 && !(d->options & kOptionForce)) {
-      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name, "", "YQR already contains an object name.");
-      VRA_LOG_ERROR("%s %s: %s", d->description, d->poolName, object);
-      return;
-    }
-    const uint32_t update = found == 0 ? 1 : 0;
-    char message[HRPT_YQR_MESSAGE_SIZE + 1] = {};
-    const CallFailure failure[] = {{0, cat::failed_to_update_pool_yqr_object}};
-    if (storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_UpdatePoolYQR),
-                     [&] { return HRPT_UpdatePoolYQR(d->poolName, object, update, message); }))
-      return;
-    if (d->error_index == cat::failed_to_update_pool_yqr_object) set_failure(d, d->error_code, cat::failed_to_update_pool_yqr_object, "", "%s", message);
+    if (pool_is_active(d)) update_directory_object(d, kPoolDirectoryObject, d->poolName, d->options & kOptionForce);
   });
 }
 

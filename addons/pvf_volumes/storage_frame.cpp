@@ -67,6 +67,32 @@ bool storage_lock(StorageData* data) {
   return false;
 }
 
+bool update_directory_object(StorageData* data, const DirectoryObject& kind, const char* name, bool force) {
+  // The library writes up to HRPT_YQR_NAME_SIZE bytes: a name of that length
+  // is kept whole, terminated past it.
+  char object[HRPT_YQR_NAME_SIZE + 1] = {};
+  int32_t found = 0;
+  if (!storage_call(data, Locking::held, {&kind.fetch_failure, 1}, name, *kind.get_name != nullptr,
+                    kind.get_name_entry, [&] {
+                      found = (*kind.get_name)(name, object);
+                      return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
+                    }))
+    return false;
+  if (found == 0 && !force) {
+    kind.refuse_existing(data, name, object);
+    return false;
+  }
+  const uint32_t replace = found == 0 ? 1 : 0;
+  char message[HRPT_YQR_MESSAGE_SIZE + 1] = {};
+  const CallFailure& failure = kind.update_failure;
+  if (storage_call(data, Locking::held, {&failure, 1}, name, *kind.update != nullptr, kind.update_entry,
+                   [&] { return (*kind.update)(name, object, replace, message); }))
+    return true;
+  if (data->error_index == failure.index)
+    set_failure(data, data->error_code, failure.index, failure.names_object ? name : "", "%s", message);
+  return false;
+}
+
 void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
                          const char* object) {
   const CallFailure* chosen = nullptr;

@@ -175,6 +175,30 @@ void storage_work(StorageData* data, Authorise how, int error_index, const char*
 
 #define STORAGE_ENTRY(name) (name != nullptr), #name
 
+// ---- directory (YQR) objects of pools and volumes --------------------------------
+
+// How a pool's or a volume's directory (YQR) object is updated: the
+// library's two entry points (their bindings, which may be unbound) and how
+// their failures and an existing object are answered.
+struct DirectoryObject {
+  int32_t (*const* get_name)(const char* name, char* object);
+  const char* get_name_entry;
+  int32_t (*const* update)(const char* name, const char* object, uint32_t replace, char* message);
+  const char* update_entry;
+  CallFailure fetch_failure;
+  // A failed update answers this row with the library's message as its
+  // description.
+  CallFailure update_failure;
+  // Records the refusal of a request that does not force the replacement of
+  // the object (named object) the pool or volume (named name) already has.
+  void (*refuse_existing)(StorageData* data, const char* name, const char* object);
+};
+
+// Under the volume-manager lock already held: the directory name of the
+// object called name is read whole, and the object added (it has none) or,
+// with force, replaced. False after recording the failure.
+bool update_directory_object(StorageData* data, const DirectoryObject& kind, const char* name, bool force);
+
 // Adds under `key` an array with one object per record of a library list,
 // written by write(env, object, record); records that keep(record) turns
 // down are left out and the positions stay consecutive. What cannot be built

@@ -547,10 +547,7 @@ constexpr CallFailure kStateFailure[] = {
     {.index = cat::failed_to_change_volume_state, .description = "Failed to change volume state.", .names_object = true}};
 constexpr CallFailure kYqrStateFailure[] = {
     {.index = cat::unable_to_find_the_state_of_volume, .description = "Unable to find the state of volume.", .names_object = true}};
-constexpr CallFailure kYqrNameFailure[] = {
-    {.index = cat::unable_to_fetch_yqr_object_of_volume, .description = "Unable to fetch YQR object", .names_object = true}};
-constexpr CallFailure kYqrUpdateFailure[] = {
-    {.index = cat::failed_to_update_yqr_object_for_volume, .description = "", .names_object = true}};
+
 
 void create_volume(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
@@ -654,41 +651,40 @@ void delete_volume(napi_env, void* raw) {
                [&] { return HRPT_DeleteVolume(d->volumeName); });
 }
 
+// A volume's directory object: its failures name the volume.
+constexpr DirectoryObject kVolumeDirectoryObject = {
+    &HRPT_GetVolumeYQRName,
+    "HRPT_GetVolumeYQRName",
+    &HRPT_UpdateVolumeYQR,
+    "HRPT_UpdateVolumeYQR",
+    {.index = cat::unable_to_fetch_yqr_object_of_volume, .description = "Unable to fetch YQR object",
+     .names_object = true},
+    {.index = cat::failed_to_update_yqr_object_for_volume, .description = "", .names_object = true},
+    [](StorageData* d, const char* volume, const char* object) {
+      VRA_LOG_INFO("Volume %s already has the YQR object %s", volume, object);
+      record_failure(d, ZERR_YQR_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name_for_volume, volume,
+                     "YQR already contains an object name.");
+    },
+};
+
+// Under the lock: the volume's state is read, and is active (else 20811).
+bool volume_is_active(VolumeData* d) {
+  const char* volume = d->volumeName;
+  uint32_t state = 0;
+  if (!storage_call(d, Locking::held, kYqrStateFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeState),
+                    [&] { return HRPT_GetVolumeState(volume, &state); }))
+    return false;
+  if (state == HRPT_VOLUME_STATE_ACTIVE) return true;
+  record_failure(d, ZERR_VOLUME_NOT_ACTIVE, cat::volume_not_in_active_state, volume, "Volume not in active state.");
+  return false;
+}
+
 // An active volume gets a directory object, or with `force` has its object
 // replaced; the library's message tells why an update failed.
 void update_volume_yqr(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
-  const char* volume = d->volumeName;
   storage_work(d, Authorise::by_guid, [&] {
-    uint32_t state = 0;
-    if (!storage_call(d, Locking::held, kYqrStateFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeState),
-                      [&] { return HRPT_GetVolumeState(volume, &state); }))
-      return;
-    if (state != HRPT_VOLUME_STATE_ACTIVE) {
-      record_failure(d, ZERR_VOLUME_NOT_ACTIVE, cat::volume_not_in_active_state, volume, "Volume not in active state.");
-      return;
-    }
-    char object[HRPT_YQR_NAME_SIZE] = {};
-    int32_t found = 0;
-    if (!storage_call(d, Locking::held, kYqrNameFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeYQRName), [&] {
-          found = HRPT_GetVolumeYQRName(volume, object);
-          return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
-        }))
-      return;
-    object[sizeof object - 1] = '\0';
-    if (found == 0 && !d->force) {
-      VRA_LOG_INFO("Volume %s already has the YQR object %s", volume, object);
-      record_failure(d, ZERR_YQR_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name_for_volume, volume,
-                     "YQR already contains an object name.");
-      return;
-    }
-    const uint32_t replace = found == 0 ? 1 : 0;
-    char message[HRPT_YQR_MESSAGE_SIZE] = {};
-    if (storage_call(d, Locking::held, kYqrUpdateFailure, volume, STORAGE_ENTRY(HRPT_UpdateVolumeYQR),
-                     [&] { return HRPT_UpdateVolumeYQR(volume, object, replace, message); }))
-      return;
-    message[sizeof message - 1] = '\0';
-    set_failure(d, d->error_code, cat::failed_to_update_yqr_object_for_volume, volume, "%s", message);
+    if (volume_is_active(d)) update_directory_object(d, kVolumeDirectoryObject, d->volumeName, d->force);
   });
 }
 
