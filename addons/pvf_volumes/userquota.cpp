@@ -197,6 +197,17 @@ void answer_failure_for(UserQuotaData* d, int index, const char* object) {
   copy_text(d->args, 64, object);
 }
 
+// A listing of the volume's quota attributes: authorised, the volume active
+// and its mount point found, then list(d, mount point); a failure answers
+// the operation's row and the volume.
+void list_volume_quotas(UserQuotaData* d, Authorise how, int (*list)(UserQuotaData* d, const char* mount), int index) {
+  storage_work_unlocked(d, how, [&] {
+    MountPoint mount;
+    if (volume_ready(d, &mount)) list(d, mount.path);
+    answer_failure_for(d, index, d->volumeName);
+  });
+}
+
 // The value of a quota attribute, read whole: 0, or -1 with the failure recorded.
 int read_attribute(UserQuotaData* d, const char* mount, const char* name, Owned<uint8_t>* value, size_t* size) {
   errno = 0;
@@ -265,12 +276,8 @@ int get_userquota_names(UserQuotaData* d, const char* mount) {
 }
 
 void fetch_userquota_names(napi_env, void* raw) {
-  UserQuotaData* d = userquota_of(raw);
-  storage_work_unlocked(d, Authorise::by_dn, [&] {
-    MountPoint mount;
-    if (volume_ready(d, &mount)) get_userquota_names(d, mount.path);
-    answer_failure_for(d, cat::failed_to_get_the_list_of_userquota_names_for, d->volumeName);
-  });
+  list_volume_quotas(userquota_of(raw), Authorise::by_dn, get_userquota_names,
+                     cat::failed_to_get_the_list_of_userquota_names_for);
 }
 
 // ---- FetchUserQuotaList ----------------------------------------------------------------
@@ -351,12 +358,7 @@ int list_user_quotas(UserQuotaData* d, const char* mount) {
 }
 
 void fetch_userquota_list(napi_env, void* raw) {
-  UserQuotaData* d = userquota_of(raw);
-  storage_work_unlocked(d, Authorise::by_guid, [&] {
-    MountPoint mount;
-    if (volume_ready(d, &mount)) list_user_quotas(d, mount.path);
-    answer_failure_for(d, cat::failed_to_get_the_list_of_userquota_for, d->volumeName);
-  });
+  list_volume_quotas(userquota_of(raw), Authorise::by_guid, list_user_quotas, cat::failed_to_get_the_list_of_userquota_for);
 }
 
 // ---- SetUserQuota and DeleteUserQuota -------------------------------------------------------
