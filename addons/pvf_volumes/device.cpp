@@ -165,12 +165,13 @@ int get_device_shared_setting_data(napi_env env, napi_value request, InstanceDat
 
 void get_device_list(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_devices, "devices", STORAGE_ENTRY(HRPT_GetDeviceListAndMetadata), [&] {
-    hrpt_device_record* list = nullptr;
-    int32_t rc = HRPT_GetDeviceListAndMetadata(&list, &d->count, kAllDevices);
-    d->devices.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_devices, "devices",
+               STORAGE_ENTRY(HRPT_GetDeviceListAndMetadata), [&] {
+                 hrpt_device_record* list = nullptr;
+                 int32_t rc = HRPT_GetDeviceListAndMetadata(&list, &d->count, kAllDevices);
+                 d->devices.reset(list);
+                 return rc;
+               });
   if (d->error_code != 0) return;
   const bool include_boot = d->options & kIncludeBootDevices;
   write_answer_text(d, d->answer, [&](JsonText& out) {
@@ -182,8 +183,8 @@ void get_device_list(napi_env, void* raw) {
 
 void fetch_device_info(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_device_info, d->deviceName, STORAGE_ENTRY(HRPT_GetDeviceInfo),
-               [&] { return HRPT_GetDeviceInfo(d->devices.get()); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_device_info, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetDeviceInfo), [&] { return HRPT_GetDeviceInfo(d->devices.get()); });
   if (d->error_code != 0) return;
   write_answer_text(d, d->answer, [&](JsonText& out) {
     out.begin_object(partition_keys[partition_key::device]);
@@ -194,40 +195,43 @@ void fetch_device_info(napi_env, void* raw) {
 
 void init_device(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_initialize_device, d->deviceName, STORAGE_ENTRY(HRPT_InitializeDisk),
+  storage_work(d, Authorise::by_guid, cat::failed_to_initialize_device, d->deviceName,
+               STORAGE_ENTRY(HRPT_InitializeDisk),
                [&] { return HRPT_InitializeDisk(d->deviceName, d->gpt, d->options); });
 }
 
 void share_device(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_set_device_shared, d->deviceName, STORAGE_ENTRY(HRPT_SetDiskShared),
-               [&] { return HRPT_SetDiskShared(d->deviceName, d->options); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_set_device_shared, d->deviceName,
+               STORAGE_ENTRY(HRPT_SetDiskShared), [&] { return HRPT_SetDiskShared(d->deviceName, d->options); });
 }
 
 void fetch_device_sector_size(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_sector_size, d->deviceName, STORAGE_ENTRY(HRPT_GetSectorSize),
-               [&] { return HRPT_GetSectorSize(d->deviceName, &d->sectorSize); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_sector_size, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetSectorSize), [&] { return HRPT_GetSectorSize(d->deviceName, &d->sectorSize); });
 }
 
 void fetch_device_partitions(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_partitions, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePartitionListV2), [&] {
-    hrpt_partition_record* list = nullptr;
-    int32_t rc = HRPT_GetDevicePartitionListV2(d->deviceName, &list, &d->count);
-    d->partitions.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_partitions, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetDevicePartitionListV2), [&] {
+                 hrpt_partition_record* list = nullptr;
+                 int32_t rc = HRPT_GetDevicePartitionListV2(d->deviceName, &list, &d->count);
+                 d->partitions.reset(list);
+                 return rc;
+               });
 }
 
 void fetch_device_pools(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_pools, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePoolsV2), [&] {
-    hrpt_pool_record* list = nullptr;
-    int32_t rc = HRPT_GetDevicePoolsV2(d->deviceName, &list, &d->count);
-    d->pools.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_pools, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetDevicePoolsV2), [&] {
+                 hrpt_pool_record* list = nullptr;
+                 int32_t rc = HRPT_GetDevicePoolsV2(d->deviceName, &list, &d->count);
+                 d->pools.reset(list);
+                 return rc;
+               });
 }
 
 // ---- answers -------------------------------------------------------------------

@@ -192,18 +192,19 @@ constexpr CallFailure kExpandFailures[] = {
 
 void fetch_partition_list(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_partition_list, "partitions", STORAGE_ENTRY(HRPT_GetPartitionListAndMetadata), [&] {
-    hrpt_partition_record* list = nullptr;
-    const int32_t rc = HRPT_GetPartitionListAndMetadata(&list, &d->count, d->filter, 0);
-    d->list.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_partition_list, "partitions",
+               STORAGE_ENTRY(HRPT_GetPartitionListAndMetadata), [&] {
+                 hrpt_partition_record* list = nullptr;
+                 const int32_t rc = HRPT_GetPartitionListAndMetadata(&list, &d->count, d->filter, 0);
+                 d->list.reset(list);
+                 return rc;
+               });
 }
 
 void fetch_partition_info(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_fetch_partition_info, d->partitionName, STORAGE_ENTRY(HRPT_GetPartitionInfo),
-               [&] { return HRPT_GetPartitionInfo(&d->info); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_fetch_partition_info, d->partitionName,
+               STORAGE_ENTRY(HRPT_GetPartitionInfo), [&] { return HRPT_GetPartitionInfo(&d->info); });
 }
 
 void delete_partition(napi_env, void* raw) {
@@ -220,8 +221,8 @@ void expand_partition(napi_env, void* raw) {
 
 void modify_partition_label(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_modify_partition_label, d->partitionName, STORAGE_ENTRY(HRPT_ModifyLabel),
-               [&] { return HRPT_ModifyLabel(d->partitionName, d->label, 0); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_modify_partition_label, d->partitionName,
+               STORAGE_ENTRY(HRPT_ModifyLabel), [&] { return HRPT_ModifyLabel(d->partitionName, d->label, 0); });
 }
 
 // ---- answers -------------------------------------------------------------------

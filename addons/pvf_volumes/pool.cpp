@@ -81,18 +81,18 @@ enum : int {
   VRA_ERR_INVALID_POOL_STATE = 40200,
   VRA_ERR_NO_MOVE = 40204,
   VRA_ERR_MOVE_IN_PROGRESS = 40205,
-  VRA_ERR_POOL_STATUS = 40206,           // the volume manager could not read a shared pool's cluster status
+  VRA_ERR_POOL_STATUS = 40206,  // the volume manager could not read a shared pool's cluster status
   VRA_ERR_RESOURCE_NOT_FOUND = 40611,
   VRA_ERR_IPV4 = 40029,
 };
 constexpr int32_t ZERR_HRPT_OBJECT_EXISTS = 23337;
 constexpr int32_t ZERR_HRPT_POOL_NOT_ACTIVE = 23357;
 enum : int {
-  VRA_ERR_DC_ADDRESS = 40028,         // the domain controller's address could not be found
+  VRA_ERR_DC_ADDRESS = 40028,  // the domain controller's address could not be found
   VRA_ERR_DELETED_VOLUME_ACTION = 40201,
   VRA_ERR_MEDIA_TYPE = 40202,
-  VRA_ERR_AD_CONTEXT = 40203,         // the server's AD container could not be read
-  VRA_ERR_AD_CREDENTIALS = 40907,     // AD_Util: Invalid Credentials
+  VRA_ERR_AD_CONTEXT = 40203,      // the server's AD container could not be read
+  VRA_ERR_AD_CREDENTIALS = 40907,  // AD_Util: Invalid Credentials
 };
 // The cluster lookups write their message with this bound.
 constexpr size_t kMessageBound = 128;
@@ -264,8 +264,7 @@ int read_device_entries(napi_env env, napi_value request, PoolData* d) {
   const char* key = pool_keys[pool_key::devices];
   napi_value devices;
   uint32_t length = 0;
-  if (read_request_array(env, request, d, key, Presence::required, kDeviceArrayTexts, &devices, &length) < 0)
-    return -1;
+  if (read_request_array(env, request, d, key, Presence::required, kDeviceArrayTexts, &devices, &length) < 0) return -1;
   if (length == 0) return 0;
   auto* entries = length <= INT32_MAX
                       ? static_cast<hrpt_pool_device_record*>(calloc(length, sizeof(hrpt_pool_device_record)))
@@ -425,8 +424,8 @@ int get_change_pool_state_data(napi_env env, napi_value request, InstanceData* b
     d->state = row->value;
     return 0;
   }
-  return record_failure(d, VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request, "", "Received invalid pool state %s in the request",
-              word);
+  return record_failure(d, VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request, "",
+                        "Received invalid pool state %s in the request", word);
 }
 
 int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
@@ -505,7 +504,8 @@ int get_upgrade_pool_media_data(napi_env env, napi_value request, InstanceData* 
     d->upgradeMediaType = static_cast<int32_t>(row->value);
     return 0;
   }
-  set_failure(d, VRA_ERR_MEDIA_TYPE, cat::received_invalid_pool_media_type_in_the_request, "", "Received invalid pool media type in the request");
+  set_failure(d, VRA_ERR_MEDIA_TYPE, cat::received_invalid_pool_media_type_in_the_request, "",
+              "Received invalid pool media type in the request");
   VRA_LOG_ERROR("%s: %s", d->description, word);
   return -1;
 }
@@ -528,8 +528,8 @@ int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceDat
                                             {HRPT_DELETED_VOLUME_PURGE, "purge"}};
   const NamedValue* found = find_named_value(kActions, word);
   if (found == nullptr) {
-    return record_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request, "",
-                "Received invalid action %s for deleted volume in the request", word);
+    return record_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request,
+                          "", "Received invalid action %s for deleted volume in the request", word);
   }
   d->action = static_cast<int32_t>(found->value);
   if (d->action != HRPT_DELETED_VOLUME_SALVAGE) return 0;
@@ -576,7 +576,7 @@ int get_pool_join_ad_data(napi_env env, napi_value request, InstanceData* base) 
   auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
   if (record == nullptr) {
     return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                "Failed to allocate memory to store pool info for joining to ad domain");
+                          "Failed to allocate memory to store pool info for joining to ad domain");
   }
   d->adRecord.reset(record);
   return read_name_key(env, request, d, pool_name_key(), Presence::unchecked, d->poolName, sizeof d->poolName) < 0 ||
@@ -609,13 +609,14 @@ void write_pool_text(PoolData* d);
 
 void get_pool_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_pools, "on server", STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
-    hrpt_pool_metadata_record* list = nullptr;
-    int32_t count = 0;
-    const int32_t rc = HRPT_GetPoolListAndMetadata(&list, &count);
-    d->pools.reset(list, count);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_pools, "on server",
+               STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
+                 hrpt_pool_metadata_record* list = nullptr;
+                 int32_t count = 0;
+                 const int32_t rc = HRPT_GetPoolListAndMetadata(&list, &count);
+                 d->pools.reset(list, count);
+                 return rc;
+               });
   if (d->error_code == 0) write_pools_text(d);
 }
 
@@ -733,8 +734,8 @@ void get_pool_info(napi_env, void* raw) {
 
 void get_cluster_pool_name(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_cluster_pool_name, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolNames),
-               [&] { return HRPT_GetClusterPoolNames(&d->clusterNames); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_cluster_pool_name, d->poolName,
+               STORAGE_ENTRY(HRPT_GetClusterPoolNames), [&] { return HRPT_GetClusterPoolNames(&d->clusterNames); });
 }
 
 // Reads the plain pool record under the lock already held; false after
@@ -778,8 +779,8 @@ void get_pool_ext_metadata(napi_env, void* raw) {
 // A pool without deleted volumes is answered with an empty list.
 void get_deleted_volumes_on_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_deleted_volumes_on_pool, d->poolName, STORAGE_ENTRY(HRPT_GetDeletedVolumesOnPool),
-               [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_deleted_volumes_on_pool, d->poolName,
+               STORAGE_ENTRY(HRPT_GetDeletedVolumesOnPool), [&] {
                  hrpt_deleted_volume_record* list = nullptr;
                  int32_t count = 0;
                  const int32_t rc = HRPT_GetDeletedVolumesOnPool(d->poolName, &list, &count);
@@ -823,12 +824,13 @@ void get_pool_fstrim_state(napi_env, void* raw) {
 
 void get_pool_device_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_pool_device_list, d->poolName, STORAGE_ENTRY(HRPT_GetPoolDeviceListV2), [&] {
-    hrpt_pool_device_record* list = nullptr;
-    const int32_t rc = HRPT_GetPoolDeviceListV2(d->poolName, &list, &d->count);
-    d->poolDevices.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_pool_device_list, d->poolName,
+               STORAGE_ENTRY(HRPT_GetPoolDeviceListV2), [&] {
+                 hrpt_pool_device_record* list = nullptr;
+                 const int32_t rc = HRPT_GetPoolDeviceListV2(d->poolName, &list, &d->count);
+                 d->poolDevices.reset(list);
+                 return rc;
+               });
 }
 
 // Finds the cluster resource of a pool, under its own name "<POOL>_SERVER"
@@ -883,11 +885,12 @@ void create_pool(napi_env, void* raw) {
 
 void change_pool_size(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_change_pool_size, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2), [&] {
-    const bool on_partition = d->options & kOptionPartition;
-    return HRPT_ExpandPoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(), on_partition ? 0 : d->count,
-                             on_partition ? d->partition : nullptr);
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_change_pool_size, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2),
+               [&] {
+                 const bool on_partition = d->options & kOptionPartition;
+                 return HRPT_ExpandPoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(),
+                                          on_partition ? 0 : d->count, on_partition ? d->partition : nullptr);
+               });
 }
 
 void move_pool(napi_env, void* raw) {
@@ -916,7 +919,9 @@ void change_pool_state(napi_env, void* raw) {
 // Whether the pool is shared, from its plain record (row 100).
 bool is_shared_pool(PoolData* d, bool* shared) {
   PlainPool pool(d->poolName);
-  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.", cat::failed_to_check_if_the_pool_is_shared_or_not)) return false;
+  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.",
+                       cat::failed_to_check_if_the_pool_is_shared_or_not))
+    return false;
   *shared = (pool.record.flags & POOL_SHARED) != 0;
   return true;
 }
@@ -980,8 +985,10 @@ constexpr OfflineTexts kRenameOffline = {"Failed to set cluster resource to offl
                                          "Cluster resource failed to go to offline state"};
 
 bool take_resource_offline(PoolData* d, Locking locking, const char* resource, const OfflineTexts& texts) {
-  return set_cluster_resource(d, locking, resource, "offline", nullptr, cat::failed_to_set_pool_resource_to_offline_state, texts.set) &&
-         wait_for_resource_status(d, d->poolName, "offline", cat::pool_resource_failed_to_go_to_offline_state, texts.wait);
+  return set_cluster_resource(d, locking, resource, "offline", nullptr,
+                              cat::failed_to_set_pool_resource_to_offline_state, texts.set) &&
+         wait_for_resource_status(d, d->poolName, "offline", cat::pool_resource_failed_to_go_to_offline_state,
+                                  texts.wait);
 }
 
 // A shared pool's resource goes offline first; a pool the cluster does not
@@ -994,7 +1001,9 @@ void delete_pool(napi_env, void* raw) {
     if (!is_shared_pool(d, &shared)) return;
     if (shared) {
       ClusterStatus status;
-      const CallFailure failures[] = {{2, cat::failed_to_get_shared_pool_status_for_deletion, nullptr, VRA_ERR_POOL_STATUS}, {0, cat::failed_to_get_shared_pool_status_for_deletion}};
+      const CallFailure failures[] = {
+          {2, cat::failed_to_get_shared_pool_status_for_deletion, nullptr, VRA_ERR_POOL_STATUS},
+          {0, cat::failed_to_get_shared_pool_status_for_deletion}};
       if (!storage_call(d, Locking::held, failures, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
                         [&] { return query_cluster_status(d->poolName, status); }))
         return;
@@ -1162,7 +1171,8 @@ void finalize_pool_move(napi_env, void* raw) {
 void set_pool_watermark(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   const uint32_t high = (d->options & kOptionHighWaterMark) ? 1 : 0;
-  storage_work(d, Authorise::by_guid, cat::failed_to_set_pool_watermark, d->poolName, STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
+  storage_work(d, Authorise::by_guid, cat::failed_to_set_pool_watermark, d->poolName,
+               STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
                [&] { return HRPT_ModifyPoolWaterMark(d->poolName, high, d->watermarkValue); });
 }
 
@@ -1180,13 +1190,15 @@ void upgrade_pool_media(napi_env, void* raw) {
   const int32_t mode = !(d->options & kOptionForce) ? HRPT_UPGRADE_PLAIN
                        : (type % 2) != 0            ? HRPT_UPGRADE_FORCE_ODD
                                                     : HRPT_UPGRADE_FORCE_EVEN;
-  storage_work(d, Authorise::by_guid, cat::failed_to_upgrade_pool_media, d->poolName, STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_upgrade_pool_media, d->poolName,
+               STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
                [&] { return HRPT_UpgradePoolMediaFormatV2(d->poolName, mode, type); });
 }
 
 void deleted_volume_action(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_perform_deleted_volume_action, d->volumeName, STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_perform_deleted_volume_action, d->volumeName,
+               STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
                [&] { return HRPT_DeletedVolumeActionV2(d->volumeName, d->newVolumeName, d->action); });
 }
 
@@ -1228,7 +1240,8 @@ void update_pool_yqr(napi_env, void* raw) {
 // The password goes to the library and nowhere else.
 void test_ad_connection(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  const CallFailure failure[] = {{0, cat::failed_to_test_ad_connection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
+  const CallFailure failure[] = {
+      {0, cat::failed_to_test_ad_connection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
   storage_work(d, Authorise::by_guid, failure, d->userName, STORAGE_ENTRY(HRPT_PerformKinit),
                [&] { return HRPT_PerformKinit(d->userName, d->password.text); });
 }
@@ -1352,7 +1365,8 @@ void get_ad_domain_details(napi_env, void* raw) {
     }
     d->adRecord.reset(record);
     if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
-      record_failure(d, VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context, "", "Failed to get server AD context");
+      record_failure(d, VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context, "",
+                     "Failed to get server AD context");
       return;
     }
     storage_locked(d, [&] { read_domain_details(d, *record); });
@@ -1376,7 +1390,8 @@ void modify_pool_autodiscard(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   const uint32_t value = (d->options & kOptionAutoDiscard) ? HRPT_POOL_AUTO_DISCARD_ON : 0;
   storage_work(d, Authorise::by_guid, cat::failed_to_modify_pool_auto_discard_setting, d->poolName,
-               STORAGE_ENTRY(HRPT_ModifyPoolAutoDiscard), [&] { return HRPT_ModifyPoolAutoDiscard(d->poolName, value); });
+               STORAGE_ENTRY(HRPT_ModifyPoolAutoDiscard),
+               [&] { return HRPT_ModifyPoolAutoDiscard(d->poolName, value); });
 }
 
 // ---- answers -------------------------------------------------------------------
@@ -1484,9 +1499,9 @@ void ext_metadata_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 const char* deleted_volume_state(uint32_t state) {
-  static constexpr NamedValue kStates[] = {{1, "salvageable"}, {2, "auto purging paused"}, {3, "purging"},
-                                           {4, "purging paused"}, {5, "salvaging"}, {6, "salvaged"},
-                                           {7, "purge error"}, {8, "salvage error"}};
+  static constexpr NamedValue kStates[] = {{1, "salvageable"},    {2, "auto purging paused"}, {3, "purging"},
+                                           {4, "purging paused"}, {5, "salvaging"},           {6, "salvaged"},
+                                           {7, "purge error"},    {8, "salvage error"}};
   const char* name = name_of_value(kStates, state);
   return name != nullptr ? name : "unknown";
 }
@@ -1642,8 +1657,8 @@ void pool_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 constexpr Operation kPoolOperations[] = {
     {101, "FetchPoolsOnServer", "worker to list pools", get_pool_list_data, get_pool_list, text_answer},
     {102, "FetchPoolInfo", nullptr, get_inline_pool_name_data, get_pool_info, text_answer},
-    {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data,
-     get_cluster_pool_name, cluster_names_answer},
+    {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data, get_cluster_pool_name,
+     cluster_names_answer},
     // Each device of the list gives at least 12 MiB to a new pool, 10 MiB to a pool grown or moved.
     {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer,
      Effect::changes_state, nullptr, sectors_of_mib(12)},
@@ -1660,11 +1675,10 @@ constexpr Operation kPoolOperations[] = {
      Effect::changes_state, media_type_answer},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
      deleted_volumes_answer},
-    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action,
-     deleted_volume_answer, Effect::changes_state},
-    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
-    {115, "UpdatePoolYQR", nullptr, get_update_pool_yqr_data, update_pool_yqr, pool_name_answer,
+    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action, deleted_volume_answer,
      Effect::changes_state},
+    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
+    {115, "UpdatePoolYQR", nullptr, get_update_pool_yqr_data, update_pool_yqr, pool_name_answer, Effect::changes_state},
     {116, "TestADConnection", nullptr, get_test_ad_connection_data, test_ad_connection, nullptr},
     {117, "GetADDomainDetails", nullptr, get_ad_domain_details_data, get_ad_domain_details, ad_domain_answer},
     {118, "PoolADJoin", nullptr, get_pool_join_ad_data, pool_ad_join, pool_name_answer, Effect::changes_state},

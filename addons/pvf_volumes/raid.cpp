@@ -127,8 +127,8 @@ int read_member_devices(napi_env env, napi_value request, RaidData* d, const Dev
         if (get_named_value_to_string_ext(env, element, key, member.device_name, sizeof member.device_name,
                                           &text_length) == 0)
           return 0;
-        return record_failure(d, VRA_ERR_STRING, cat::failed_to_get_an_element_from_list, key, texts.not_converted,
-                              key, static_cast<long>(text_length));
+        return record_failure(d, VRA_ERR_STRING, cat::failed_to_get_an_element_from_list, key, texts.not_converted, key,
+                              static_cast<long>(text_length));
       }) != 0) {
     d->members.reset();
     return -1;
@@ -236,7 +236,8 @@ int get_create_raid_data(napi_env env, napi_value request, InstanceData* base) {
       read_typed_key(env, request, d, type_key, Presence::required, &d->raidType) < 0)
     return -1;
   if (d->raidType != 0 && d->raidType != 1 && d->raidType != 5)
-    return record_failure(d, VRA_ERR_RAID_TYPE, cat::invalid_raid_type, type_key, "Invalid raid type (must be 0, 1, or 5)");
+    return record_failure(d, VRA_ERR_RAID_TYPE, cat::invalid_raid_type, type_key,
+                          "Invalid raid type (must be 0, 1, or 5)");
   if (read_stripe_size(env, request, d) < 0 || read_raid_size(env, request, d) < 0 ||
       read_partition_type(env, request, d) < 0 || read_member_devices(env, request, d, kCreateDeviceTexts) < 0 ||
       read_create_partition(env, request, d) < 0)
@@ -304,13 +305,14 @@ void create_raid(napi_env, void* raw) {
 
 void fetch_raid_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_raid_device_list, "RAID devices", STORAGE_ENTRY(HRPT_GetRaidListWithPoolandPartList), [&] {
-    hrpt_raid_record* list = nullptr;
-    int32_t count = 0;
-    const int32_t rc = HRPT_GetRaidListWithPoolandPartList(&list, &count);
-    d->raids.reset(list, count);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_raid_device_list, "RAID devices",
+               STORAGE_ENTRY(HRPT_GetRaidListWithPoolandPartList), [&] {
+                 hrpt_raid_record* list = nullptr;
+                 int32_t count = 0;
+                 const int32_t rc = HRPT_GetRaidListWithPoolandPartList(&list, &count);
+                 d->raids.reset(list, count);
+                 return rc;
+               });
 }
 
 void delete_raid(napi_env, void* raw) {
@@ -321,7 +323,8 @@ void delete_raid(napi_env, void* raw) {
 
 void expand_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_expand_raid_device, d->raidName, STORAGE_ENTRY(HRPT_ValidateDeviceAndExpandRaid),
+  storage_work(d, Authorise::by_guid, cat::failed_to_expand_raid_device, d->raidName,
+               STORAGE_ENTRY(HRPT_ValidateDeviceAndExpandRaid),
                [&] { return HRPT_ValidateDeviceAndExpandRaid(d->raidName, d->members.get(), d->count); });
 }
 
@@ -333,8 +336,8 @@ void rename_raid(napi_env, void* raw) {
 
 void restripe_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_restripe_raid_device, d->raidName, STORAGE_ENTRY(HRPT_RestripeRaid),
-               [&] { return HRPT_RestripeRaid(d->raidName); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_restripe_raid_device, d->raidName,
+               STORAGE_ENTRY(HRPT_RestripeRaid), [&] { return HRPT_RestripeRaid(d->raidName); });
 }
 
 // A refused command names the command's code, which the catalogue message
@@ -350,12 +353,13 @@ void raid_command(napi_env, void* raw) {
 
 void fetch_raid_partition_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_partition_list, d->raidName, STORAGE_ENTRY(HRPT_GetRaidPartitionList), [&] {
-    hrpt_raid_member_record* list = nullptr;
-    const int32_t rc = HRPT_GetRaidPartitionList(d->raidName, &list, &d->partitionCount);
-    d->partitions.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_partition_list, d->raidName,
+               STORAGE_ENTRY(HRPT_GetRaidPartitionList), [&] {
+                 hrpt_raid_member_record* list = nullptr;
+                 const int32_t rc = HRPT_GetRaidPartitionList(d->raidName, &list, &d->partitionCount);
+                 d->partitions.reset(list);
+                 return rc;
+               });
 }
 
 // The record is allocated under the lock, its name preset, and released
@@ -365,7 +369,8 @@ void fetch_raid_info(napi_env, void* raw) {
   storage_work(d, Authorise::by_guid, [&] {
     auto* record = static_cast<hrpt_raid_record*>(calloc(1, sizeof(hrpt_raid_record)));
     if (record == nullptr) {
-      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Memory allocation failed for raid info");
+      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                     "Memory allocation failed for raid info");
       return;
     }
     copy_text(record->name, d->raidName);
@@ -378,12 +383,13 @@ void fetch_raid_info(napi_env, void* raw) {
 
 void fetch_raid_pool_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_pool_list, d->raidName, STORAGE_ENTRY(HRPT_GetPoolsOnRaid), [&] {
-    hrpt_pool_record* list = nullptr;
-    const int32_t rc = HRPT_GetPoolsOnRaid(d->raidName, &list, &d->poolCount);
-    d->pools.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_pool_list, d->raidName,
+               STORAGE_ENTRY(HRPT_GetPoolsOnRaid), [&] {
+                 hrpt_pool_record* list = nullptr;
+                 const int32_t rc = HRPT_GetPoolsOnRaid(d->raidName, &list, &d->poolCount);
+                 d->pools.reset(list);
+                 return rc;
+               });
 }
 
 // ---- answers -------------------------------------------------------------------

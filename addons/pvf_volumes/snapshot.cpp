@@ -37,8 +37,10 @@ constexpr ReaderTexts kSnapshotTexts = {"The data received doesn't contain %s", 
 constexpr ReaderTexts kQuotedTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
 // A size on a device, refused without args.
 constexpr SizeTexts kSizeTexts = {
-    .not_a_number = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sFailed to convert the size - %s", false},
-    .out_of_range = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "%.0sReceived size(%s) is out of range.", false},
+    .not_a_number = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sFailed to convert the size - %s",
+                     false},
+    .out_of_range = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "%.0sReceived size(%s) is out of range.",
+                     false},
     .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sReceived size(%s) is negative", false},
     .too_small = kSizeTooSmall,
 };
@@ -89,8 +91,8 @@ int get_create_snapshot_data(napi_env env, napi_value request, InstanceData* bas
   const char* pool_key = snapshot_keys[snapshot_key::poolName];
   const char* partition_key = snapshot_keys[snapshot_key::partition];
   const char* device_key = snapshot_keys[snapshot_key::device];
-  if (require_keys(env, request, d, {name_key, pool_key}, kSnapshotTexts) || read_name(env, request, d, name_key, d->snapshotName) ||
-      read_name(env, request, d, pool_key, d->poolName))
+  if (require_keys(env, request, d, {name_key, pool_key}, kSnapshotTexts) ||
+      read_name(env, request, d, name_key, d->snapshotName) || read_name(env, request, d, pool_key, d->poolName))
     return -1;
   const bool has_device = validate_key(env, request, device_key, true);
   const bool has_partition = validate_key(env, request, partition_key, true);
@@ -117,7 +119,8 @@ int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceDa
   const char* name_key = snapshot_keys[snapshot_key::snapshotName];
   const char* status_key = snapshot_keys[snapshot_key::snapshotStatus];
   char status[kStatusTextSize] = {};
-  if (require_keys(env, request, d, {name_key, status_key}, kSnapshotTexts) || read_name(env, request, d, name_key, d->snapshotName) ||
+  if (require_keys(env, request, d, {name_key, status_key}, kSnapshotTexts) ||
+      read_name(env, request, d, name_key, d->snapshotName) ||
       read_request_key(
           env, request, d, status_key, Presence::required,
           [&] { return get_named_property_to_string(env, request, status_key, status, sizeof status); },
@@ -157,21 +160,24 @@ void get_snapshot_list(napi_env, void* raw) {
 
 void create_snapshot(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_create_snapshot, d->snapshotName, STORAGE_ENTRY(HRPT_CreateSnapshotV2), [&] {
-    return d->usePartition ? HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, nullptr, 0, d->partition, 0)
-                           : HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, d->device, d->size, nullptr, 0);
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_create_snapshot, d->snapshotName,
+               STORAGE_ENTRY(HRPT_CreateSnapshotV2), [&] {
+                 return d->usePartition
+                            ? HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, nullptr, 0, d->partition, 0)
+                            : HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, d->device, d->size, nullptr, 0);
+               });
 }
 
 void delete_snapshot(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_delete_snapshot, d->snapshotName, STORAGE_ENTRY(HRPT_DeleteSnapshot),
-               [&] { return HRPT_DeleteSnapshot(d->snapshotName); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_delete_snapshot, d->snapshotName,
+               STORAGE_ENTRY(HRPT_DeleteSnapshot), [&] { return HRPT_DeleteSnapshot(d->snapshotName); });
 }
 
 void change_snapshot_status(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, cat::failed_to_change_snapshot_status, d->snapshotName, STORAGE_ENTRY(HRPT_ChangeSnapshotState),
+  storage_work(d, Authorise::by_guid, cat::failed_to_change_snapshot_status, d->snapshotName,
+               STORAGE_ENTRY(HRPT_ChangeSnapshotState),
                [&] { return HRPT_ChangeSnapshotState(d->snapshotName, d->status, 0); });
 }
 

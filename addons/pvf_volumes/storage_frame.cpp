@@ -72,8 +72,8 @@ bool update_directory_object(StorageData* data, const DirectoryObject& kind, con
   // is kept whole, terminated past it.
   char object[HRPT_YQR_NAME_SIZE + 1] = {};
   int32_t found = 0;
-  if (!storage_call(data, Locking::held, {&kind.fetch_failure, 1}, name, *kind.get_name != nullptr,
-                    kind.get_name_entry, [&] {
+  if (!storage_call(data, Locking::held, {&kind.fetch_failure, 1}, name, *kind.get_name != nullptr, kind.get_name_entry,
+                    [&] {
                       found = (*kind.get_name)(name, object);
                       return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
                     }))

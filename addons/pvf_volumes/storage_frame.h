@@ -237,7 +237,8 @@ void add_records_to_json(napi_env env, napi_value result, const char* key, const
 template <class Write>
 void write_answer_text(InstanceData* data, JsonText& out, Write write) {
   if (write_json_text(out, write)) return;
-  record_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "Memory allocation failed for the answer");
+  record_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                 "Memory allocation failed for the answer");
 }
 
 // The same list written as JSON text, write(out, record) giving each

@@ -218,7 +218,8 @@ int read_attribute(UserQuotaData* d, const char* mount, const char* name, Owned<
   if (n == 0) return 0;
   value->reset(static_cast<uint8_t*>(malloc(static_cast<size_t>(n))));
   if (!*value)
-    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "", "Failed to allocate memory to store userquota information.");
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "",
+                          "Failed to allocate memory to store userquota information.");
   errno = 0;
   n = getxattr(mount, name, value->get(), static_cast<size_t>(n));
   if (n < 0)
@@ -324,7 +325,8 @@ int list_user_quotas(UserQuotaData* d, const char* mount) {
   }
   if (size < sizeof(pvf_quota_header))
     return record_failure(d, kErrGetXattr, cat::none, "",
-                          "Failed to get details of %s. Its value of %zu bytes is shorter than its header.", name, size);
+                          "Failed to get details of %s. Its value of %zu bytes is shorter than its header.", name,
+                          size);
   const int32_t count = entries_held(name, value.get(), size);
   const uint8_t* entries = value.get() + sizeof(pvf_quota_header);
   for (int32_t i = 0; i < count; ++i) {
@@ -358,7 +360,8 @@ int list_user_quotas(UserQuotaData* d, const char* mount) {
 }
 
 void fetch_userquota_list(napi_env, void* raw) {
-  list_volume_quotas(userquota_of(raw), Authorise::by_guid, list_user_quotas, cat::failed_to_get_the_list_of_userquota_for);
+  list_volume_quotas(userquota_of(raw), Authorise::by_guid, list_user_quotas,
+                     cat::failed_to_get_the_list_of_userquota_for);
 }
 
 // ---- SetUserQuota and DeleteUserQuota -------------------------------------------------------
@@ -388,9 +391,9 @@ int update_userquota(UserQuotaData* d) {
   const Owned<char> user_name(user.name);  // the library's copy, freed on every path
   user.name = nullptr;
   if (rc != 0)
-    return record_failure(d, rc, cat::none, "", "%s",
-                          rc == VRU_ERR_NO_SUCH_USER ? "User not found in Qbel and AD"
-                                                     : "Unable to fetch user information from VRULib");
+    return record_failure(
+        d, rc, cat::none, "", "%s",
+        rc == VRU_ERR_NO_SUCH_USER ? "User not found in Qbel and AD" : "Unable to fetch user information from VRULib");
   const bool ad_user = user.type == VRU_USER_AD;
   if (ad_user && !mount.ad_enabled)
     return record_failure(d, kErrVolumeNotAdEnabled, cat::none, "", "Volume is not enabled for AD");

@@ -345,7 +345,8 @@ constexpr CallFailure kListFailure[] = {{0, cat::failed_to_get_the_list_of_volum
 constexpr CallFailure kInfoFailure[] = {{0, cat::failed_to_fetch_volume_details, "Failed to fetch volume details."}};
 constexpr CallFailure kStatsFailure[] = {
     {0, cat::failed_to_fetch_compression_statistics, "Failed to fetch compression statistics."}};
-constexpr CallFailure kPairsFailure[] = {{0, cat::failed_to_fetch_mrq_volumes_list, "Failed to fetch MRQ volumes list."}};
+constexpr CallFailure kPairsFailure[] = {
+    {0, cat::failed_to_fetch_mrq_volumes_list, "Failed to fetch MRQ volumes list."}};
 
 // A volume the volume manager does not know is answered as the file system
 // names it.
@@ -536,18 +537,20 @@ constexpr CallFailure kInvalidPassword = {.result = HRPT_ERR_INVALID_VOLUME_PASS
                                           .names_object = true};
 constexpr CallFailure kCreateFailure[] = {{0, cat::failed_to_create_volume, "Failed to create volume."}};
 constexpr CallFailure kDeleteFailure[] = {{0, cat::failed_to_delete_volume, "Failed to delete volume."}};
-constexpr CallFailure kRenameFailure[] = {kInvalidPassword, {0, cat::failed_to_rename_volume, "Failed to rename volume."}};
-constexpr CallFailure kFetchBeforeUpdate[] = {{0, cat::failed_to_fetch_volume_information_for_updating,
-                                               "Failed to fetch volume information before updating."}};
+constexpr CallFailure kRenameFailure[] = {kInvalidPassword,
+                                          {0, cat::failed_to_rename_volume, "Failed to rename volume."}};
+constexpr CallFailure kFetchBeforeUpdate[] = {
+    {0, cat::failed_to_fetch_volume_information_for_updating, "Failed to fetch volume information before updating."}};
 constexpr CallFailure kUpdateFailure[] = {{0, cat::failed_to_update_the_volume, "Failed to update volume."}};
-constexpr CallFailure kFetchAfterUpdate[] = {{0, cat::failed_to_fetch_volume_information_after_updating,
-                                              "Failed to fetch volume information after updating."}};
-constexpr CallFailure kStateFailure[] = {
-    kInvalidPassword,
-    {.index = cat::failed_to_change_volume_state, .description = "Failed to change volume state.", .names_object = true}};
-constexpr CallFailure kYqrStateFailure[] = {
-    {.index = cat::unable_to_find_the_state_of_volume, .description = "Unable to find the state of volume.", .names_object = true}};
-
+constexpr CallFailure kFetchAfterUpdate[] = {
+    {0, cat::failed_to_fetch_volume_information_after_updating, "Failed to fetch volume information after updating."}};
+constexpr CallFailure kStateFailure[] = {kInvalidPassword,
+                                         {.index = cat::failed_to_change_volume_state,
+                                          .description = "Failed to change volume state.",
+                                          .names_object = true}};
+constexpr CallFailure kYqrStateFailure[] = {{.index = cat::unable_to_find_the_state_of_volume,
+                                             .description = "Unable to find the state of volume.",
+                                             .names_object = true}};
 
 void create_volume(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
@@ -657,7 +660,8 @@ constexpr DirectoryObject kVolumeDirectoryObject = {
     "HRPT_GetVolumeYQRName",
     &HRPT_UpdateVolumeYQR,
     "HRPT_UpdateVolumeYQR",
-    {.index = cat::unable_to_fetch_yqr_object_of_volume, .description = "Unable to fetch YQR object",
+    {.index = cat::unable_to_fetch_yqr_object_of_volume,
+     .description = "Unable to fetch YQR object",
      .names_object = true},
     {.index = cat::failed_to_update_yqr_object_for_volume, .description = "", .names_object = true},
     [](StorageData* d, const char* volume, const char* object) {
