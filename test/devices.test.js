@@ -86,6 +86,15 @@ test('device sector size, partitions and pools', () => {
   assert.deepEqual(reduced.answers[0].partitions.map((p) => p.type), ['239', '131']);
 });
 
+test('a partition name that fills its 64-byte field is answered whole, and nothing of the field after it', () => {
+  // The library terminates a name only when it is shorter than its field;
+  // the device's name follows the partition's in the record.
+  const name = 'p'.repeat(64);
+  const { answers } = device([{ operation: 406, ...ADMIN, deviceName: 'sdz' }],
+    { files: withDevices({ name: 'sdz', path: '/dev/sdz', partitions: [{ name, pool: 'POOLZ', logicalSectorSize: 512 }] }) });
+  assert.deepEqual(answers[0].partitions.map((p) => [p.partitionName, p.deviceName, p.poolName]), [[name, 'sdz', 'POOLZ']]);
+});
+
 test('initialising and sharing: options reach the volume manager', () => {
   const { answers, journal } = device([
     { operation: 403, ...ADMIN, deviceName: 'sdc', format: 'gpt', shared: true },

@@ -239,6 +239,17 @@ test('directory objects: active volumes only; an existing object replaced only w
   assert.ok(syslog.some((l) => l.endsWith('Volume VOL1 already has the YQR object cn=POOL1_VOL1,o=tarvik')));
 });
 
+test('a directory object name that fills the library\'s 256 bytes is replaced whole', () => {
+  // The library terminates the name only when it is shorter than 256 bytes.
+  const object = `cn=${'o'.repeat(249)},o=t`;
+  assert.equal(object.length, 256);
+  const volumes = [...sample.volumes, U('Y3', { yqrName: object })];
+  const { answers, journal } = volume([req(208, { volumeName: 'Y3', force: true })], { files: withState({ volumes }) });
+  assertEnvelope(answers[0], success('UpdateVolumeYQR', { volumeName: 'Y3' }));
+  assert.deepEqual(calls(journal).filter((j) => j.call === 'HRPT_UpdateVolumeYQR').map((j) => j.args),
+    [{ name: 'Y3', object, replace: 1 }]);
+});
+
 // [request, failing entry point (call number), error]
 const LIBRARY_FAILURES = [
   [req(203, { volumeName: 'N', poolName: 'LOCAL' }), ['HRPT_CreateVolume2'], { errorCode: -5, description: 'Failed to create volume.', errorID: '@@failed-to-create-volume' }],

@@ -1,5 +1,4 @@
 // pvf_device_sphere: the server's disk devices (operations 401 to 407).
-#include <strings.h>
 #include <uuid/uuid.h>
 
 #include <cstdlib>
@@ -43,8 +42,7 @@ void device_list_text(JsonText& o, const hrpt_device_record& r) {
   create_uint32(o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
   if (r.provisioning == 0 || r.provisioning == 2) {
     create_string_utf8(o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
-  } else if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5) {
-    const char* type = r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5";
+  } else if (const char* type = raid_type_name(r.raid_type)) {
     create_string_utf8(o, raid_keys[raid_key::raidType], type);
   }
   create_uint32(o, raid_keys[raid_key::sectors], r.sectors);
@@ -75,7 +73,9 @@ enum : uint32_t {
   kAllDevices = 0xffff,
 };
 constexpr int VRA_ERR_FORMAT = 40800;
-constexpr int kIndexFormat = 18;  // @@invalid-device-format-type
+// The label formats a device is initialised with (1: GPT), by the words a
+// request names them with.
+constexpr NamedValue kFormats[] = {{1, "GPT"}, {0, "MSDOS"}};
 
 struct DeviceData : StorageData {
   int32_t count;
@@ -120,9 +120,7 @@ int get_device_info_data(napi_env env, napi_value request, InstanceData* base) {
   if (read_device_name(env, request, d)) return -1;
   d->devices.reset(static_cast<hrpt_device_record*>(calloc(1, sizeof(hrpt_device_record))));
   if (!d->devices) {
-    set_failure(d, VRA_ERR_NO_MEMORY, 0, "", "Memory allocation failed for device info");
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "", "Memory allocation failed for device info");
   }
   copy_text(d->devices->name, d->deviceName);
   return 0;
@@ -137,15 +135,11 @@ int get_device_init_data(napi_env env, napi_value request, InstanceData* base) {
         return get_named_property_to_string(env, request, format_key, format, sizeof format);
       }) < 0)
     return -1;
-  if (strcasecmp(format, "GPT") == 0) {
-    d->gpt = 1;
-  } else if (strcasecmp(format, "MSDOS") == 0) {
-    d->gpt = 0;
-  } else {
-    set_failure(d, VRA_ERR_FORMAT, kIndexFormat, "", "Invalid device format type: %s. Use 'GPT' or 'MSDOS'", format);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
+  const NamedValue* row = find_named_value(kFormats, format);
+  if (row == nullptr)
+    return record_failure(d, VRA_ERR_FORMAT, cat::invalid_device_format_type, "",
+                          "Invalid device format type: %s. Use 'GPT' or 'MSDOS'", format);
+  d->gpt = static_cast<int32_t>(row->value);
   bool shared = false, force = false, share_override = false;
   if (read_bool(env, request, d, device_keys[device_key::shared], Presence::required, &shared) ||
       read_bool(env, request, d, device_keys[device_key::force], Presence::optional, &force) ||
@@ -171,12 +165,13 @@ int get_device_shared_setting_data(napi_env env, napi_value request, InstanceDat
 
 void get_device_list(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_dn, 37, "devices", STORAGE_ENTRY(HRPT_GetDeviceListAndMetadata), [&] {
-    hrpt_device_record* list = nullptr;
-    int32_t rc = HRPT_GetDeviceListAndMetadata(&list, &d->count, kAllDevices);
-    d->devices.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_devices, "devices",
+               STORAGE_ENTRY(HRPT_GetDeviceListAndMetadata), [&] {
+                 hrpt_device_record* list = nullptr;
+                 int32_t rc = HRPT_GetDeviceListAndMetadata(&list, &d->count, kAllDevices);
+                 d->devices.reset(list);
+                 return rc;
+               });
   if (d->error_code != 0) return;
   const bool include_boot = d->options & kIncludeBootDevices;
   write_answer_text(d, d->answer, [&](JsonText& out) {
@@ -188,8 +183,8 @@ void get_device_list(napi_env, void* raw) {
 
 void fetch_device_info(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, 38, d->deviceName, STORAGE_ENTRY(HRPT_GetDeviceInfo),
-               [&] { return HRPT_GetDeviceInfo(d->devices.get()); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_device_info, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetDeviceInfo), [&] { return HRPT_GetDeviceInfo(d->devices.get()); });
   if (d->error_code != 0) return;
   write_answer_text(d, d->answer, [&](JsonText& out) {
     out.begin_object(partition_keys[partition_key::device]);
@@ -200,40 +195,43 @@ void fetch_device_info(napi_env, void* raw) {
 
 void init_device(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, 39, d->deviceName, STORAGE_ENTRY(HRPT_InitializeDisk),
+  storage_work(d, Authorise::by_guid, cat::failed_to_initialize_device, d->deviceName,
+               STORAGE_ENTRY(HRPT_InitializeDisk),
                [&] { return HRPT_InitializeDisk(d->deviceName, d->gpt, d->options); });
 }
 
 void share_device(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, 40, d->deviceName, STORAGE_ENTRY(HRPT_SetDiskShared),
-               [&] { return HRPT_SetDiskShared(d->deviceName, d->options); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_set_device_shared, d->deviceName,
+               STORAGE_ENTRY(HRPT_SetDiskShared), [&] { return HRPT_SetDiskShared(d->deviceName, d->options); });
 }
 
 void fetch_device_sector_size(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, 41, d->deviceName, STORAGE_ENTRY(HRPT_GetSectorSize),
-               [&] { return HRPT_GetSectorSize(d->deviceName, &d->sectorSize); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_sector_size, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetSectorSize), [&] { return HRPT_GetSectorSize(d->deviceName, &d->sectorSize); });
 }
 
 void fetch_device_partitions(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, 42, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePartitionListV2), [&] {
-    hrpt_partition_record* list = nullptr;
-    int32_t rc = HRPT_GetDevicePartitionListV2(d->deviceName, &list, &d->count);
-    d->partitions.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_partitions, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetDevicePartitionListV2), [&] {
+                 hrpt_partition_record* list = nullptr;
+                 int32_t rc = HRPT_GetDevicePartitionListV2(d->deviceName, &list, &d->count);
+                 d->partitions.reset(list);
+                 return rc;
+               });
 }
 
 void fetch_device_pools(napi_env, void* raw) {
   DeviceData* d = device_of(raw);
-  storage_work(d, Authorise::by_guid, 43, d->deviceName, STORAGE_ENTRY(HRPT_GetDevicePoolsV2), [&] {
-    hrpt_pool_record* list = nullptr;
-    int32_t rc = HRPT_GetDevicePoolsV2(d->deviceName, &list, &d->count);
-    d->pools.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_device_pools, d->deviceName,
+               STORAGE_ENTRY(HRPT_GetDevicePoolsV2), [&] {
+                 hrpt_pool_record* list = nullptr;
+                 int32_t rc = HRPT_GetDevicePoolsV2(d->deviceName, &list, &d->count);
+                 d->pools.reset(list);
+                 return rc;
+               });
 }
 
 // ---- answers -------------------------------------------------------------------

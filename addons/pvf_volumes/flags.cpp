@@ -4,9 +4,8 @@
 
 #include "json.h"
 #include "keys.h"
-#include "log.h"
 
-const FlagName device_flag[] = {
+const NamedValue device_flag[] = {
     {0x1, "INITIALIZED"}, {0x2, "SHARED"},       {0x4, "RAID"},      {0x8, "MIRROR"},      {0x10, "ENABLED"},
     {0x20, "GPT"},        {0x40, "MSDOS"},       {0x80, "LVM"},      {0x100, "BOOT_DEVICE"}, {0x200, "SWAP"},
     {0x400, "MULTIPATH"}, {0x800, "CSM"},        {0x1000, "LVM_VOLUME"}, {0x2000, "RAID0"}, {0x4000, "NO_DELETE"},
@@ -14,12 +13,12 @@ const FlagName device_flag[] = {
 };
 static_assert(std::size(device_flag) == 17);
 
-const FlagName raid_flag[] = {
+const NamedValue raid_flag[] = {
     {0x1, "ENABLED"}, {0x2, "RESTRIPING"}, {0x4, "DEACTIVE"}, {0x8, "SHARED"}, {0x10, "SUSPEND"}, {0x20, "PAUSED"},
 };
 static_assert(std::size(raid_flag) == 6);
 
-const FlagName partition_flag[] = {
+const NamedValue partition_flag[] = {
     {0x1, "FREE PARTITION"}, {0x2, "SHARED"},         {0x4, "RAID"},     {0x8, "HAS_POOL"},  {0x10, "ACTIVE"},
     {0x20, "INSYNC"},        {0x40, "LOGICAL"},       {0x80, "LVM"},     {0x100, "BOOT_PARTITION"},
     {0x200, "EXPANDABLE"},   {0x400, "HAS QN_PARTITION"}, {0x800, "MOVE"}, {0x1000, "DM"},     {0x2000, "NO_ADJUST"},
@@ -27,19 +26,19 @@ const FlagName partition_flag[] = {
 };
 static_assert(std::size(partition_flag) == 15);
 
-const FlagName pool_flag[] = {
+const NamedValue pool_flag[] = {
     {0x2, "SHARED"}, {0x4, "MOUNTED"}, {0x8, "SNAPSHOT"}, {0x10, "HAS_SNAPSHOT"}, {0x80, "LVM"},
     {0x100, "MOVE"}, {0x200, "64BIT"}, {0x1000, "AD_ENABLED"}, {0x2000, "ADISCARD_ENABLED"}, {0x8000, "INVALID"},
 };
 static_assert(std::size(pool_flag) == 10);
 
-const FlagName snapshot_flag[] = {
+const NamedValue snapshot_flag[] = {
     {0x2, "SHARED"}, {0x4, "MOUNTED"}, {0x8, "SNAPSHOT"}, {0x10, "VALID"}, {0x20, "WRITEABLE"}, {0x200, "64BIT"},
     {0x8000, "INVALID"},
 };
 static_assert(std::size(snapshot_flag) == 7);
 
-const FlagName attr_table[] = {
+const NamedValue attr_table[] = {
     {0x400000000, "ADEnabled"},   {0x8, "Compression"},        {0x20000000, "ClusterFSMaster"},
     {0x40000000, "ClusterFSSlave"}, {0x1000000, "DirectoryQuotas"}, {0x400, "Hardlinks"},
     {0x10000000, "Migration"},    {0x800000, "ModifiedFileList"}, {0x200000000, "NoATime"},
@@ -49,49 +48,28 @@ const FlagName attr_table[] = {
 };
 static_assert(std::size(attr_table) == 16);
 
-const FlagName attr_encrypted_table[] = {
+const NamedValue attr_encrypted_table[] = {
     {0, "Encrypted[AES128]"}, {2, "Encrypted[AES192]"}, {3, "Encrypted[AES256]"},
 };
 static_assert(std::size(attr_encrypted_table) == 3);
 
-const FlagName namespace_table[] = {
+const NamedValue namespace_table[] = {
     {0x1, "DOS"}, {0x2, "MAC"}, {0x4, "UNIX"}, {0x10, "LONG"},
 };
 static_assert(std::size(namespace_table) == 4);
 
-void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, std::span<const FlagName> table,
-                             uint64_t flags) {
-  for (const FlagName& row : table)
-    if (flags & row.value) add_string_to_array(env, row.name, (*index)++, array);
-}
+namespace {
 
-void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
-                            uint64_t flags) {
-  napi_value array;
-  if (napi_create_array(env, &array) != napi_ok) {
-    VRA_LOG_ERROR("Failed to create array to store %s", key);
-    return;
-  }
-  uint32_t index = 0;
-  add_flag_names_to_array(env, array, &index, table, flags);
-  if (napi_set_named_property(env, object, key, array) != napi_ok) VRA_LOG_ERROR("Failed to set %s", key);
-}
+constexpr NamedValue kRaidTypes[] = {{0, "RAID0"}, {1, "RAID1"}, {5, "RAID5"}};
+constexpr NamedValue kStorageStates[] = {{6, "Active"}, {2, "Deactive"}, {3, "Maintenance"}};
 
-void add_flag_names_to_array(JsonText& out, std::span<const FlagName> table, uint64_t flags) {
-  for (const FlagName& row : table)
-    if (flags & row.value) add_string_to_array(out, row.name);
-}
+}  // namespace
 
-void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags) {
-  out.begin_array(key);
-  add_flag_names_to_array(out, table, flags);
-  out.end_array();
-}
+const char* raid_type_name(uint64_t type) { return name_of_value(kRaidTypes, type); }
 
-const char* flag_value_name(std::span<const FlagName> table, uint64_t value) {
-  for (const FlagName& row : table)
-    if (row.value == value) return row.name;
-  return nullptr;
+const char* storage_state_name(uint64_t state) {
+  const char* name = name_of_value(kStorageStates, state);
+  return name != nullptr ? name : "Unknown";
 }
 
 void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags) {

@@ -1,41 +1,31 @@
-// {value, name} flag tables of the storage records, and the one routine that
-// turns a flag word into the JSON array of the names of its set bits, in
-// table order.
+// {value, name} tables of the storage records (walked by the routines of
+// names.h): the flag words, and the states and kinds more than one sphere
+// answers.
 #pragma once
 
 #include <node_api.h>
 
 #include <cstdint>
-#include <span>
 
 #include "json.h"
 #include "json_text.h"
+#include "names.h"
 
-struct FlagName {
-  uint64_t value;
-  const char* name;
-};
+extern const NamedValue device_flag[17];
+extern const NamedValue raid_flag[6];
+extern const NamedValue partition_flag[15];
+extern const NamedValue pool_flag[10];
+extern const NamedValue snapshot_flag[7];
+extern const NamedValue attr_table[16];
+extern const NamedValue attr_encrypted_table[3];  // values, not bits
+extern const NamedValue namespace_table[4];
 
-extern const FlagName device_flag[17];
-extern const FlagName raid_flag[6];
-extern const FlagName partition_flag[15];
-extern const FlagName pool_flag[10];
-extern const FlagName snapshot_flag[7];
-extern const FlagName attr_table[16];
-extern const FlagName attr_encrypted_table[3];  // values, not bits
-extern const FlagName namespace_table[4];
-
-// Appends to array, from *index on, the names of the bits of flags that the
-// table names, in table order; *index ends past the last name.
-void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, std::span<const FlagName> table,
-                             uint64_t flags);
-// The same names as an array under key.
-void add_flag_names_to_json(napi_env env, napi_value object, const char* key, std::span<const FlagName> table,
-                            uint64_t flags);
-void add_flag_names_to_array(JsonText& out, std::span<const FlagName> table, uint64_t flags);
-void add_flag_names_to_json(JsonText& out, const char* key, std::span<const FlagName> table, uint64_t flags);
-// The name of the row whose value equals value, or null.
-const char* flag_value_name(std::span<const FlagName> table, uint64_t value);
+// A RAID's type as devices and RAID devices answer it: "RAID0", "RAID1" or
+// "RAID5", null for another.
+const char* raid_type_name(uint64_t type);
+// A pool's or a volume's state as answered: "Active", "Deactive",
+// "Maintenance", or "Unknown".
+const char* storage_state_name(uint64_t state);
 
 // Under `flags` (`raidFlags` for the RAID flags): on an object, as text, or
 // on an object for a record writer written for both.

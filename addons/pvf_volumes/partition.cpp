@@ -5,10 +5,8 @@
 #include <strings.h>
 #include <uuid/uuid.h>
 
-#include <cerrno>
 #include <cstring>
 
-#include "convert.h"
 #include "flags.h"
 #include "json.h"
 #include "keys.h"
@@ -152,33 +150,21 @@ int get_partition_info_data(napi_env env, napi_value request, InstanceData* base
   return 0;
 }
 
-// `size`: a decimal text of bytes, whole (at most 20 characters), turned
-// into 512-byte sectors.
+// A partition grows to any size (its row has no minimum).
+constexpr SizeTexts kSizeTexts = {
+    .not_a_number = kInvalidNumberText,
+    .out_of_range = kNumberTextOutOfRange,
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "Received negative value for %s as %s"},
+    .too_small = kSizeTooSmall,
+};
+
+// `size`: a decimal text of bytes, turned into 512-byte sectors.
 int get_expand_partition_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<PartitionData*>(base);
-  const char* key = partition_keys[partition_key::size];
-  char text[VRA_SIZE_TEXT_SIZE] = {};
-  if (read_partition_name(env, request, d) ||
-      read_name_key(env, request, d, key, Presence::required, text, sizeof text) < 0)
-    return -1;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text, &bytes)) {
-    case ByteCount::ok:
-      get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
-      return 0;
-    case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key, text);
-      break;
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s, errno: %d",
-                  key, text, ERANGE);
-      break;
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received negative value for %s as %s", key, text);
-      break;
-  }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return read_partition_name(env, request, d) ||
+                 read_size_key(env, request, d, partition_keys[partition_key::size], kReaderTexts, kSizeTexts, &d->size)
+             ? -1
+             : 0;
 }
 
 // `label`: a text of at most 127 bytes; a longer one is cut.
@@ -194,23 +180,31 @@ int get_modify_partition_label_data(napi_env env, napi_value request, InstanceDa
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kDeleteFailures[] = {{ZERR_HRPT_DEVICE_HAS_RAID, 46}, {0, 47}};
-constexpr CallFailure kExpandFailures[] = {{ZERR_HRPT_DEVICE_HAS_RAID, 48}, {ZERR_HRPT_HAS_POOL, 49}, {0, 50}};
+constexpr CallFailure kDeleteFailures[] = {
+    {ZERR_HRPT_DEVICE_HAS_RAID, cat::partition_has_raid_device_cannot_be_deleted},
+    {0, cat::failed_to_delete_partition},
+};
+constexpr CallFailure kExpandFailures[] = {
+    {ZERR_HRPT_DEVICE_HAS_RAID, cat::partition_has_raid_expansion_is_prohibited},
+    {ZERR_HRPT_HAS_POOL, cat::partition_has_pool_use_pool_expand_options},
+    {0, cat::failed_to_expand_partition},
+};
 
 void fetch_partition_list(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_dn, 44, "partitions", STORAGE_ENTRY(HRPT_GetPartitionListAndMetadata), [&] {
-    hrpt_partition_record* list = nullptr;
-    const int32_t rc = HRPT_GetPartitionListAndMetadata(&list, &d->count, d->filter, 0);
-    d->list.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_partition_list, "partitions",
+               STORAGE_ENTRY(HRPT_GetPartitionListAndMetadata), [&] {
+                 hrpt_partition_record* list = nullptr;
+                 const int32_t rc = HRPT_GetPartitionListAndMetadata(&list, &d->count, d->filter, 0);
+                 d->list.reset(list);
+                 return rc;
+               });
 }
 
 void fetch_partition_info(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_guid, 45, d->partitionName, STORAGE_ENTRY(HRPT_GetPartitionInfo),
-               [&] { return HRPT_GetPartitionInfo(&d->info); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_fetch_partition_info, d->partitionName,
+               STORAGE_ENTRY(HRPT_GetPartitionInfo), [&] { return HRPT_GetPartitionInfo(&d->info); });
 }
 
 void delete_partition(napi_env, void* raw) {
@@ -227,8 +221,8 @@ void expand_partition(napi_env, void* raw) {
 
 void modify_partition_label(napi_env, void* raw) {
   PartitionData* d = partition_of(raw);
-  storage_work(d, Authorise::by_guid, 51, d->partitionName, STORAGE_ENTRY(HRPT_ModifyLabel),
-               [&] { return HRPT_ModifyLabel(d->partitionName, d->label, 0); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_modify_partition_label, d->partitionName,
+               STORAGE_ENTRY(HRPT_ModifyLabel), [&] { return HRPT_ModifyLabel(d->partitionName, d->label, 0); });
 }
 
 // ---- answers -------------------------------------------------------------------

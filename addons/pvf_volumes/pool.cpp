@@ -75,88 +75,24 @@ constexpr const char* kPurgeTimeKey = "purgeTime";
 constexpr const char* kPoolStateKey = "poolState";
 
 constexpr uint32_t kStateActive = 6;
-constexpr int32_t kUpgradePoolMedia = 111;  // its failed answers name the media type too
 constexpr uint32_t kDeletedVolumes = 1;  // HRPT_GetVolumesOnPool: the pool's deleted volumes
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
 enum : int {
   VRA_ERR_INVALID_POOL_STATE = 40200,
   VRA_ERR_NO_MOVE = 40204,
   VRA_ERR_MOVE_IN_PROGRESS = 40205,
-  VRA_ERR_POOL_STATUS = 40206,           // the volume manager could not read a shared pool's cluster status
+  VRA_ERR_POOL_STATUS = 40206,  // the volume manager could not read a shared pool's cluster status
   VRA_ERR_RESOURCE_NOT_FOUND = 40611,
   VRA_ERR_IPV4 = 40029,
 };
-constexpr int32_t ZERR_HRPT_SIZE_TOO_SMALL = 23316;
 constexpr int32_t ZERR_HRPT_OBJECT_EXISTS = 23337;
 constexpr int32_t ZERR_HRPT_POOL_NOT_ACTIVE = 23357;
 enum : int {
-  VRA_ERR_DC_ADDRESS = 40028,         // the domain controller's address could not be found
+  VRA_ERR_DC_ADDRESS = 40028,  // the domain controller's address could not be found
   VRA_ERR_DELETED_VOLUME_ACTION = 40201,
   VRA_ERR_MEDIA_TYPE = 40202,
-  VRA_ERR_AD_CONTEXT = 40203,         // the server's AD container could not be read
-  VRA_ERR_AD_CREDENTIALS = 40907,     // AD_Util: Invalid Credentials
-};
-enum : int {
-  kIndexInvalidIp = 3,         // @@invalid-ip-received
-  kIndexMissing = 4,           // @@data-received-does-not-contain
-  kIndexMemory = 7,            // @@memory-allocation-failure
-  kIndexDevicesLength = 25,    // @@failed-to-get-array-length-of-devices
-  kIndexDeviceEntry = 26,      // @@failed-to-get-device-info-from-device-list
-  kIndexInvalidSize = 27,      // @@invalid-size-received
-  kIndexSizeTooSmall = 28,     // @@size-received-is-lesser-than-the-minimum-required-size
-  kIndexCreateSpace = 29,      // @@either-partition-or-devices-should-be-used-to-create-pool
-  kIndexInvalidState = 30,     // @@received-invalid-pool-state-in-the-request
-  kIndexInvalidMediaType = 31, // @@received-invalid-pool-media-type-in-the-request
-  kIndexResizeSpace = 32,      // @@either-partition-or-devices-should-be-used-to-change-pool-size
-  kIndexInvalidAction = 33,    // @@received-invalid-deleted-volume-action-in-the-request
-  kIndexNoSpace = 52,          // @@data-received-does-not-contain-partition-devices
-  kIndexPoolList = 96,         // @@failed-to-get-the-list-of-pools
-  kIndexPoolInfo = 97,         // @@failed-to-get-pool-info
-  kIndexClusterNames = 98,     // @@failed-to-get-the-cluster-pool-name
-  kIndexCreate = 99,           // @@failed-to-create-pool
-  kIndexSharedCheck = 100,     // @@failed-to-check-if-the-pool-is-shared-or-not
-  kIndexDeleteStatus = 101,    // @@failed-to-get-shared-pool-status-for-deletion
-  kIndexResource = 102,        // @@failed-to-find-resource-for-pool
-  kIndexSetOffline = 104,      // @@failed-to-set-pool-resource-to-offline-state
-  kIndexWentOffline = 105,     // @@pool-resource-failed-to-go-to-offline-state
-  kIndexDelete = 106,          // @@failed-to-delete-pool
-  kIndexDismount = 107,        // @@failed-to-dismount-volumes-for-deactivating-pool
-  kIndexChangeState = 108,     // @@failed-to-change-pool-state
-  kIndexWatermark = 109,       // @@failed-to-set-pool-watermark
-  kIndexExtMetadata = 110,     // @@failed-to-get-pool-extended-metadata
-  kIndexNode = 111,            // @@failed-to-get-node-information
-  kIndexTrim = 112,            // @@failed-to-perform-pool-fstrim
-  kIndexUpgradeMedia = 113,    // @@failed-to-upgrade-pool-media
-  kIndexRenameStatus = 114,    // @@failed-to-get-cluster-resource-status-for-renaming-pool
-  kIndexNoResource = 115,      // @@cluster-resource-not-found
-  kIndexActivate = 116,        // @@failed-to-change-pool-state-to-active-for
-  kIndexRename = 117,          // @@failed-to-rename-pool
-  kIndexRenameResource = 118,  // @@failed-to-rename-resource
-  kIndexSetOnline = 119,       // @@failed-to-set-cluster-resource-to-online-state
-  kIndexWentOnline = 120,      // @@pool-resource-failed-to-go-to-online-state
-  kIndexNotActive = 121,       // @@pool-not-in-active-state
-  kIndexYqrFetch = 122,        // @@unable-to-fetch-yqr-object
-  kIndexYqrExists = 123,       // @@yqr-already-contains-an-object-name
-  kIndexYqrUpdate = 124,       // @@failed-to-update-pool-yqr-object
-  kIndexResize = 125,          // @@failed-to-change-pool-size
-  kIndexDeletedVolumes = 126,  // @@failed-to-get-deleted-volumes-on-pool
-  kIndexVolumeAction = 127,    // @@failed-to-perform-deleted-volume-action
-  kIndexADConnection = 128,    // @@failed-to-test-ad-connection
-  kIndexADContext = 129,       // @@failed-to-get-server-ad-context
-  kIndexDC = 130,              // @@failed-to-get-domain-controller-information
-  kIndexDCAddress = 131,       // @@failed-to-get-domain-controller-ip-information
-  kIndexDomainDetails = 132,   // @@failed-to-get-domain-details
-  kIndexADJoin = 133,          // @@failed-to-join-pool-to-ad
-  kIndexAutoDiscardSetting = 134,  // @@failed-to-modify-pool-auto-discard-setting
-  kIndexMove = 135,            // @@failed-to-move-pool
-  kIndexMoveInfo = 136,        // @@failed-to-get-the-pool-move-info
-  kIndexNoMove = 137,          // @@pool-does-not-have-any-move
-  kIndexMoveInProgress = 138,  // @@pool-move-is-in-progress
-  kIndexFinalizeMove = 139,    // @@unable-to-finailze-pool-move
-  kIndexFstrim = 140,          // @@failed-to-get-pool-fstrim-state
-  kIndexAutoDiscard = 141,     // @@failed-to-get-pool-auto-discard-state
-  kIndexPoolDevices = 142,     // @@failed-to-get-pool-device-list
-  kIndexADReadiness = 143,     // @@failed-to-check-if-pool-is-ready-for-ad-join
+  VRA_ERR_AD_CONTEXT = 40203,      // the server's AD container could not be read
+  VRA_ERR_AD_CREDENTIALS = 40907,  // AD_Util: Invalid Credentials
 };
 // The cluster lookups write their message with this bound.
 constexpr size_t kMessageBound = 128;
@@ -306,95 +242,53 @@ int get_cluster_pool_name_data(napi_env env, napi_value request, InstanceData* b
   return 0;
 }
 
-// Logs the failure a reader recorded; returns the reader's failure.
-int refused(InstanceData* d) {
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
-// The smallest pool segment an operation accepts, in 512-byte sectors.
-uint64_t minimum_sectors(int32_t operation) {
-  switch (operation) {
-    case 104: return 24576;  // CreatePool: 12 MiB
-    case 110:                // ChangePoolSize
-    case 119: return 20480;  // MovePool: 10 MiB
-    default: return 0;
-  }
-}
-
-// A device entry's `size`: a decimal text of bytes, read whole (a longer
-// text is refused, never cut into another size), turned into 512-byte
-// sectors, at least the operation's minimum.
-int read_device_size(napi_env env, napi_value device, PoolData* d, hrpt_pool_device_record& entry) {
-  char text[VRA_SIZE_TEXT_SIZE] = {};
-  if (read_name_key(env, device, d, pool_keys[pool_key::size], Presence::required, text, sizeof text,
-                    kDeviceListTexts) < 0)
-    return -1;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text, &bytes)) {
-    case ByteCount::ok: break;
-    case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Failed to convert the size - %s", text);
-      return refused(d);
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_OUT_OF_RANGE, kIndexInvalidSize, "", "Received size(%s) is out of range.", text);
-      return refused(d);
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, kIndexInvalidSize, "", "Received size(%s) is negative", text);
-      return refused(d);
-  }
-  get_size_from_bytes(static_cast<uint64_t>(bytes), &entry.size);
-  if (entry.size >= minimum_sectors(d->operation)) return 0;
-  set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, "",
-              "Size (%s) received is lesser than the minimum required size", text);
-  return refused(d);
-}
+// The device list's array and its entries' sizes, refused without args.
+constexpr ArrayTexts kDeviceArrayTexts = {
+    .reader = kDeviceListTexts,
+    .unreadable = {VRA_CODE_OF_STATUS, cat::failed_to_extract_convert, "Failed to extract/convert %s"},
+    .length = {VRA_CODE_OF_STATUS, cat::failed_to_get_array_length_of_devices, "%.0sFailed to get devices array length",
+               false},
+    .element = {VRA_CODE_OF_STATUS, cat::failed_to_get_device_info_from_device_list,
+                "%.0sFailed to get device info from device list", false},
+};
+constexpr SizeTexts kDeviceSizeTexts = {
+    .not_a_number = {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "%.0sFailed to convert the size - %s", false},
+    .out_of_range = {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received, "%.0sReceived size(%s) is out of range.", false},
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received, "%.0sReceived size(%s) is negative", false},
+    .too_small = kSizeTooSmall,
+};
 
 // `devices`: an array of {deviceName, size}, into deviceList (an empty
-// array gives count 0). On any failure the list is freed.
+// array gives count 0); each size at least the operation's minimum.
 int read_device_entries(napi_env env, napi_value request, PoolData* d) {
   const char* key = pool_keys[pool_key::devices];
   napi_value devices;
-  if (read_request_key(env, request, d, key, Presence::required, [&] {
-        const napi_status status = napi_get_named_property(env, request, key, &devices);
-        if (status != napi_ok) clear_pending_exception(env);
-        return static_cast<int>(status);
-      }, kDeviceListTexts) < 0)
-    return -1;
   uint32_t length = 0;
-  napi_status status = napi_get_array_length(env, devices, &length);
-  if (status != napi_ok) {
-    clear_pending_exception(env);
-    set_failure(d, status, kIndexDevicesLength, "", "Failed to get devices array length");
-    return refused(d);
-  }
+  if (read_request_array(env, request, d, key, Presence::required, kDeviceArrayTexts, &devices, &length) < 0) return -1;
   if (length == 0) return 0;
   auto* entries = length <= INT32_MAX
                       ? static_cast<hrpt_pool_device_record*>(calloc(length, sizeof(hrpt_pool_device_record)))
                       : nullptr;
-  if (entries == nullptr) {
-    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory to store device list");
-    return refused(d);
-  }
+  if (entries == nullptr)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                          "Failed to allocate memory to store device list");
   d->deviceList.reset(entries);
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value device;
-    if ((status = napi_get_element(env, devices, i, &device)) != napi_ok) {
-      clear_pending_exception(env);
-      set_failure(d, status, kIndexDeviceEntry, "", "Failed to get device info from device list");
-      return refused(d);
-    }
-    if (read_name_key(env, device, d, pool_keys[pool_key::deviceName], Presence::required, entries[i].name,
-                      sizeof entries[i].name, kDeviceListTexts) < 0 ||
-        read_device_size(env, device, d, entries[i]) != 0)
-      return -1;
-  }
+  if (read_array_elements(env, d, key, devices, length, kDeviceArrayTexts, [&](uint32_t i, napi_value device) {
+        hrpt_pool_device_record& entry = entries[i];
+        return read_name_key(env, device, d, pool_keys[pool_key::deviceName], Presence::required, entry.name,
+                             sizeof entry.name, kDeviceListTexts) < 0 ||
+                       read_size_key(env, device, d, pool_keys[pool_key::size], kDeviceListTexts, kDeviceSizeTexts,
+                                     &entry.size) != 0
+                   ? -1
+                   : 0;
+      }) != 0)
+    return -1;
   d->count = static_cast<int32_t>(length);
   return 0;
 }
 
-// The device list of CreatePool, ChangePoolSize and MovePool, with the
-// operation's minimum size.
+// The device list of CreatePool, ChangePoolSize and MovePool; on any failure
+// the list is freed.
 int get_device_list_info_from_request(napi_env env, napi_value request, PoolData* d) {
   if (read_device_entries(env, request, d) == 0) return 0;
   d->deviceList.reset();
@@ -405,17 +299,22 @@ int get_device_list_info_from_request(napi_env env, napi_value request, PoolData
 // How CreatePool and ChangePoolSize word a request that names both kinds of
 // space or neither.
 struct SpaceTexts {
-  int both_index;
-  const char* both;
-  const char* neither;
+  Refusal both;
+  Refusal neither;
   bool share_override;  // whether `shareOverride` goes with `devices`
 };
-constexpr SpaceTexts kCreateSpace = {kIndexCreateSpace, "Either partition or devices should be used to create pool",
-                                     "The data received does not contain partition/devices information to create pool",
-                                     true};
+constexpr SpaceTexts kCreateSpace = {
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_create_pool,
+     "Either partition or devices should be used to create pool", false},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices,
+     "The data received does not contain partition/devices information to create pool", false},
+    true};
 constexpr SpaceTexts kResizeSpace = {
-    kIndexResizeSpace, "Either partition or devices should be used to change pool size",
-    "The data received does not contain partition/devices information to change pool size", false};
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_change_pool_size,
+     "Either partition or devices should be used to change pool size", false},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices,
+     "The data received does not contain partition/devices information to change pool size", false},
+    false};
 
 // `poolName`, then exactly one of `devices` (with, for a new pool, the
 // optional `shareOverride`) and `partition`.
@@ -426,14 +325,8 @@ int get_pool_space_data(napi_env env, napi_value request, PoolData* d, const Spa
   const char* partition = pool_keys[pool_key::partition];
   const bool has_devices = validate_key(env, request, pool_keys[pool_key::devices], false);
   const bool has_partition = validate_key(env, request, partition, false);
-  if (has_devices && has_partition) {
-    set_failure(d, VRA_ERR_BAD_VALUE, texts.both_index, "", "%s", texts.both);
-    return refused(d);
-  }
-  if (!has_devices && !has_partition) {
-    set_failure(d, VRA_ERR_MISSING, kIndexNoSpace, "", "%s", texts.neither);
-    return refused(d);
-  }
+  if (has_devices && has_partition) return refuse(d, texts.both, partition);
+  if (!has_devices && !has_partition) return refuse(d, texts.neither, partition);
   if (has_partition) {
     if (read_name_key(env, request, d, partition, Presence::required, d->partition, sizeof d->partition,
                       kQuotedTexts) < 0)
@@ -475,11 +368,7 @@ int get_cluster_options_data(napi_env env, napi_value request, PoolData* d) {
     return -1;
   const char* enable_key = pool_keys[pool_key::enableCluster];
   const char* server_key = comn_keys[comn_key::virtualServerName];
-  for (const char* required : {enable_key, server_key})
-    if (!validate_key(env, options, required, false)) {
-      set_failure(d, VRA_ERR_MISSING, kIndexMissing, "", kPoolNameTexts.missing, required);
-      return refused(d);
-    }
+  if (require_keys(env, options, d, {enable_key, server_key}, kPoolNameTexts)) return -1;
   hrpt_cluster_pool_record& r = d->clusterOptions;
   bool enable = false;
   if (read_typed_key(env, options, d, enable_key, Presence::required, &enable, kPoolNameTexts) < 0) return -1;
@@ -487,14 +376,10 @@ int get_cluster_options_data(napi_env env, napi_value request, PoolData* d) {
   const int has_ip = read_name_key(env, options, d, pool_keys[pool_key::ip], Presence::optional, r.ip_address,
                                    sizeof r.ip_address, kPoolNameTexts);
   if (has_ip < 0) return -1;
-  if (has_ip > 0 && !validate_ipv4(r.ip_address)) {
-    set_failure(d, VRA_ERR_IPV4, kIndexInvalidIp, "", "Invalid IP received");
-    return refused(d);
-  }
-  if (has_ip == 0 && enable) {
-    set_failure(d, VRA_ERR_MISSING, kIndexMissing, "", "JS input does not contain ip");
-    return refused(d);
-  }
+  if (has_ip > 0 && !validate_ipv4(r.ip_address))
+    return record_failure(d, VRA_ERR_IPV4, cat::invalid_ip_received, "", "Invalid IP received");
+  if (has_ip == 0 && enable)
+    return record_failure(d, VRA_ERR_MISSING, cat::data_received_does_not_contain, "", "JS input does not contain ip");
   if (read_name_key(env, options, d, server_key, Presence::required, r.virtual_server_name,
                     sizeof r.virtual_server_name, kPoolNameTexts) < 0 ||
       read_name_key(env, options, d, pool_keys[pool_key::cifsVirtualServerName], Presence::optional,
@@ -533,18 +418,14 @@ int get_change_pool_state_data(napi_env env, napi_value request, InstanceData* b
                        [&] { return get_named_property_to_string(env, request, key, word, sizeof word); },
                        kPoolNameTexts) < 0)
     return -1;
-  static constexpr struct {
-    const char* word;
-    uint32_t state;
-  } kStates[] = {{"activate", kStateActive}, {"deactivate", kStateDeactive}, {"maintenance", kStateMaintenance}};
-  for (const auto& row : kStates)
-    if (strcasecmp(word, row.word) == 0) {
-      d->state = row.state;
-      return 0;
-    }
-  set_failure(d, VRA_ERR_INVALID_POOL_STATE, kIndexInvalidState, "", "Received invalid pool state %s in the request",
-              word);
-  return refused(d);
+  static constexpr NamedValue kStateWords[] = {
+      {kStateActive, "activate"}, {kStateDeactive, "deactivate"}, {kStateMaintenance, "maintenance"}};
+  if (const NamedValue* row = find_named_value(kStateWords, word)) {
+    d->state = row->value;
+    return 0;
+  }
+  return record_failure(d, VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request, "",
+                        "Received invalid pool state %s in the request", word);
 }
 
 int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
@@ -558,17 +439,6 @@ int get_rename_pool_data(napi_env env, napi_value request, InstanceData* base) {
 }
 
 // ---- readers: settings, directory objects and the AD domain -------------------
-
-// The keys an operation requires, looked for in order before any is read.
-int require_keys(napi_env env, napi_value request, PoolData* d, std::initializer_list<const char*> keys,
-                 const ReaderTexts& texts) {
-  for (const char* key : keys)
-    if (!validate_key(env, request, key, false)) {
-      set_failure(d, VRA_ERR_MISSING, kIndexMissing, texts.missing_args ? key : "", texts.missing, key);
-      return refused(d);
-    }
-  return 0;
-}
 
 // A boolean key setting an option when true. A present value of another
 // type is refused (40008), never taken as false: "true" must not turn a
@@ -605,22 +475,16 @@ int get_pool_watermark_set_data(napi_env env, napi_value request, InstanceData* 
              : 0;
 }
 
-struct MediaType {
-  const char* word;  // as requested, in any letter case
-  int32_t type;
-  const char* name;  // as answered
-};
-constexpr MediaType kMediaTypes[] = {
-    {"hl", HRPT_MEDIA_HL, "hl"},
-    {"ad", HRPT_MEDIA_AD, "ad"},
-    {"trusteeindex", HRPT_MEDIA_TRUSTEE_INDEX, "trustee index"},
-    {"aes", HRPT_MEDIA_AES, "aes"},
-};
+// The media types, by the words a request names them with (in any letter
+// case), and as answered.
+constexpr NamedValue kMediaTypeWords[] = {
+    {HRPT_MEDIA_HL, "hl"}, {HRPT_MEDIA_AD, "ad"}, {HRPT_MEDIA_TRUSTEE_INDEX, "trusteeindex"}, {HRPT_MEDIA_AES, "aes"}};
+constexpr NamedValue kMediaTypeNames[] = {
+    {HRPT_MEDIA_HL, "hl"}, {HRPT_MEDIA_AD, "ad"}, {HRPT_MEDIA_TRUSTEE_INDEX, "trustee index"}, {HRPT_MEDIA_AES, "aes"}};
 
 const char* media_type_name(int32_t type) {
-  for (const MediaType& row : kMediaTypes)
-    if (row.type == type) return row.name;
-  return "unknown";
+  const char* name = name_of_value(kMediaTypeNames, type);
+  return name != nullptr ? name : "unknown";
 }
 
 // `poolName`, `mediaType` (one of four words) and `force`, all looked for
@@ -636,12 +500,12 @@ int get_upgrade_pool_media_data(napi_env env, napi_value request, InstanceData* 
       read_word(env, request, d, type_key, word, kPoolNameTexts) ||
       read_option(env, request, d, force_key, Presence::unchecked, kOptionForce, kPoolNameTexts))
     return -1;
-  for (const MediaType& row : kMediaTypes)
-    if (strcasecmp(word, row.word) == 0) {
-      d->upgradeMediaType = row.type;
-      return 0;
-    }
-  set_failure(d, VRA_ERR_MEDIA_TYPE, kIndexInvalidMediaType, "", "Received invalid pool media type in the request");
+  if (const NamedValue* row = find_named_value(kMediaTypeWords, word)) {
+    d->upgradeMediaType = static_cast<int32_t>(row->value);
+    return 0;
+  }
+  set_failure(d, VRA_ERR_MEDIA_TYPE, cat::received_invalid_pool_media_type_in_the_request, "",
+              "Received invalid pool media type in the request");
   VRA_LOG_ERROR("%s: %s", d->description, word);
   return -1;
 }
@@ -658,28 +522,23 @@ int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceDat
                     kPoolNameTexts) < 0 ||
       read_word(env, request, d, action_key, word, kPoolNameTexts))
     return -1;
-  static constexpr struct {
-    const char* word;
-    int32_t action;
-  } kActions[] = {{"salvage", HRPT_DELETED_VOLUME_SALVAGE},
-                  {"pause", HRPT_DELETED_VOLUME_PAUSE},
-                  {"continue", HRPT_DELETED_VOLUME_CONTINUE},
-                  {"purge", HRPT_DELETED_VOLUME_PURGE}};
-  const auto* found = std::find_if(std::begin(kActions), std::end(kActions),
-                                   [&](const auto& row) { return strcasecmp(word, row.word) == 0; });
-  if (found == std::end(kActions)) {
-    set_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, kIndexInvalidAction, "",
-                "Received invalid action %s for deleted volume in the request", word);
-    return refused(d);
+  static constexpr NamedValue kActions[] = {{HRPT_DELETED_VOLUME_SALVAGE, "salvage"},
+                                            {HRPT_DELETED_VOLUME_PAUSE, "pause"},
+                                            {HRPT_DELETED_VOLUME_CONTINUE, "continue"},
+                                            {HRPT_DELETED_VOLUME_PURGE, "purge"}};
+  const NamedValue* found = find_named_value(kActions, word);
+  if (found == nullptr) {
+    return record_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request,
+                          "", "Received invalid action %s for deleted volume in the request", word);
   }
-  d->action = found->action;
+  d->action = static_cast<int32_t>(found->value);
   if (d->action != HRPT_DELETED_VOLUME_SALVAGE) return 0;
   return read_name_key(env, request, d, pool_keys[pool_key::newVolumeName], Presence::required, d->newVolumeName,
                        sizeof d->newVolumeName, kQuotedTexts) < 0;
 }
 
 // UpdatePoolYQR: `poolName` and `force`.
-int rer_uvidiv_urur_ozo_zode(napi_env env, napi_value request, InstanceData* base) {
+int get_update_pool_yqr_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<PoolData*>(base);
   return get_pool_name_data(env, request, d) ||
          read_option(env, request, d, pool_keys[pool_key::force], Presence::required, kOptionForce);
@@ -716,9 +575,8 @@ int get_pool_join_ad_data(napi_env env, napi_value request, InstanceData* base) 
     return -1;
   auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
   if (record == nullptr) {
-    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "",
-                "Failed to allocate memory to store pool info for joining to ad domain");
-    return refused(d);
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                          "Failed to allocate memory to store pool info for joining to ad domain");
   }
   d->adRecord.reset(record);
   return read_name_key(env, request, d, pool_name_key(), Presence::unchecked, d->poolName, sizeof d->poolName) < 0 ||
@@ -743,7 +601,7 @@ int get_modify_pool_autodiscard_data(napi_env env, napi_value request, InstanceD
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kPoolInfoFailure[] = {{0, kIndexPoolInfo}};
+constexpr CallFailure kPoolInfoFailure[] = {{0, cat::failed_to_get_pool_info}};
 
 // Answer texts, written by the works below.
 void write_pools_text(PoolData* d);
@@ -751,20 +609,20 @@ void write_pool_text(PoolData* d);
 
 void get_pool_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_dn, kIndexPoolList, "on server", STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
-    hrpt_pool_metadata_record* list = nullptr;
-    int32_t count = 0;
-    const int32_t rc = HRPT_GetPoolListAndMetadata(&list, &count);
-    d->pools.reset(list, count);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_get_the_list_of_pools, "on server",
+               STORAGE_ENTRY(HRPT_GetPoolListAndMetadata), [&] {
+                 hrpt_pool_metadata_record* list = nullptr;
+                 int32_t count = 0;
+                 const int32_t rc = HRPT_GetPoolListAndMetadata(&list, &count);
+                 d->pools.reset(list, count);
+                 return rc;
+               });
   if (d->error_code == 0) write_pools_text(d);
 }
 
-void allocation_failed(PoolData* d) {
-  set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory");
-  VRA_LOG_ERROR("%s", d->description);
-}
+// No room to hold a pool's details: the request fails.
+constexpr Refusal kNoRoomForDetails = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "Failed to allocate memory",
+                                       false};
 
 // An active pool's media type and number of deleted volumes; a failure only
 // leaves the answer partial.
@@ -811,7 +669,7 @@ bool read_pool_devices(PoolData* d, hrpt_pool_metadata_record& m) {
   if (count <= 0 || list == nullptr) return true;
   auto* devices = static_cast<hrpt_device_record*>(calloc(count, sizeof(hrpt_device_record)));
   if (devices == nullptr) {
-    allocation_failed(d);
+    refuse(d, kNoRoomForDetails, "");
     return false;
   }
   m.devices = devices;
@@ -837,7 +695,10 @@ void read_segment_partitions(PoolData* d, hrpt_pool_metadata_record& m) {
     return;
   }
   auto* partitions = static_cast<hrpt_partition_record*>(calloc(segments, sizeof(hrpt_partition_record)));
-  if (partitions == nullptr) return allocation_failed(d);
+  if (partitions == nullptr) {
+    refuse(d, kNoRoomForDetails, "");
+    return;
+  }
   m.partitions = partitions;
   m.partition_count = static_cast<int32_t>(segments);
   for (uint32_t i = 0; i < segments; ++i) {
@@ -854,13 +715,14 @@ void read_segment_partitions(PoolData* d, hrpt_pool_metadata_record& m) {
 // partial.
 void get_pool_info(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  auto* record = static_cast<hrpt_pool_metadata_record*>(calloc(1, sizeof(hrpt_pool_metadata_record)));
-  if (record == nullptr) return allocation_failed(d);
-  d->pools.reset(record, 1);
-  copy_text(record->pool.name, d->poolName);
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
+    auto* record = static_cast<hrpt_pool_metadata_record*>(calloc(1, sizeof(hrpt_pool_metadata_record)));
+    if (record == nullptr) {
+      refuse(d, kNoRoomForDetails, "");
+      return;
+    }
+    d->pools.reset(record, 1);
+    copy_text(record->pool.name, d->poolName);
     if (!storage_call(d, Locking::held, kPoolInfoFailure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolInfo),
                       [&] { return HRPT_GetPoolInfo(&record->pool, HRPT_POOL_WITH_LISTS); }))
       return;
@@ -872,13 +734,13 @@ void get_pool_info(napi_env, void* raw) {
 
 void get_cluster_pool_name(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexClusterNames, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolNames),
-               [&] { return HRPT_GetClusterPoolNames(&d->clusterNames); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_the_cluster_pool_name, d->poolName,
+               STORAGE_ENTRY(HRPT_GetClusterPoolNames), [&] { return HRPT_GetClusterPoolNames(&d->clusterNames); });
 }
 
 // Reads the plain pool record under the lock already held; false after
 // recording the failure with the given description.
-bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int index = kIndexPoolInfo) {
+bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int index = cat::failed_to_get_pool_info) {
   const CallFailure failure[] = {{0, index, description}};
   return storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolInfo),
                       [&] { return HRPT_GetPoolInfo(&pool.record, HRPT_POOL_PLAIN); });
@@ -889,31 +751,24 @@ bool pool_has_move(PoolData* d) {
   PlainPool pool(d->poolName);
   if (!read_plain_pool(d, pool, "Unable to get pool info.")) return false;
   if (pool.record.flags & POOL_MOVE) return true;
-  set_failure(d, VRA_ERR_NO_MOVE, kIndexNoMove, "", "Pool does not have any move");
+  set_failure(d, VRA_ERR_NO_MOVE, cat::pool_does_not_have_any_move, "", "Pool does not have any move");
   VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
   return false;
-}
-
-// A cluster lookup's failure: its code, with its message as description.
-void cluster_lookup_failed(PoolData* d, int code, int index, const char* message) {
-  set_failure(d, code, index, "", "%s", message);
 }
 
 // The water marks, media and rebuild time; for a shared active pool also the
 // node this server is in the cluster.
 void get_pool_ext_metadata(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     PlainPool pool(d->poolName);
     if (!read_plain_pool(d, pool, "Failed to get pool information")) return;
     if ((pool.record.flags & POOL_SHARED) && pool.record.state == kStateActive) {
       char message[kMessageBound + 1] = {};
       if (int rc = get_current_node_info(getpid(), d->clusterNode, message, kMessageBound))
-        return cluster_lookup_failed(d, rc, kIndexNode, message);
+        return set_failure(d, rc, cat::failed_to_get_node_information, "", "%s", message);
     }
-    const CallFailure failure[] = {{0, kIndexExtMetadata}};
+    const CallFailure failure[] = {{0, cat::failed_to_get_pool_extended_metadata}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetPoolExtMetadata), [&] {
       return HRPT_GetPoolExtMetadata(d->poolName, &d->highWaterMark, &d->lowWaterMark, d->mediaType, d->lssType,
                                      &d->lastRebuildTime);
@@ -924,8 +779,8 @@ void get_pool_ext_metadata(napi_env, void* raw) {
 // A pool without deleted volumes is answered with an empty list.
 void get_deleted_volumes_on_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexDeletedVolumes, d->poolName, STORAGE_ENTRY(HRPT_GetDeletedVolumesOnPool),
-               [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_deleted_volumes_on_pool, d->poolName,
+               STORAGE_ENTRY(HRPT_GetDeletedVolumesOnPool), [&] {
                  hrpt_deleted_volume_record* list = nullptr;
                  int32_t count = 0;
                  const int32_t rc = HRPT_GetDeletedVolumesOnPool(d->poolName, &list, &count);
@@ -938,12 +793,10 @@ void get_deleted_volumes_on_pool(napi_env, void* raw) {
 
 void get_pool_move_info(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
-    const CallFailure failure[] = {{0, kIndexMoveInfo}};
+    const CallFailure failure[] = {{0, cat::failed_to_get_the_pool_move_info}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
                  [&] { return HRPT_GetMoveInfo(&d->moveInfo); });
   });
@@ -951,11 +804,11 @@ void get_pool_move_info(napi_env, void* raw) {
 
 void get_pool_fstrim_state(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  constexpr CallFailure kFstrimFailure[] = {{0, kIndexFstrim, "Failed to get pool fstrim state information"}};
-  constexpr CallFailure kAutoDiscardFailure[] = {{0, kIndexAutoDiscard, "Failed to get auto discard enabled status"}};
-  storage_locked(d, [&] {
+  constexpr CallFailure kFstrimFailure[] = {
+      {0, cat::failed_to_get_pool_fstrim_state, "Failed to get pool fstrim state information"}};
+  constexpr CallFailure kAutoDiscardFailure[] = {
+      {0, cat::failed_to_get_pool_auto_discard_state, "Failed to get auto discard enabled status"}};
+  storage_work(d, Authorise::by_guid, [&] {
     if (!storage_call(d, Locking::held, kFstrimFailure, d->poolName, STORAGE_ENTRY(HRPT_GetFstrimState), [&] {
           return HRPT_GetFstrimState(d->poolName, &d->fstrimRunning, &d->finishedTime, &d->bytesTrimmed, 0);
         }))
@@ -971,12 +824,13 @@ void get_pool_fstrim_state(napi_env, void* raw) {
 
 void get_pool_device_list(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexPoolDevices, d->poolName, STORAGE_ENTRY(HRPT_GetPoolDeviceListV2), [&] {
-    hrpt_pool_device_record* list = nullptr;
-    const int32_t rc = HRPT_GetPoolDeviceListV2(d->poolName, &list, &d->count);
-    d->poolDevices.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_pool_device_list, d->poolName,
+               STORAGE_ENTRY(HRPT_GetPoolDeviceListV2), [&] {
+                 hrpt_pool_device_record* list = nullptr;
+                 const int32_t rc = HRPT_GetPoolDeviceListV2(d->poolName, &list, &d->count);
+                 d->poolDevices.reset(list);
+                 return rc;
+               });
 }
 
 // Finds the cluster resource of a pool, under its own name "<POOL>_SERVER"
@@ -985,7 +839,7 @@ void get_pool_device_list(napi_env, void* raw) {
 // recording the failure (row 102).
 bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESOURCE_NAME_SIZE], char* node) {
   if (!make_pool_resource_name(pool, resource)) {
-    set_failure(d, VRA_ERR_BAD_VALUE, kIndexResource, "", "Failed to find resource for pool");
+    set_failure(d, VRA_ERR_BAD_VALUE, cat::failed_to_find_resource_for_pool, "", "Failed to find resource for pool");
     VRA_LOG_ERROR("%s %s: its resource name would be longer than %zu bytes", d->description, pool,
                   QLM_RESOURCE_NAME_SIZE - 1);
     return false;
@@ -993,7 +847,7 @@ bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESO
   qlm_resource_info_record found{};
   char message[kMessageBound + 1] = {};
   if (int rc = get_cluster_resource_and_node_info(resource, &found, node, message, kMessageBound)) {
-    cluster_lookup_failed(d, rc, kIndexResource, message);
+    set_failure(d, rc, cat::failed_to_find_resource_for_pool, "", "%s", message);
     return false;
   }
   return true;
@@ -1002,20 +856,20 @@ bool find_pool_resource(PoolData* d, const char* pool, char (&resource)[QLM_RESO
 // The pool's cluster resource is looked up before the lock is taken.
 void check_pool_for_ad_join(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  char resource[QLM_RESOURCE_NAME_SIZE];
-  if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
-  const CallFailure failure[] = {{0, kIndexADReadiness}};
-  storage_call(d, Locking::locked, failure, d->poolName, STORAGE_ENTRY(HRPT_IsPoolReadyForADJoin),
-               [&] { return HRPT_IsPoolReadyForADJoin(d->poolName, &d->adReadiness, resource, 0); });
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    char resource[QLM_RESOURCE_NAME_SIZE];
+    if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
+    const CallFailure failure[] = {{0, cat::failed_to_check_if_pool_is_ready_for_ad_join}};
+    storage_call(d, Locking::locked, failure, d->poolName, STORAGE_ENTRY(HRPT_IsPoolReadyForADJoin),
+                 [&] { return HRPT_IsPoolReadyForADJoin(d->poolName, &d->adReadiness, resource, 0); });
+  });
 }
 
 // ---- lifecycle changes -----------------------------------------------------------
 
 void create_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexCreate, d->poolName, STORAGE_ENTRY(HRPT_CreatePoolV2), [&] {
+  storage_work(d, Authorise::by_guid, cat::failed_to_create_pool, d->poolName, STORAGE_ENTRY(HRPT_CreatePoolV2), [&] {
     const hrpt_cluster_pool_record* cluster = nullptr;
     if (d->options & kOptionCluster) {
       if (d->clusterOptions.cifs_virtual_server_name[0] != '\0') d->clusterOptions.flags |= kClusterCifsName;
@@ -1031,16 +885,17 @@ void create_pool(napi_env, void* raw) {
 
 void change_pool_size(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexResize, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2), [&] {
-    const bool on_partition = d->options & kOptionPartition;
-    return HRPT_ExpandPoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(), on_partition ? 0 : d->count,
-                             on_partition ? d->partition : nullptr);
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_change_pool_size, d->poolName, STORAGE_ENTRY(HRPT_ExpandPoolV2),
+               [&] {
+                 const bool on_partition = d->options & kOptionPartition;
+                 return HRPT_ExpandPoolV2(d->poolName, on_partition ? nullptr : d->deviceList.get(),
+                                          on_partition ? 0 : d->count, on_partition ? d->partition : nullptr);
+               });
 }
 
 void move_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  const CallFailure failure[] = {{0, kIndexMove, "Failed to move pool"}};
+  const CallFailure failure[] = {{0, cat::failed_to_move_pool, "Failed to move pool"}};
   storage_work(d, Authorise::by_guid, failure, d->poolName, STORAGE_ENTRY(HRPT_MovePoolV2),
                [&] { return HRPT_MovePoolV2(d->poolName, d->deviceList.get(), d->count); });
 }
@@ -1048,16 +903,14 @@ void move_pool(napi_env, void* raw) {
 // Volumes are dismounted before a pool leaves the active state.
 void change_pool_state(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   const uint32_t state = static_cast<uint32_t>(d->state);
-  storage_locked(d, [&] {
-    const CallFailure dismount[] = {{0, kIndexDismount}};
+  storage_work(d, Authorise::by_guid, [&] {
+    const CallFailure dismount[] = {{0, cat::failed_to_dismount_volumes_for_deactivating_pool}};
     if (state != kStateActive &&
         !storage_call(d, Locking::held, dismount, d->poolName, STORAGE_ENTRY(HRPT_DismountAllVolumesFromPool),
                       [&] { return HRPT_DismountAllVolumesFromPool(d->poolName); }))
       return;
-    const CallFailure change[] = {{0, kIndexChangeState}};
+    const CallFailure change[] = {{0, cat::failed_to_change_pool_state}};
     storage_call(d, Locking::held, change, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
                  [&] { return HRPT_ChangePoolState(d->poolName, state, 0); });
   });
@@ -1066,7 +919,9 @@ void change_pool_state(napi_env, void* raw) {
 // Whether the pool is shared, from its plain record (row 100).
 bool is_shared_pool(PoolData* d, bool* shared) {
   PlainPool pool(d->poolName);
-  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.", kIndexSharedCheck)) return false;
+  if (!read_plain_pool(d, pool, "Failed to check if the pool is shared or not.",
+                       cat::failed_to_check_if_the_pool_is_shared_or_not))
+    return false;
   *shared = (pool.record.flags & POOL_SHARED) != 0;
   return true;
 }
@@ -1130,8 +985,10 @@ constexpr OfflineTexts kRenameOffline = {"Failed to set cluster resource to offl
                                          "Cluster resource failed to go to offline state"};
 
 bool take_resource_offline(PoolData* d, Locking locking, const char* resource, const OfflineTexts& texts) {
-  return set_cluster_resource(d, locking, resource, "offline", nullptr, kIndexSetOffline, texts.set) &&
-         wait_for_resource_status(d, d->poolName, "offline", kIndexWentOffline, texts.wait);
+  return set_cluster_resource(d, locking, resource, "offline", nullptr,
+                              cat::failed_to_set_pool_resource_to_offline_state, texts.set) &&
+         wait_for_resource_status(d, d->poolName, "offline", cat::pool_resource_failed_to_go_to_offline_state,
+                                  texts.wait);
 }
 
 // A shared pool's resource goes offline first; a pool the cluster does not
@@ -1139,14 +996,14 @@ bool take_resource_offline(PoolData* d, Locking locking, const char* resource, c
 // included, so that nothing else changes the pool meanwhile.
 void delete_pool(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     bool shared = false;
     if (!is_shared_pool(d, &shared)) return;
     if (shared) {
       ClusterStatus status;
-      const CallFailure failures[] = {{2, kIndexDeleteStatus, nullptr, VRA_ERR_POOL_STATUS}, {0, kIndexDeleteStatus}};
+      const CallFailure failures[] = {
+          {2, cat::failed_to_get_shared_pool_status_for_deletion, nullptr, VRA_ERR_POOL_STATUS},
+          {0, cat::failed_to_get_shared_pool_status_for_deletion}};
       if (!storage_call(d, Locking::held, failures, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
                         [&] { return query_cluster_status(d->poolName, status); }))
         return;
@@ -1159,7 +1016,7 @@ void delete_pool(napi_env, void* raw) {
           return;
       }
     }
-    const CallFailure failure[] = {{0, kIndexDelete}};
+    const CallFailure failure[] = {{0, cat::failed_to_delete_pool}};
     storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_DeletePool),
                  [&] { return HRPT_DeletePool(d->poolName, 0); });
   });
@@ -1177,58 +1034,57 @@ void leave_deactivated(PoolData* d) {
   if (rc != 0) VRA_LOG_ERROR("Failed to deactivate %s after a failed rename due to error %d", d->poolName, rc);
 }
 
-// The rename runs in two locked sections; a shared pool's cluster steps run
-// outside the lock: before, its resource goes offline; after, it is renamed
-// "<NEW>_SERVER" and brought online on this node.
-void rename_pool(napi_env, void* raw) {
-  PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  bool shared = false;
-  if (!storage_locked(d, [&] { is_shared_pool(d, &shared); }) || d->error_code != 0) return;
-
-  char resource[QLM_RESOURCE_NAME_SIZE] = {};
-  char renamed[QLM_RESOURCE_NAME_SIZE] = {};
-  if (shared) {
-    // The new resource name must fit whole before anything changes: a cut
-    // name would name another resource.
-    if (!make_pool_resource_name(d->newPoolName, renamed)) {
-      set_failure(d, VRA_ERR_BAD_VALUE, kIndexRenameResource, "", "Failed to rename resource");
-      VRA_LOG_ERROR("%s %s: the resource name of %s would be longer than %zu bytes", d->description, d->poolName,
-                    d->newPoolName, QLM_RESOURCE_NAME_SIZE - 1);
-      return;
-    }
-    ClusterStatus status;
-    const CallFailure failure[] = {{0, kIndexRenameStatus, "Failed to get cluster resource status for renaming pool"}};
-    if (!storage_call(d, Locking::unlocked, failure, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
-                      [&] { return query_cluster_status(d->poolName, status); }))
-      return;
-    if (status.is("not found")) {
-      set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, kIndexNoResource, "", "Resource not found");
-      VRA_LOG_ERROR("%s for %s", d->description, d->poolName);
-      return;
-    }
-    if (!find_pool_resource(d, d->poolName, resource, nullptr)) return;
-    if (!status.is("offline") && !take_resource_offline(d, Locking::unlocked, resource, kRenameOffline)) return;
+// Before a shared pool is renamed: the new resource name must fit whole (a
+// cut name would name another resource), and the pool's resource, found
+// under its cluster status, goes offline. Outside the lock; false after
+// recording the failure.
+bool take_renamed_pool_offline(PoolData* d, char (&resource)[QLM_RESOURCE_NAME_SIZE],
+                               char (&renamed)[QLM_RESOURCE_NAME_SIZE]) {
+  if (!make_pool_resource_name(d->newPoolName, renamed)) {
+    set_failure(d, VRA_ERR_BAD_VALUE, cat::failed_to_rename_resource, "", "Failed to rename resource");
+    VRA_LOG_ERROR("%s %s: the resource name of %s would be longer than %zu bytes", d->description, d->poolName,
+                  d->newPoolName, QLM_RESOURCE_NAME_SIZE - 1);
+    return false;
   }
+  ClusterStatus status;
+  const CallFailure failure[] = {{0, cat::failed_to_get_cluster_resource_status_for_renaming_pool,
+                                  "Failed to get cluster resource status for renaming pool"}};
+  if (!storage_call(d, Locking::unlocked, failure, d->poolName, STORAGE_ENTRY(HRPT_GetClusterPoolStatus),
+                    [&] { return query_cluster_status(d->poolName, status); }))
+    return false;
+  if (status.is("not found")) {
+    set_failure(d, VRA_ERR_RESOURCE_NOT_FOUND, cat::cluster_resource_not_found, "", "Resource not found");
+    VRA_LOG_ERROR("%s for %s", d->description, d->poolName);
+    return false;
+  }
+  if (!find_pool_resource(d, d->poolName, resource, nullptr)) return false;
+  return status.is("offline") || take_resource_offline(d, Locking::unlocked, resource, kRenameOffline);
+}
 
+// The pool is activated for the rename and renamed, under one lock; a shared
+// pool that could not be renamed is left deactivated. True when renamed.
+bool rename_pool_locked(PoolData* d, bool shared) {
   bool done = false;
-  if (!storage_locked(d, [&] {
-        const CallFailure activate[] = {{0, kIndexActivate}};
-        if (!storage_call(d, Locking::held, activate, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
-                          [&] { return HRPT_ChangePoolState(d->poolName, kStateActive, kStateForRename); })) {
-          copy_text(d->args, HRPT_NAME_SIZE, d->poolName);
-          return;
-        }
-        const CallFailure rename[] = {{0, kIndexRename, "Failed to rename pool"}};
-        done = storage_call(d, Locking::held, rename, d->poolName, STORAGE_ENTRY(HRPT_RenamePool),
-                            [&] { return HRPT_RenamePool(d->poolName, d->newPoolName, 0, 0); });
-        if (!done && shared) leave_deactivated(d);
-      }) ||
-      !done || !shared)
-    return;
+  storage_locked(d, [&] {
+    const CallFailure activate[] = {{0, cat::failed_to_change_pool_state_to_active_for}};
+    if (!storage_call(d, Locking::held, activate, d->poolName, STORAGE_ENTRY(HRPT_ChangePoolState),
+                      [&] { return HRPT_ChangePoolState(d->poolName, kStateActive, kStateForRename); })) {
+      copy_text(d->args, HRPT_NAME_SIZE, d->poolName);
+      return;
+    }
+    const CallFailure rename[] = {{0, cat::failed_to_rename_pool, "Failed to rename pool"}};
+    done = storage_call(d, Locking::held, rename, d->poolName, STORAGE_ENTRY(HRPT_RenamePool),
+                        [&] { return HRPT_RenamePool(d->poolName, d->newPoolName, 0, 0); });
+    if (!done && shared) leave_deactivated(d);
+  });
+  return done;
+}
 
-  const CallFailure failure[] = {{0, kIndexRenameResource, "Failed to rename resource"}};
+// After a shared pool's rename, outside the lock: its resource takes the new
+// name and comes online on this node.
+void bring_renamed_pool_online(PoolData* d, char (&resource)[QLM_RESOURCE_NAME_SIZE],
+                               const char (&renamed)[QLM_RESOURCE_NAME_SIZE]) {
+  const CallFailure failure[] = {{0, cat::failed_to_rename_resource, "Failed to rename resource"}};
   if (!storage_call(d, Locking::unlocked, failure, resource, STORAGE_ENTRY(HRPT_RenameResource),
                     [&] { return HRPT_RenameResource(resource, renamed); })) {
     if (d->error_code >= 1 && d->error_code <= 30) d->error_code = convert_clstr_code_to_napi_code(d->error_code);
@@ -1236,10 +1092,26 @@ void rename_pool(napi_env, void* raw) {
   }
   char node[QLM_NODE_NAME_SIZE] = {};
   if (find_pool_resource(d, d->newPoolName, resource, node) &&
-      set_cluster_resource(d, Locking::unlocked, resource, "online", node, kIndexSetOnline,
+      set_cluster_resource(d, Locking::unlocked, resource, "online", node,
+                           cat::failed_to_set_cluster_resource_to_online_state,
                            "Failed to set cluster resource to online state"))
-    wait_for_resource_status(d, d->newPoolName, "running", kIndexWentOnline,
+    wait_for_resource_status(d, d->newPoolName, "running", cat::pool_resource_failed_to_go_to_online_state,
                              "Cluster resource failed to go to online state after pool rename");
+}
+
+// The rename runs in two locked sections; a shared pool's cluster steps run
+// outside the lock: before, its resource goes offline; after, it is renamed
+// "<NEW>_SERVER" and brought online on this node.
+void rename_pool(napi_env, void* raw) {
+  PoolData* d = pool_of(raw);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    bool shared = false;
+    if (!storage_locked(d, [&] { is_shared_pool(d, &shared); }) || d->error_code != 0) return;
+    char resource[QLM_RESOURCE_NAME_SIZE] = {};
+    char renamed[QLM_RESOURCE_NAME_SIZE] = {};
+    if (shared && !take_renamed_pool_offline(d, resource, renamed)) return;
+    if (rename_pool_locked(d, shared) && shared) bring_renamed_pool_online(d, resource, renamed);
+  });
 }
 
 // The trim state of a pool whose move has just ended. The move cannot be
@@ -1271,12 +1143,10 @@ void read_moved_pool_trim_state(PoolData* d) {
 // Ends a pool's move once its copy is complete.
 void finalize_pool_move(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!pool_has_move(d)) return;
     copy_text(d->moveInfo.reference_name, d->poolName);
-    const CallFailure info[] = {{0, kIndexMoveInfo, "Failed to get the pool move info"}};
+    const CallFailure info[] = {{0, cat::failed_to_get_the_pool_move_info, "Failed to get the pool move info"}};
     if (!storage_call(d, Locking::held, info, d->poolName, STORAGE_ENTRY(HRPT_GetMoveInfo),
                       [&] { return HRPT_GetMoveInfo(&d->moveInfo); }))
       return;
@@ -1284,11 +1154,11 @@ void finalize_pool_move(napi_env, void* raw) {
     const bool copied = move.done_blocks == move.total_blocks &&
                         strncmp(move.target_status, "Active", sizeof move.target_status) == 0;
     if (!copied) {
-      set_failure(d, VRA_ERR_MOVE_IN_PROGRESS, kIndexMoveInProgress, "", "Pool move is in progress");
+      set_failure(d, VRA_ERR_MOVE_IN_PROGRESS, cat::pool_move_is_in_progress, "", "Pool move is in progress");
       VRA_LOG_ERROR("%s: %s", d->description, d->poolName);
       return;
     }
-    const CallFailure finalize[] = {{0, kIndexFinalizeMove, "Unable to finailze pool move."}};
+    const CallFailure finalize[] = {{0, cat::unable_to_finailze_pool_move, "Unable to finailze pool move."}};
     if (!storage_call(d, Locking::held, finalize, d->poolName, STORAGE_ENTRY(HRPT_DeleteMovePool),
                       [&] { return HRPT_DeleteMovePool(d->poolName, 0); }))
       return;
@@ -1301,13 +1171,14 @@ void finalize_pool_move(napi_env, void* raw) {
 void set_pool_watermark(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   const uint32_t high = (d->options & kOptionHighWaterMark) ? 1 : 0;
-  storage_work(d, Authorise::by_guid, kIndexWatermark, d->poolName, STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
+  storage_work(d, Authorise::by_guid, cat::failed_to_set_pool_watermark, d->poolName,
+               STORAGE_ENTRY(HRPT_ModifyPoolWaterMark),
                [&] { return HRPT_ModifyPoolWaterMark(d->poolName, high, d->watermarkValue); });
 }
 
 void pool_fstrim(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexTrim, d->poolName, STORAGE_ENTRY(HRPT_FstrimPool),
+  storage_work(d, Authorise::by_guid, cat::failed_to_perform_pool_fstrim, d->poolName, STORAGE_ENTRY(HRPT_FstrimPool),
                [&] { return HRPT_FstrimPool(d->poolName, 0, 0, &d->bytesTrimmed, 1, 0); });
 }
 
@@ -1319,53 +1190,49 @@ void upgrade_pool_media(napi_env, void* raw) {
   const int32_t mode = !(d->options & kOptionForce) ? HRPT_UPGRADE_PLAIN
                        : (type % 2) != 0            ? HRPT_UPGRADE_FORCE_ODD
                                                     : HRPT_UPGRADE_FORCE_EVEN;
-  storage_work(d, Authorise::by_guid, kIndexUpgradeMedia, d->poolName, STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_upgrade_pool_media, d->poolName,
+               STORAGE_ENTRY(HRPT_UpgradePoolMediaFormatV2),
                [&] { return HRPT_UpgradePoolMediaFormatV2(d->poolName, mode, type); });
 }
 
 void deleted_volume_action(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  storage_work(d, Authorise::by_guid, kIndexVolumeAction, d->volumeName, STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_perform_deleted_volume_action, d->volumeName,
+               STORAGE_ENTRY(HRPT_DeletedVolumeActionV2),
                [&] { return HRPT_DeletedVolumeActionV2(d->volumeName, d->newVolumeName, d->action); });
+}
+
+// A pool's directory object: its failures name no object.
+constexpr DirectoryObject kPoolDirectoryObject = {
+    &HRPT_GetPoolYQRName,
+    "HRPT_GetPoolYQRName",
+    &HRPT_UpdatePoolYQR,
+    "HRPT_UpdatePoolYQR",
+    {0, cat::unable_to_fetch_yqr_object, "Unable to fetch YQR object"},
+    {0, cat::failed_to_update_pool_yqr_object},
+    [](StorageData* d, const char* pool, const char* object) {
+      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name, "",
+                  "YQR already contains an object name.");
+      VRA_LOG_ERROR("%s %s: %s", d->description, pool, object);
+    },
+};
+
+// Under the lock: the pool is read, and is active (else 23357).
+bool pool_is_active(PoolData* d) {
+  PlainPool pool(d->poolName);
+  if (!read_plain_pool(d, pool, "Unable to get pool info.")) return false;
+  if (pool.record.state == kStateActive) return true;
+  set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, cat::pool_not_in_active_state, "", "Pool not in active state.");
+  VRA_LOG_ERROR("%s %s", d->description, d->poolName);
+  return false;
 }
 
 // UpdatePoolYQR: an active pool gets a directory object, or with `force` has
 // its object replaced; the library's message tells why an update failed.
-void duruvo_dazo_roz(napi_env, void* raw) {
+void update_pool_yqr(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
-    {
-      PlainPool pool(d->poolName);
-      if (!read_plain_pool(d, pool, "Unable to get pool info.")) return;
-      if (pool.record.state != kStateActive) {
-        set_failure(d, ZERR_HRPT_POOL_NOT_ACTIVE, kIndexNotActive, "", "Pool not in active state.");
-        VRA_LOG_ERROR("%s %s", d->description, d->poolName);
-        return;
-      }
-    }
-    // The library writes up to HRPT_YQR_NAME_SIZE bytes; the name stays terminated.
-    char object[HRPT_YQR_NAME_SIZE + 1] = {};
-    int32_t found = 0;
-    const CallFailure fetch[] = {{0, kIndexYqrFetch, "Unable to fetch YQR object"}};
-    if (!storage_call(d, Locking::held, fetch, d->poolName, STORAGE_ENTRY(HRPT_GetPoolYQRName), [&] {
-          found = HRPT_GetPoolYQRName(d->poolName, object);
-          return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
-        }))
-      return;
-    if (found == 0 && !(d->options & kOptionForce)) {
-      set_failure(d, ZERR_HRPT_OBJECT_EXISTS, kIndexYqrExists, "", "YQR already contains an object name.");
-      VRA_LOG_ERROR("%s %s: %s", d->description, d->poolName, object);
-      return;
-    }
-    const uint32_t update = found == 0 ? 1 : 0;
-    char message[HRPT_YQR_MESSAGE_SIZE + 1] = {};
-    const CallFailure failure[] = {{0, kIndexYqrUpdate}};
-    if (storage_call(d, Locking::held, failure, d->poolName, STORAGE_ENTRY(HRPT_UpdatePoolYQR),
-                     [&] { return HRPT_UpdatePoolYQR(d->poolName, object, update, message); }))
-      return;
-    if (d->error_index == kIndexYqrUpdate) set_failure(d, d->error_code, kIndexYqrUpdate, "", "%s", message);
+  storage_work(d, Authorise::by_guid, [&] {
+    if (pool_is_active(d)) update_directory_object(d, kPoolDirectoryObject, d->poolName, d->options & kOptionForce);
   });
 }
 
@@ -1373,7 +1240,8 @@ void duruvo_dazo_roz(napi_env, void* raw) {
 // The password goes to the library and nowhere else.
 void test_ad_connection(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  const CallFailure failure[] = {{0, kIndexADConnection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
+  const CallFailure failure[] = {
+      {0, cat::failed_to_test_ad_connection, "Failed to test AD connection", VRA_ERR_AD_CREDENTIALS}};
   storage_work(d, Authorise::by_guid, failure, d->userName, STORAGE_ENTRY(HRPT_PerformKinit),
                [&] { return HRPT_PerformKinit(d->userName, d->password.text); });
 }
@@ -1463,71 +1331,70 @@ int get_server_ad_container(char* container, size_t size) {
   return result;
 }
 
-// The default domain controller and its address, the pool's domain and
-// NetBIOS name and, asked for, the server's AD container.
+// Under the lock: the default domain controller and its address, then the
+// pool's domain and NetBIOS name.
+void read_domain_details(PoolData* d, hrpt_ad_domain_record& record) {
+  // The library writes up to HRPT_DC_NAME_SIZE bytes; the name stays terminated.
+  char controller[HRPT_DC_NAME_SIZE + 1] = {};
+  const CallFailure dc[] = {
+      {0, cat::failed_to_get_domain_controller_information, "Failed to get domain controller information"}};
+  if (!storage_call(d, Locking::held, dc, d->poolName, STORAGE_ENTRY(HRPT_GetDefaultDC),
+                    [&] { return HRPT_GetDefaultDC(controller); }))
+    return;
+  if (hostname_to_ip(controller, d->dcAddress) != 0) {
+    set_failure(d, VRA_ERR_DC_ADDRESS, cat::failed_to_get_domain_controller_ip_information, "",
+                "Failed to get domain controller IP information");
+    VRA_LOG_ERROR("%s: %s", d->description, controller);
+    return;
+  }
+  ad_util_call(d, Locking::held, cat::failed_to_get_domain_details, "Failed to get domain details",
+               STORAGE_ENTRY(HRPT_GetADDomainDetails),
+               [&] { return HRPT_GetADDomainDetails(d->poolName, record.domain, record.netbios_name); });
+}
+
+// The domain details and, asked for, the server's AD container, read from
+// its file before the lock is taken.
 void get_ad_domain_details(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
-  if (record == nullptr) {
-    set_failure(d, VRA_ERR_NO_MEMORY, kIndexMemory, "", "Failed to allocate memory for storing domain details");
-    VRA_LOG_ERROR("%s", d->description);
-    return;
-  }
-  d->adRecord.reset(record);
-  if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
-    set_failure(d, VRA_ERR_AD_CONTEXT, kIndexADContext, "", "Failed to get server AD context");
-    VRA_LOG_ERROR("%s", d->description);
-    return;
-  }
-  storage_locked(d, [&] {
-    // The library writes up to HRPT_DC_NAME_SIZE bytes; the name stays terminated.
-    char controller[HRPT_DC_NAME_SIZE + 1] = {};
-    const CallFailure dc[] = {{0, kIndexDC, "Failed to get domain controller information"}};
-    if (!storage_call(d, Locking::held, dc, d->poolName, STORAGE_ENTRY(HRPT_GetDefaultDC),
-                      [&] { return HRPT_GetDefaultDC(controller); }))
-      return;
-    if (hostname_to_ip(controller, d->dcAddress) != 0) {
-      set_failure(d, VRA_ERR_DC_ADDRESS, kIndexDCAddress, "", "Failed to get domain controller IP information");
-      VRA_LOG_ERROR("%s: %s", d->description, controller);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    auto* record = static_cast<hrpt_ad_domain_record*>(calloc(1, sizeof(hrpt_ad_domain_record)));
+    if (record == nullptr) {
+      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                     "Failed to allocate memory for storing domain details");
       return;
     }
-    ad_util_call(d, Locking::held, kIndexDomainDetails, "Failed to get domain details",
-                 STORAGE_ENTRY(HRPT_GetADDomainDetails),
-                 [&] { return HRPT_GetADDomainDetails(d->poolName, record->domain, record->netbios_name); });
+    d->adRecord.reset(record);
+    if ((d->options & kOptionFetchContainer) && get_server_ad_container(record->container, sizeof record->container)) {
+      record_failure(d, VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context, "",
+                     "Failed to get server AD context");
+      return;
+    }
+    storage_locked(d, [&] { read_domain_details(d, *record); });
   });
 }
 
 void pool_ad_join(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   const hrpt_ad_domain_record& r = *d->adRecord;
   const uint32_t options = (d->options & kOptionPrecreated) ? HRPT_AD_JOIN_PRECREATED_OBJECT : 0;
-  ad_util_call(d, Locking::locked, kIndexADJoin, "Failed to join pool to AD", STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
-    return HRPT_PoolADJoin(d->poolName, r.domain, r.netbios_name, r.container,
-                           r.description[0] != '\0' ? r.description : nullptr, options);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    ad_util_call(d, Locking::locked, cat::failed_to_join_pool_to_ad, "Failed to join pool to AD",
+                 STORAGE_ENTRY(HRPT_PoolADJoin), [&] {
+                   return HRPT_PoolADJoin(d->poolName, r.domain, r.netbios_name, r.container,
+                                          r.description[0] != '\0' ? r.description : nullptr, options);
+                 });
   });
 }
 
 void modify_pool_autodiscard(napi_env, void* raw) {
   PoolData* d = pool_of(raw);
   const uint32_t value = (d->options & kOptionAutoDiscard) ? HRPT_POOL_AUTO_DISCARD_ON : 0;
-  storage_work(d, Authorise::by_guid, kIndexAutoDiscardSetting, d->poolName,
-               STORAGE_ENTRY(HRPT_ModifyPoolAutoDiscard), [&] { return HRPT_ModifyPoolAutoDiscard(d->poolName, value); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_modify_pool_auto_discard_setting, d->poolName,
+               STORAGE_ENTRY(HRPT_ModifyPoolAutoDiscard),
+               [&] { return HRPT_ModifyPoolAutoDiscard(d->poolName, value); });
 }
 
 // ---- answers -------------------------------------------------------------------
-
-const char* pool_state(uint32_t state) {
-  switch (state) {
-    case 6: return "Active";
-    case 2: return "Deactive";
-    case 3: return "Maintenance";
-    default: return "Unknown";
-  }
-}
 
 const char* yes_no(const uint8_t (&field)[8]) {
   return std::any_of(std::begin(field), std::end(field), [](uint8_t b) { return b != 0; }) ? "Yes" : "No";
@@ -1555,7 +1422,7 @@ void pool_text(JsonText& o, const hrpt_pool_metadata_record& m) {
   create_uint64_to_string_utf8(o, kCreationTimeKey, r.creation_time);
   create_uint64_to_string_utf8(o, kLastUpdatedKey, r.last_updated);
   add_pool_flags_to_json(o, r.flags);
-  create_string_utf8(o, pool_keys[pool_key::state], pool_state(r.state));
+  create_string_utf8(o, pool_keys[pool_key::state], storage_state_name(r.state));
   create_uint32(o, kBlockSizeKey, r.block_size);
   create_uint32(o, pool_keys[pool_key::sectorSize], r.sector_size);
   create_uint32(o, pool_keys[pool_key::major], r.major);
@@ -1632,9 +1499,11 @@ void ext_metadata_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 
 const char* deleted_volume_state(uint32_t state) {
-  static constexpr const char* kStates[] = {"salvageable", "auto purging paused", "purging", "purging paused",
-                                            "salvaging",   "salvaged",            "purge error", "salvage error"};
-  return state >= 1 && state <= std::size(kStates) ? kStates[state - 1] : "unknown";
+  static constexpr NamedValue kStates[] = {{1, "salvageable"},    {2, "auto purging paused"}, {3, "purging"},
+                                           {4, "purging paused"}, {5, "salvaging"},           {6, "salvaged"},
+                                           {7, "purge error"},    {8, "salvage error"}};
+  const char* name = name_of_value(kStates, state);
+  return name != nullptr ? name : "unknown";
 }
 
 void deleted_volume_json(napi_env env, napi_value o, const hrpt_deleted_volume_record& r) {
@@ -1694,13 +1563,12 @@ void pool_devices_answer(napi_env env, InstanceData* base, napi_value result) {
   add_records_to_json(env, result, pool_keys[pool_key::devices], d->poolDevices.get(), d->count, pool_device_json);
 }
 
+// ChangePoolState answers the state it set in lower case.
 const char* pool_state_word(uint64_t state) {
-  switch (state) {
-    case kStateActive: return "active";
-    case kStateDeactive: return "deactive";
-    case kStateMaintenance: return "maintenance";
-    default: return "unknown";
-  }
+  static constexpr NamedValue kStates[] = {
+      {kStateActive, "active"}, {kStateDeactive, "deactive"}, {kStateMaintenance, "maintenance"}};
+  const char* name = name_of_value(kStates, state);
+  return name != nullptr ? name : "unknown";
 }
 
 void pool_state_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -1777,22 +1645,23 @@ void autodiscard_answer(napi_env env, InstanceData* base, napi_value result) {
                      (d->options & kOptionAutoDiscard) ? "Enabled" : "Disabled");
 }
 
-// A failed answer names the pool, then the volume, it was about; a media
-// upgrade that was tried names the media type asked for.
+// A failed answer names the pool, then the volume, it was about (a media
+// upgrade that was tried names the media type asked for after them: its
+// row's failure_answer).
 void pool_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   if (d->poolName[0] != '\0') pool_name_answer(env, d, result);
   if (d->volumeName[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
-  if (d->operation == kUpgradePoolMedia) media_type_answer(env, d, result);
 }
 
 constexpr Operation kPoolOperations[] = {
     {101, "FetchPoolsOnServer", "worker to list pools", get_pool_list_data, get_pool_list, text_answer},
     {102, "FetchPoolInfo", nullptr, get_inline_pool_name_data, get_pool_info, text_answer},
-    {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data,
-     get_cluster_pool_name, cluster_names_answer},
+    {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data, get_cluster_pool_name,
+     cluster_names_answer},
+    // Each device of the list gives at least 12 MiB to a new pool, 10 MiB to a pool grown or moved.
     {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer,
-     Effect::changes_state},
+     Effect::changes_state, nullptr, sectors_of_mib(12)},
     {105, "DeletePool", nullptr, get_inline_pool_name_data, delete_pool, pool_name_answer, Effect::changes_state},
     {106, "ChangePoolState", nullptr, get_change_pool_state_data, change_pool_state, pool_state_answer,
      Effect::changes_state},
@@ -1801,20 +1670,20 @@ constexpr Operation kPoolOperations[] = {
     {108, "GetPoolExtMetadata", nullptr, get_inline_pool_name_data, get_pool_ext_metadata, ext_metadata_answer},
     {109, "PoolFstrim", nullptr, get_inline_pool_name_data, pool_fstrim, trimmed_answer, Effect::changes_state},
     {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer,
-     Effect::changes_state},
-    {kUpgradePoolMedia, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media,
-     upgraded_answer, Effect::changes_state},
+     Effect::changes_state, nullptr, sectors_of_mib(10)},
+    {111, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media, upgraded_answer,
+     Effect::changes_state, media_type_answer},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
      deleted_volumes_answer},
-    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action,
-     deleted_volume_answer, Effect::changes_state},
-    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
-    {115, "UpdatePoolYQR", nullptr, rer_uvidiv_urur_ozo_zode, duruvo_dazo_roz, pool_name_answer,
+    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action, deleted_volume_answer,
      Effect::changes_state},
+    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
+    {115, "UpdatePoolYQR", nullptr, get_update_pool_yqr_data, update_pool_yqr, pool_name_answer, Effect::changes_state},
     {116, "TestADConnection", nullptr, get_test_ad_connection_data, test_ad_connection, nullptr},
     {117, "GetADDomainDetails", nullptr, get_ad_domain_details_data, get_ad_domain_details, ad_domain_answer},
     {118, "PoolADJoin", nullptr, get_pool_join_ad_data, pool_ad_join, pool_name_answer, Effect::changes_state},
-    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state},
+    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state, nullptr,
+     sectors_of_mib(10)},
     {120, "GetPoolMoveInfo", nullptr, get_pool_name_data, get_pool_move_info, move_info_answer},
     {121, "FinalizePoolMove", nullptr, get_pool_name_data, finalize_pool_move, move_finalized_answer,
      Effect::changes_state},

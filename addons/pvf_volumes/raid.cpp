@@ -2,16 +2,13 @@
 // 501 to 510): creating one on partitions or devices, listing and reading
 // them with their members and the pools on them, deleting, expanding,
 // renaming and restriping them, and control commands.
-#include <strings.h>
 #include <uuid/uuid.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "convert.h"
 #include "device.h"
 #include "flags.h"
 #include "json.h"
@@ -30,28 +27,11 @@ enum : int {
   VRA_ERR_RAID_TYPE = 40500,
   VRA_ERR_RAID_COMMAND = 40501,
   VRA_ERR_PARTITION_TYPE = 40700,
-  ZERR_HRPT_SIZE_TOO_SMALL = 23316,
   ZERR_HRPT_NOT_A_MIRROR = 23375,
-};
-enum : int {
-  kIndexUnreadable = 2,      // @@failed-to-extract-convert
-  kIndexMissing = 4,         // @@data-received-does-not-contain
-  kIndexNoMemory = 7,        // @@memory-allocation-failure
-  kIndexElement = 8,         // @@failed-to-get-an-element-from-list
-  kIndexEmpty = 9,           // @@array-is-empty
-  kIndexRaidType = 20,       // @@invalid-raid-type
-  kIndexPartitionType = 21,  // @@unknown-partition-type
-  kIndexArrayLength = 22,    // @@failed-to-get-array-length-of-devicenames
-  kIndexCommand = 23,        // @@invalid-raid-command
-  kIndexSizeTooSmall = 28,   // @@size-received-is-lesser-than-the-minimum-required-size
-  kIndexCommandFailed = 60,  // @@failed-to-perform-command-to-raid-device
-  kIndexNotAMirror = 63,     // @@not-a-raid1-mirror-device-command-cannot-be-performed
 };
 
 // Partition types of the member partitions a RAID is created with.
 enum : uint32_t { kPartitionPvf = 361, kPartitionSbd = 429 };
-// A RAID device needs at least 12 MiB.
-constexpr uint64_t kMinimumSectors = 24576;
 // The command word is read with this bound; every command fits.
 constexpr size_t kCommandTextSize = 10;
 // A record that counts no missing segment holds this.
@@ -59,13 +39,11 @@ constexpr uint32_t kNoMissingSegments = 0xFFFFFFFF;
 constexpr uint8_t kRaid1 = 1;
 
 // Commands sent to a RAID, by the words a request names them with.
-struct RaidCommandName {
-  int32_t value;
-  const char* name;
-};
-constexpr RaidCommandName kRaidCommands[] = {
+constexpr NamedValue kRaidCommands[] = {
     {1, "enable"}, {2, "disable"}, {3, "restripe"}, {4, "abort"}, {5, "pause"}, {6, "resume"}, {7, "force"},
 };
+// The partition types a RAID is created with, by the words a request names them with.
+constexpr NamedValue kPartitionTypes[] = {{kPartitionPvf, "pvf"}, {kPartitionSbd, "sbd"}};
 
 // RAID records (the library's list, or the one record FetchRaidInfo reads),
 // owned with the two arrays each of them points to: each record's members
@@ -99,26 +77,31 @@ RaidData* raid_of(void* raw) { return instance_of<RaidData>(raw); }
 
 // ---- readers ---------------------------------------------------------------
 
-int refuse(RaidData* d, int code, int index, const char* args, const char* description) {
-  set_failure(d, code, index, args, "%s", description);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
 int read_raid_name(napi_env env, napi_value request, RaidData* d) {
   return read_object_name(env, request, d, raid_keys[raid_key::raidName], d->raidName);
 }
 
 // How the two readers of `deviceNames` word what differs between them.
 struct DeviceNameTexts {
-  const char* missing;
+  ArrayTexts array;
   const char* not_converted;  // "%s" the key, "%ld" the element's length
   bool empty_allowed;
 };
-constexpr DeviceNameTexts kCreateDeviceTexts = {"JS input does not have %s", "%s values could not be converted %ld.",
-                                                true};
-constexpr DeviceNameTexts kExpandDeviceTexts = {"Data received does not contain %s",
-                                                "%s value could not be converted %ld.", false};
+constexpr Refusal kDeviceNamesUnreadable = {VRA_ERR_FETCH, cat::failed_to_extract_convert,
+                                            "Failed to extract/convert %s, napi status: %d"};
+constexpr Refusal kDeviceNamesLength = {VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_devicenames,
+                                        "Failed to get array length of %s, napi status: %d"};
+constexpr Refusal kDeviceNameElement = {VRA_ERR_ELEMENT, cat::failed_to_get_an_element_from_list,
+                                        "Failed to get an element from %s list, napi status: %d"};
+constexpr DeviceNameTexts kCreateDeviceTexts = {
+    {{"JS input does not have %s", "Failed to extract/convert %s"}, kDeviceNamesUnreadable, kDeviceNamesLength,
+     kDeviceNameElement},
+    "%s values could not be converted %ld.",
+    true};
+constexpr DeviceNameTexts kExpandDeviceTexts = {
+    {kReaderTexts, kDeviceNamesUnreadable, kDeviceNamesLength, kDeviceNameElement},
+    "%s value could not be converted %ld.",
+    false};
 
 // `deviceNames`, required: an array of device names, each read whole into
 // the device name of a zero-filled member record. An element that cannot be
@@ -126,51 +109,27 @@ constexpr DeviceNameTexts kExpandDeviceTexts = {"Data received does not contain 
 // records read so far.
 int read_member_devices(napi_env env, napi_value request, RaidData* d, const DeviceNameTexts& texts) {
   const char* key = raid_keys[raid_key::deviceNames];
-  if (!validate_key(env, request, key, false)) {
-    set_failure(d, VRA_ERR_MISSING, kIndexMissing, key, texts.missing, key);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
   napi_value array;
-  napi_status status = napi_get_named_property(env, request, key, &array);
-  if (status != napi_ok) {
-    clear_pending_exception(env);
-    set_failure(d, VRA_ERR_FETCH, kIndexUnreadable, key, "Failed to extract/convert %s, napi status: %d", key, status);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
   uint32_t length = 0;
-  if ((status = napi_get_array_length(env, array, &length)) != napi_ok) {
-    clear_pending_exception(env);
-    set_failure(d, VRA_ERR_ARRAY_LENGTH, kIndexArrayLength, key, "Failed to get array length of %s, napi status: %d",
-                key, status);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
+  if (read_request_array(env, request, d, key, Presence::required, texts.array, &array, &length) < 0) return -1;
   if (length == 0) {
     if (texts.empty_allowed) return 0;
-    set_failure(d, VRA_ERR_INVALID_DATA, kIndexEmpty, key, "%s array is empty", key);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
+    return record_failure(d, VRA_ERR_INVALID_DATA, cat::array_is_empty, key, "%s array is empty", key);
   }
   if (length <= INT32_MAX)
     d->members.reset(static_cast<hrpt_raid_member_record*>(calloc(length, sizeof(hrpt_raid_member_record))));
-  if (!d->members) return refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "Failed to allocate memory for device list");
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element;
-    if ((status = napi_get_element(env, array, i, &element)) != napi_ok) {
-      clear_pending_exception(env);
-      set_failure(d, VRA_ERR_ELEMENT, kIndexElement, key, "Failed to get an element from %s list, napi status: %d", key,
-                  status);
-    } else {
-      size_t text_length = 0;
-      hrpt_raid_member_record& member = d->members.get()[i];
-      if (get_named_value_to_string_ext(env, element, key, member.device_name, sizeof member.device_name,
-                                        &text_length) == 0)
-        continue;
-      set_failure(d, VRA_ERR_STRING, kIndexElement, key, texts.not_converted, key, static_cast<long>(text_length));
-    }
-    VRA_LOG_ERROR("%s", d->description);
+  if (!d->members)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, key,
+                          "Failed to allocate memory for device list");
+  if (read_array_elements(env, d, key, array, length, texts.array, [&](uint32_t i, napi_value element) {
+        size_t text_length = 0;
+        hrpt_raid_member_record& member = d->members.get()[i];
+        if (get_named_value_to_string_ext(env, element, key, member.device_name, sizeof member.device_name,
+                                          &text_length) == 0)
+          return 0;
+        return record_failure(d, VRA_ERR_STRING, cat::failed_to_get_an_element_from_list, key, texts.not_converted, key,
+                              static_cast<long>(text_length));
+      }) != 0) {
     d->members.reset();
     return -1;
   }
@@ -191,16 +150,8 @@ int read_number_text(napi_env env, napi_value request, RaidData* d, const char* 
   });
   if (rc <= 0) return rc;
   if (strlen(text.get()) < VRA_SIZE_TEXT_SIZE) return 1;
-  set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key,
-              text.get());
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
-int invalid_number(RaidData* d, const char* key, const char* text) {
-  set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s", key, text);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                        "Received invalid data for %s as %s", key, text.get());
 }
 
 // `stripeSize`, optional: an unsigned decimal number the library takes as
@@ -215,45 +166,34 @@ int read_stripe_size(napi_env env, napi_value request, RaidData* d) {
   errno = 0;
   char* end = nullptr;
   const unsigned long long value = strtoull(text.get(), &end, 10);
-  if (end == text.get() || *end != '\0') return invalid_number(d, key, text.get());
-  if (errno == ERANGE || errno == EINVAL) {
-    set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received invalid data for %s as %s, errno: %d",
-                key, text.get(), errno);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
-  if (strchr(text.get(), '-') != nullptr || value > UINT32_MAX) return invalid_number(d, key, text.get());
+  const int error = errno;
+  const bool whole = end != text.get() && *end == '\0';
+  if (whole && (error == ERANGE || error == EINVAL))
+    return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                          "Received invalid data for %s as %s, errno: %d", key, text.get(), error);
+  if (!whole || strchr(text.get(), '-') != nullptr || value > UINT32_MAX)
+    return record_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+                          "Received invalid data for %s as %s", key, text.get());
   d->stripeSize = value;
   return 1;
 }
 
+// A RAID's size, refused with the key as args.
+constexpr SizeTexts kSizeTexts = {
+    .not_a_number = kInvalidNumberText,
+    .out_of_range = kNumberTextOutOfRange,
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sReceived size(%s) is negative"},
+    .too_small = {kSizeTooSmall.code, kSizeTooSmall.index, kSizeTooSmall.format, true},
+};
+
 // `size`, optional: a decimal text of bytes, turned into 512-byte sectors,
-// at least kMinimumSectors of them.
+// at least the operation's minimum.
 int read_raid_size(napi_env env, napi_value request, RaidData* d) {
   const char* key = raid_keys[raid_key::size];
   Owned<char> text;
   const int rc = read_number_text(env, request, d, key, text);
   if (rc <= 0) return rc;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text.get(), &bytes)) {
-    case ByteCount::ok:
-      get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
-      if (d->size >= kMinimumSectors) return 1;
-      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, key,
-                  "Size (%s) received is lesser than the minimum required size", text.get());
-      break;
-    case ByteCount::not_a_number:
-      return invalid_number(d, key, text.get());
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
-                  "Received invalid data for %s as %s, errno: %d", key, text.get(), ERANGE);
-      break;
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key, "Received size(%s) is negative", text.get());
-      break;
-  }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return size_text_to_sectors(d, key, text.get(), d->row->minimum_sectors, kSizeTexts, &d->size) == 0 ? 1 : -1;
 }
 
 // `type`, optional: "pvf" or "sbd" in any letter case.
@@ -264,9 +204,11 @@ int read_partition_type(napi_env env, napi_value request, RaidData* d) {
     return get_named_property_to_string(env, request, key, type, sizeof type);
   });
   if (rc <= 0) return rc;
-  if (strcasecmp(type, "pvf") == 0) d->partitionType = kPartitionPvf;
-  else if (strcasecmp(type, "sbd") == 0) d->partitionType = kPartitionSbd;
-  else return refuse(d, VRA_ERR_PARTITION_TYPE, kIndexPartitionType, key, "Unknown partition type. Please use 'pvf' or 'sbd'");
+  const NamedValue* row = find_named_value(kPartitionTypes, type);
+  if (row == nullptr)
+    return record_failure(d, VRA_ERR_PARTITION_TYPE, cat::unknown_partition_type, key,
+                          "Unknown partition type. Please use 'pvf' or 'sbd'");
+  d->partitionType = static_cast<uint32_t>(row->value);
   return 1;
 }
 
@@ -276,7 +218,9 @@ int read_create_partition(napi_env env, napi_value request, RaidData* d) {
   const char* key = raid_keys[raid_key::partitionName];
   if (!validate_key(env, request, key, true)) return 0;
   d->partition.reset(static_cast<hrpt_raid_member_record*>(calloc(1, sizeof(hrpt_raid_member_record))));
-  if (!d->partition) return refuse(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, key, "Failed to allocate memory for partition list");
+  if (!d->partition)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, key,
+                          "Failed to allocate memory for partition list");
   if (read_name_key(env, request, d, key, Presence::required, d->partition->partition_name,
                     sizeof d->partition->partition_name) < 0)
     return -1;
@@ -292,7 +236,8 @@ int get_create_raid_data(napi_env env, napi_value request, InstanceData* base) {
       read_typed_key(env, request, d, type_key, Presence::required, &d->raidType) < 0)
     return -1;
   if (d->raidType != 0 && d->raidType != 1 && d->raidType != 5)
-    return refuse(d, VRA_ERR_RAID_TYPE, kIndexRaidType, type_key, "Invalid raid type (must be 0, 1, or 5)");
+    return record_failure(d, VRA_ERR_RAID_TYPE, cat::invalid_raid_type, type_key,
+                          "Invalid raid type (must be 0, 1, or 5)");
   if (read_stripe_size(env, request, d) < 0 || read_raid_size(env, request, d) < 0 ||
       read_partition_type(env, request, d) < 0 || read_member_devices(env, request, d, kCreateDeviceTexts) < 0 ||
       read_create_partition(env, request, d) < 0)
@@ -329,25 +274,24 @@ int get_raid_command_data(napi_env env, napi_value request, InstanceData* base) 
         return get_named_property_to_string(env, request, key, command, sizeof command);
       }) < 0)
     return -1;
-  for (const RaidCommandName& row : kRaidCommands) {
-    if (strcasecmp(command, row.name) != 0) continue;
-    d->command = row.value;
+  if (const NamedValue* row = find_named_value(kRaidCommands, command)) {
+    d->command = static_cast<int32_t>(row->value);
     return 0;
   }
-  set_failure(d, VRA_ERR_RAID_COMMAND, kIndexCommand, command,
-              "Invalid %s value: %s. \nValid raid command values: enable, disable, restripe, abort, pause, resume, force",
-              key, command);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  return record_failure(
+      d, VRA_ERR_RAID_COMMAND, cat::invalid_raid_command, command,
+      "Invalid %s value: %s. \nValid raid command values: enable, disable, restripe, abort, pause, resume, force", key,
+      command);
 }
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kCreateFailure[] = {{0, 53, "Failed to create RAID with partition"}};
-constexpr CallFailure kInfoFailure[] = {{0, 55}};
+constexpr CallFailure kCreateFailure[] = {{0, cat::failed_to_create_raid, "Failed to create RAID with partition"}};
+constexpr CallFailure kInfoFailure[] = {{0, cat::failed_to_fetch_raid_device_info}};
 constexpr CallFailure kCommandFailures[] = {
-    {ZERR_HRPT_NOT_A_MIRROR, kIndexNotAMirror, "Not a RAID1 (mirror) device. This command cannot be performed."},
-    {0, kIndexCommandFailed, "Failed to perform this command to RAID device"},
+    {ZERR_HRPT_NOT_A_MIRROR, cat::not_a_raid1_mirror_device_command_cannot_be_performed,
+     "Not a RAID1 (mirror) device. This command cannot be performed."},
+    {0, cat::failed_to_perform_command_to_raid_device, "Failed to perform this command to RAID device"},
 };
 
 void create_raid(napi_env, void* raw) {
@@ -361,37 +305,39 @@ void create_raid(napi_env, void* raw) {
 
 void fetch_raid_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_dn, 54, "RAID devices", STORAGE_ENTRY(HRPT_GetRaidListWithPoolandPartList), [&] {
-    hrpt_raid_record* list = nullptr;
-    int32_t count = 0;
-    const int32_t rc = HRPT_GetRaidListWithPoolandPartList(&list, &count);
-    d->raids.reset(list, count);
-    return rc;
-  });
+  storage_work(d, Authorise::by_dn, cat::failed_to_fetch_raid_device_list, "RAID devices",
+               STORAGE_ENTRY(HRPT_GetRaidListWithPoolandPartList), [&] {
+                 hrpt_raid_record* list = nullptr;
+                 int32_t count = 0;
+                 const int32_t rc = HRPT_GetRaidListWithPoolandPartList(&list, &count);
+                 d->raids.reset(list, count);
+                 return rc;
+               });
 }
 
 void delete_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 56, d->raidName, STORAGE_ENTRY(HRPT_DeleteRaidV2),
+  storage_work(d, Authorise::by_guid, cat::failed_to_delete_raid_device, d->raidName, STORAGE_ENTRY(HRPT_DeleteRaidV2),
                [&] { return HRPT_DeleteRaidV2(d->raidName); });
 }
 
 void expand_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 57, d->raidName, STORAGE_ENTRY(HRPT_ValidateDeviceAndExpandRaid),
+  storage_work(d, Authorise::by_guid, cat::failed_to_expand_raid_device, d->raidName,
+               STORAGE_ENTRY(HRPT_ValidateDeviceAndExpandRaid),
                [&] { return HRPT_ValidateDeviceAndExpandRaid(d->raidName, d->members.get(), d->count); });
 }
 
 void rename_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 58, d->raidName, STORAGE_ENTRY(HRPT_RenameRaid),
+  storage_work(d, Authorise::by_guid, cat::failed_to_rename_raid_device, d->raidName, STORAGE_ENTRY(HRPT_RenameRaid),
                [&] { return HRPT_RenameRaid(d->raidName, d->newRaidName); });
 }
 
 void restripe_raid(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 59, d->raidName, STORAGE_ENTRY(HRPT_RestripeRaid),
-               [&] { return HRPT_RestripeRaid(d->raidName); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_restripe_raid_device, d->raidName,
+               STORAGE_ENTRY(HRPT_RestripeRaid), [&] { return HRPT_RestripeRaid(d->raidName); });
 }
 
 // A refused command names the command's code, which the catalogue message
@@ -400,31 +346,31 @@ void raid_command(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
   storage_work(d, Authorise::by_guid, kCommandFailures, d->raidName, STORAGE_ENTRY(HRPT_RaidCommand),
                [&] { return HRPT_RaidCommand(d->raidName, d->command); });
-  if (d->error_index == kIndexCommandFailed || d->error_index == kIndexNotAMirror)
+  if (d->error_index == cat::failed_to_perform_command_to_raid_device ||
+      d->error_index == cat::not_a_raid1_mirror_device_command_cannot_be_performed)
     format_text(d->args, sizeof d->args, "%d", d->command);
 }
 
 void fetch_raid_partition_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 61, d->raidName, STORAGE_ENTRY(HRPT_GetRaidPartitionList), [&] {
-    hrpt_raid_member_record* list = nullptr;
-    const int32_t rc = HRPT_GetRaidPartitionList(d->raidName, &list, &d->partitionCount);
-    d->partitions.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_partition_list, d->raidName,
+               STORAGE_ENTRY(HRPT_GetRaidPartitionList), [&] {
+                 hrpt_raid_member_record* list = nullptr;
+                 const int32_t rc = HRPT_GetRaidPartitionList(d->raidName, &list, &d->partitionCount);
+                 d->partitions.reset(list);
+                 return rc;
+               });
 }
 
 // The record is allocated under the lock, its name preset, and released
 // again when the library cannot fill it.
 void fetch_raid_info(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     auto* record = static_cast<hrpt_raid_record*>(calloc(1, sizeof(hrpt_raid_record)));
     if (record == nullptr) {
-      set_failure(d, VRA_ERR_NO_MEMORY, kIndexNoMemory, "", "Memory allocation failed for raid info");
-      VRA_LOG_ERROR("%s", d->description);
+      record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                     "Memory allocation failed for raid info");
       return;
     }
     copy_text(record->name, d->raidName);
@@ -437,29 +383,21 @@ void fetch_raid_info(napi_env, void* raw) {
 
 void fetch_raid_pool_list(napi_env, void* raw) {
   RaidData* d = raid_of(raw);
-  storage_work(d, Authorise::by_guid, 62, d->raidName, STORAGE_ENTRY(HRPT_GetPoolsOnRaid), [&] {
-    hrpt_pool_record* list = nullptr;
-    const int32_t rc = HRPT_GetPoolsOnRaid(d->raidName, &list, &d->poolCount);
-    d->pools.reset(list);
-    return rc;
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_get_raid_pool_list, d->raidName,
+               STORAGE_ENTRY(HRPT_GetPoolsOnRaid), [&] {
+                 hrpt_pool_record* list = nullptr;
+                 const int32_t rc = HRPT_GetPoolsOnRaid(d->raidName, &list, &d->poolCount);
+                 d->pools.reset(list);
+                 return rc;
+               });
 }
 
 // ---- answers -------------------------------------------------------------------
 
-const char* pool_state(uint32_t state) {
-  switch (state) {
-    case 6: return "Active";
-    case 2: return "Deactive";
-    case 3: return "Maintenance";
-    default: return "Unknown";
-  }
-}
-
 void raid_pool_info_json(napi_env env, napi_value o, const hrpt_pool_record& r) {
   create_field_utf8(env, o, pool_keys[pool_key::poolName], r.name);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.total_space);
-  create_string_utf8(env, o, raid_keys[raid_key::state], pool_state(r.state));
+  create_string_utf8(env, o, raid_keys[raid_key::state], storage_state_name(r.state));
   create_string_utf8(env, o, raid_keys[raid_key::shared], (r.flags & POOL_SHARED) ? "yes" : "no");
   add_pool_flags_to_json(env, o, r.flags);
   create_uint32(env, o, pool_keys[pool_key::sectorSize], r.sector_size);
@@ -486,9 +424,7 @@ void raid_partition_info_json(napi_env env, napi_value o, const hrpt_raid_member
 void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
   const uint64_t sector = r.logical_sector_size;
   create_field_utf8(env, o, raid_keys[raid_key::raidName], r.name);
-  if (r.raid_type == 0 || r.raid_type == 1 || r.raid_type == 5)
-    create_field_utf8(env, o, raid_keys[raid_key::raidType],
-                       r.raid_type == 0 ? "RAID0" : r.raid_type == 1 ? "RAID1" : "RAID5");
+  if (const char* type = raid_type_name(r.raid_type)) create_string_utf8(env, o, raid_keys[raid_key::raidType], type);
   create_field_utf8(env, o, comn_keys[comn_key::path], r.path);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * sector);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::sizeNative], r.native_size * sector);
@@ -574,7 +510,9 @@ void raid_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 }
 
 constexpr Operation kRaidOperations[] = {
-    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, Effect::changes_state},
+    // A RAID device needs at least 12 MiB.
+    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, Effect::changes_state, nullptr,
+     sectors_of_mib(12)},
     {502, "FetchRaidList", nullptr, get_raid_list_data, fetch_raid_list, raids_answer},
     {503, "DeleteRaid", nullptr, get_raid_name_data, delete_raid, raid_name_answer, Effect::changes_state},
     {504, "ExpandRaid", nullptr, get_expand_raid_data, expand_raid, raid_name_answer, Effect::changes_state},

@@ -1,13 +1,11 @@
 // pvf_snapshot_sphere: the point-in-time snapshots of pools (operations 301
 // to 305): listing on the server or on one pool, creating, deleting, and
 // bringing them online or offline.
-#include <strings.h>
 
 #include <cstring>
 #include <initializer_list>
 
 #include "cluster.h"
-#include "convert.h"
 #include "flags.h"
 #include "json.h"
 #include "keys.h"
@@ -29,24 +27,23 @@ constexpr const char* kPercentFullKey = "percentFull";
 constexpr const char* kSnapshotStateKey = "snapshotState";
 
 enum : int32_t { kOnline = 1, kOffline = 2 };
-enum : int {
-  VRA_ERR_SNAPSHOT_STATUS = 40400,
-  ZERR_HRPT_SIZE_TOO_SMALL = 23316,
-};
-enum : int {
-  kIndexMissing = 4,             // @@data-received-does-not-contain
-  kIndexSizeTooSmall = 28,       // @@size-received-is-lesser-than-the-minimum-required-size
-  kIndexSnapshotStatus = 34,     // @@received-invalid-snapshot-status-in-the-request
-  kIndexPartitionOrDevice = 35,  // @@either-partition-or-device-should-be-used-to-create-snapshot
-  kIndexNoStore = 52,            // @@data-received-does-not-contain-partition-devices
-};
-// A snapshot stored on a device needs at least 50 MiB.
-constexpr uint64_t kMinimumSectors = 102400;
+// The statuses a request may ask for, named as the answer names them too.
+constexpr NamedValue kStatuses[] = {{kOnline, "online"}, {kOffline, "offline"}};
+enum : int { VRA_ERR_SNAPSHOT_STATUS = 40400 };
 constexpr size_t kStatusTextSize = 32;
 
 // This sphere words the reader failures its own way.
 constexpr ReaderTexts kSnapshotTexts = {"The data received doesn't contain %s", "Failed to extract/convert '%s'"};
-constexpr ReaderTexts kSizeTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
+constexpr ReaderTexts kQuotedTexts = {"The data received doesn't contain '%s'", "Failed to extract/convert '%s'"};
+// A size on a device, refused without args.
+constexpr SizeTexts kSizeTexts = {
+    .not_a_number = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sFailed to convert the size - %s",
+                     false},
+    .out_of_range = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "%.0sReceived size(%s) is out of range.",
+                     false},
+    .negative = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "%.0sReceived size(%s) is negative", false},
+    .too_small = kSizeTooSmall,
+};
 
 struct SnapshotData : StorageData {
   int32_t count;
@@ -65,22 +62,10 @@ SnapshotData* snapshot_of(void* raw) { return instance_of<SnapshotData>(raw); }
 
 // ---- readers ---------------------------------------------------------------
 
-// A required text read whole into its field (a name, a size), or refused.
+// A required name read whole into its field, or refused.
 template <size_t N>
-int read_name(napi_env env, napi_value request, SnapshotData* d, const char* key, char (&field)[N],
-              const ReaderTexts& texts = kSnapshotTexts) {
-  return read_name_key(env, request, d, key, Presence::required, field, N, texts) < 0;
-}
-
-// The keys an operation requires, all tested before any is read.
-int require_keys(napi_env env, napi_value request, SnapshotData* d, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    if (validate_key(env, request, key, false)) continue;
-    set_failure(d, VRA_ERR_MISSING, kIndexMissing, key, kSnapshotTexts.missing, key);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
-  return 0;
+int read_name(napi_env env, napi_value request, SnapshotData* d, const char* key, char (&field)[N]) {
+  return read_name_key(env, request, d, key, Presence::required, field, N, kSnapshotTexts) < 0;
 }
 
 int get_snapshot_list_data(napi_env env, napi_value request, InstanceData* base) {
@@ -98,34 +83,6 @@ int get_snapshot_name_data(napi_env env, napi_value request, InstanceData* base)
   return read_name(env, request, d, snapshot_keys[snapshot_key::snapshotName], d->snapshotName);
 }
 
-// `size` of a snapshot stored on a device: a decimal text of bytes, read
-// whole, of at least kMinimumSectors sectors.
-int read_snapshot_size(napi_env env, napi_value request, SnapshotData* d) {
-  const char* key = snapshot_keys[snapshot_key::size];
-  char text[VRA_SIZE_TEXT_SIZE] = {};
-  if (read_name(env, request, d, key, text, kSizeTexts)) return -1;
-  int64_t bytes = 0;
-  switch (parse_byte_count(text, &bytes)) {
-    case ByteCount::ok:
-      get_size_from_bytes(static_cast<uint64_t>(bytes), &d->size);
-      if (d->size >= kMinimumSectors) return 0;
-      set_failure(d, ZERR_HRPT_SIZE_TOO_SMALL, kIndexSizeTooSmall, "",
-                  "Size (%s) received is lesser than the minimum required size", text);
-      break;
-    case ByteCount::not_a_number:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "", "Failed to convert the size - %s", text);
-      break;
-    case ByteCount::out_of_range:
-      set_failure(d, VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "", "Received size(%s) is out of range.", text);
-      break;
-    case ByteCount::negative:
-      set_failure(d, VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, "", "Received size(%s) is negative", text);
-      break;
-  }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
 // The snapshot is stored either in a partition (any size is ignored) or in a
 // new area of a device, of the size given.
 int get_create_snapshot_data(napi_env env, napi_value request, InstanceData* base) {
@@ -134,28 +91,27 @@ int get_create_snapshot_data(napi_env env, napi_value request, InstanceData* bas
   const char* pool_key = snapshot_keys[snapshot_key::poolName];
   const char* partition_key = snapshot_keys[snapshot_key::partition];
   const char* device_key = snapshot_keys[snapshot_key::device];
-  if (require_keys(env, request, d, {name_key, pool_key}) || read_name(env, request, d, name_key, d->snapshotName) ||
-      read_name(env, request, d, pool_key, d->poolName))
+  if (require_keys(env, request, d, {name_key, pool_key}, kSnapshotTexts) ||
+      read_name(env, request, d, name_key, d->snapshotName) || read_name(env, request, d, pool_key, d->poolName))
     return -1;
   const bool has_device = validate_key(env, request, device_key, true);
   const bool has_partition = validate_key(env, request, partition_key, true);
-  if (has_device && has_partition) {
-    set_failure(d, VRA_ERR_BAD_VALUE, kIndexPartitionOrDevice, "",
-                "Either partition or device should be used to create snapshot");
-  } else if (!has_device && !has_partition) {
-    set_failure(d, VRA_ERR_MISSING, kIndexNoStore, "",
-                "The data received does not contain partition/device information to create snapshot");
-  } else if (has_partition) {
+  if (has_device && has_partition)
+    return record_failure(d, VRA_ERR_BAD_VALUE, cat::either_partition_or_device_should_be_used_to_create_snapshot, "",
+                          "Either partition or device should be used to create snapshot");
+  if (!has_device && !has_partition)
+    return record_failure(d, VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices, "",
+                          "The data received does not contain partition/device information to create snapshot");
+  if (has_partition) {
     if (read_name(env, request, d, partition_key, d->partition)) return -1;
     d->usePartition = 1;
     return 0;
-  } else {
-    if (read_name(env, request, d, device_key, d->device) || read_snapshot_size(env, request, d)) return -1;
-    d->usePartition = 0;
-    return 0;
   }
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
+  if (read_name(env, request, d, device_key, d->device) ||
+      read_size_key(env, request, d, snapshot_keys[snapshot_key::size], kQuotedTexts, kSizeTexts, &d->size))
+    return -1;
+  d->usePartition = 0;
+  return 0;
 }
 
 int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceData* base) {
@@ -163,29 +119,25 @@ int get_change_snapshot_status_data(napi_env env, napi_value request, InstanceDa
   const char* name_key = snapshot_keys[snapshot_key::snapshotName];
   const char* status_key = snapshot_keys[snapshot_key::snapshotStatus];
   char status[kStatusTextSize] = {};
-  if (require_keys(env, request, d, {name_key, status_key}) || read_name(env, request, d, name_key, d->snapshotName) ||
+  if (require_keys(env, request, d, {name_key, status_key}, kSnapshotTexts) ||
+      read_name(env, request, d, name_key, d->snapshotName) ||
       read_request_key(
           env, request, d, status_key, Presence::required,
           [&] { return get_named_property_to_string(env, request, status_key, status, sizeof status); },
           kSnapshotTexts) < 0)
     return -1;
-  if (strcasecmp(status, "online") == 0) {
-    d->status = kOnline;
-  } else if (strcasecmp(status, "offline") == 0) {
-    d->status = kOffline;
-  } else {
-    set_failure(d, VRA_ERR_SNAPSHOT_STATUS, kIndexSnapshotStatus, "", "Received invalid snapshot status %s in the request",
-                status);
-    VRA_LOG_ERROR("%s", d->description);
-    return -1;
-  }
+  const NamedValue* row = find_named_value(kStatuses, status);
+  if (row == nullptr)
+    return record_failure(d, VRA_ERR_SNAPSHOT_STATUS, cat::received_invalid_snapshot_status_in_the_request, "",
+                          "Received invalid snapshot status %s in the request", status);
+  d->status = static_cast<int32_t>(row->value);
   return 0;
 }
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kMapperFailure[] = {{0, 64}};
-constexpr CallFailure kListFailure[] = {{0, 65}};
+constexpr CallFailure kMapperFailure[] = {{0, cat::failed_to_get_device_mapper_information}};
+constexpr CallFailure kListFailure[] = {{0, cat::failed_to_get_list_of_snapshots}};
 
 // The device mapper's major number is read before the lock is taken: the
 // listing tells the snapshots on it from the others.
@@ -193,36 +145,39 @@ void get_snapshot_list(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
   const char* pool = d->poolName[0] != '\0' ? d->poolName : nullptr;
   const char* object = pool != nullptr ? pool : "on server";
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_dn, fsuid)) return;
-  if (!storage_call(d, Locking::unlocked, kMapperFailure, object, STORAGE_ENTRY(HRPT_GetDeviceMapperMajorNumber),
-                    [&] { return HRPT_GetDeviceMapperMajorNumber(&d->dmMajor); }))
-    return;
-  storage_call(d, Locking::locked, kListFailure, object, STORAGE_ENTRY(HRPT_GetSnapshotListAndMetadata), [&] {
-    hrpt_snapshot_record* list = nullptr;
-    const int32_t rc = HRPT_GetSnapshotListAndMetadata(&list, pool, &d->count);
-    d->snapshots.reset(list);
-    return rc;
+  storage_work_unlocked(d, Authorise::by_dn, [&] {
+    if (!storage_call(d, Locking::unlocked, kMapperFailure, object, STORAGE_ENTRY(HRPT_GetDeviceMapperMajorNumber),
+                      [&] { return HRPT_GetDeviceMapperMajorNumber(&d->dmMajor); }))
+      return;
+    storage_call(d, Locking::locked, kListFailure, object, STORAGE_ENTRY(HRPT_GetSnapshotListAndMetadata), [&] {
+      hrpt_snapshot_record* list = nullptr;
+      const int32_t rc = HRPT_GetSnapshotListAndMetadata(&list, pool, &d->count);
+      d->snapshots.reset(list);
+      return rc;
+    });
   });
 }
 
 void create_snapshot(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, 68, d->snapshotName, STORAGE_ENTRY(HRPT_CreateSnapshotV2), [&] {
-    return d->usePartition ? HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, nullptr, 0, d->partition, 0)
-                           : HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, d->device, d->size, nullptr, 0);
-  });
+  storage_work(d, Authorise::by_guid, cat::failed_to_create_snapshot, d->snapshotName,
+               STORAGE_ENTRY(HRPT_CreateSnapshotV2), [&] {
+                 return d->usePartition
+                            ? HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, nullptr, 0, d->partition, 0)
+                            : HRPT_CreateSnapshotV2(d->poolName, d->snapshotName, d->device, d->size, nullptr, 0);
+               });
 }
 
 void delete_snapshot(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, 66, d->snapshotName, STORAGE_ENTRY(HRPT_DeleteSnapshot),
-               [&] { return HRPT_DeleteSnapshot(d->snapshotName); });
+  storage_work(d, Authorise::by_guid, cat::failed_to_delete_snapshot, d->snapshotName,
+               STORAGE_ENTRY(HRPT_DeleteSnapshot), [&] { return HRPT_DeleteSnapshot(d->snapshotName); });
 }
 
 void change_snapshot_status(napi_env, void* raw) {
   SnapshotData* d = snapshot_of(raw);
-  storage_work(d, Authorise::by_guid, 67, d->snapshotName, STORAGE_ENTRY(HRPT_ChangeSnapshotState),
+  storage_work(d, Authorise::by_guid, cat::failed_to_change_snapshot_status, d->snapshotName,
+               STORAGE_ENTRY(HRPT_ChangeSnapshotState),
                [&] { return HRPT_ChangeSnapshotState(d->snapshotName, d->status, 0); });
 }
 
@@ -280,7 +235,7 @@ void created_answer(napi_env env, InstanceData* base, napi_value result) {
 void status_answer(napi_env env, InstanceData* base, napi_value result) {
   snapshot_name_answer(env, base, result);
   create_string_utf8(env, result, snapshot_keys[snapshot_key::snapshotStatus],
-                     static_cast<SnapshotData*>(base)->status == kOnline ? "online" : "offline");
+                     name_of_value(kStatuses, static_cast<SnapshotData*>(base)->status));
 }
 
 // A failed answer names the pool and the snapshot it was about.
@@ -293,7 +248,9 @@ void snapshot_failure_keys(napi_env env, InstanceData* base, napi_value result) 
 constexpr Operation kSnapshotOperations[] = {
     {301, "FetchSnapshotsOnServer", nullptr, get_snapshot_list_data, get_snapshot_list, snapshots_answer},
     {302, "FetchSnapshotsOnPool", nullptr, get_pool_snapshot_list_data, get_snapshot_list, pool_snapshots_answer},
-    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, Effect::changes_state},
+    // A snapshot stored on a device needs at least 50 MiB.
+    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, Effect::changes_state,
+     nullptr, sectors_of_mib(50)},
     {304, "DeleteSnapshot", nullptr, get_snapshot_name_data, delete_snapshot, snapshot_name_answer,
      Effect::changes_state},
     {305, "ChangeSnapshotStatus", nullptr, get_change_snapshot_status_data, change_snapshot_status, status_answer,

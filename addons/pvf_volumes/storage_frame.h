@@ -6,7 +6,9 @@
 //
 // A storage operation is a row of its sphere's handler table plus:
 //   - a reader built from read_request_key / read_object_name;
-//   - a work function that calls storage_work() with the library call;
+//   - a work function that calls storage_work() with the library call, or
+//     with a body of several calls under one lock (storage_work_unlocked
+//     when its steps take the lock themselves);
 //   - an answer writer for its data keys.
 #pragma once
 
@@ -14,20 +16,40 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 
 #include "binding.h"
+#include "catalogue.h"
 #include "hrpt_lock.h"
 #include "identity.h"
 #include "json.h"
 #include "json_text.h"
 #include "log.h"
+#include "reader.h"
 #include "sphere.h"
 
 // A size sent as a decimal text of bytes is read whole: at most 20
 // characters, the longest decimal text of a signed 64-bit number, so that no
 // longer text is cut into another size.
 constexpr size_t VRA_SIZE_TEXT_SIZE = 21;
+
+// An operation's smallest size (its row's minimum_sectors), in 512-byte
+// sectors, from mebibytes.
+constexpr uint64_t sectors_of_mib(uint64_t mib) { return mib * 2048; }
+
+// The volume manager's code for a size below the smallest it takes.
+constexpr int32_t ZERR_HRPT_SIZE_TOO_SMALL = 23316;
+// How a size below the operation's minimum is refused (without args).
+constexpr Refusal kSizeTooSmall = {ZERR_HRPT_SIZE_TOO_SMALL,
+                                   cat::size_received_is_lesser_than_the_minimum_required_size,
+                                   "%.0sSize (%s) received is lesser than the minimum required size", false};
+// How a number sent as a text is refused when it is none, or out of range;
+// args the key.
+constexpr Refusal kInvalidNumberText = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for,
+                                        "Received invalid data for %s as %s"};
+constexpr Refusal kNumberTextOutOfRange = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for,
+                                           "Received invalid data for %s as %s, errno: %d"};
 
 struct StorageData : InstanceData {
   char guid[VRA_GUID_TEXT_SIZE];
@@ -44,6 +66,16 @@ int read_storage_dn(napi_env env, napi_value request, StorageData* data);
 // A required object name (device, pool, ...) of at most 63 bytes; a longer
 // one is refused (40004, row 2, the key as args), never cut.
 int read_object_name(napi_env env, napi_value request, InstanceData* data, const char* key, char* field);
+// A required size: its decimal text of bytes read whole (at most 20
+// characters; a longer text is refused as a name that does not fit, never cut
+// into another size) as 512-byte sectors, at least the operation's
+// minimum_sectors. 0, or -1 after recording the failure.
+int read_size_key(napi_env env, napi_value object, InstanceData* data, const char* key, const ReaderTexts& reader,
+                  const SizeTexts& texts, uint64_t* sectors);
+// The keys an operation requires, each looked for in order before any is
+// read: the first one missing is refused as the reader convention words it.
+int require_keys(napi_env env, napi_value request, InstanceData* data, std::initializer_list<const char*> keys,
+                 const ReaderTexts& texts);
 
 enum class Authorise { by_guid, by_dn };
 
@@ -60,7 +92,7 @@ struct CallFailure {
   bool names_object = false;
 };
 
-// The frame's steps around the library call, as separate pieces for
+// The frame's steps around the library calls, as separate pieces for
 // storage_work() and storage_call(): each records the failure and returns false.
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid);
 bool storage_lock(StorageData* data);
@@ -103,10 +135,29 @@ bool storage_locked(StorageData* data, Body&& body) {
   return true;
 }
 
-// A storage work function: authorise (supervisors only, working as root),
-// take the volume-manager lock, make the library call, release the lock. A
-// non-zero result fails the request with the row failures gives for it (or
-// error_index) and that row's catalogue message.
+// A storage work function of several library calls under one lock:
+// authorise (supervisors only, working as root), take the volume-manager
+// lock, run body() (whose calls say Locking::held), release the lock.
+template <class Body>
+void storage_work(StorageData* data, Authorise how, Body&& body) {
+  FsUidScope fsuid;
+  if (!storage_authorise(data, how, fsuid)) return;
+  storage_locked(data, body);
+}
+
+// A storage work function whose steps take the lock each as it needs it (or
+// not at all): authorise, then run body().
+template <class Body>
+void storage_work_unlocked(StorageData* data, Authorise how, Body&& body) {
+  FsUidScope fsuid;
+  if (!storage_authorise(data, how, fsuid)) return;
+  body();
+}
+
+// A storage work function of one library call: authorise, take the
+// volume-manager lock, make the call, release the lock. A non-zero result
+// fails the request with the row failures gives for it (or error_index) and
+// that row's catalogue message.
 template <class Call>
 void storage_work(StorageData* data, Authorise how, std::span<const CallFailure> failures, const char* object,
                   bool entry_bound, const char* entry, Call&& call) {
@@ -123,6 +174,30 @@ void storage_work(StorageData* data, Authorise how, int error_index, const char*
 }
 
 #define STORAGE_ENTRY(name) (name != nullptr), #name
+
+// ---- directory (YQR) objects of pools and volumes --------------------------------
+
+// How a pool's or a volume's directory (YQR) object is updated: the
+// library's two entry points (their bindings, which may be unbound) and how
+// their failures and an existing object are answered.
+struct DirectoryObject {
+  int32_t (*const* get_name)(const char* name, char* object);
+  const char* get_name_entry;
+  int32_t (*const* update)(const char* name, const char* object, uint32_t replace, char* message);
+  const char* update_entry;
+  CallFailure fetch_failure;
+  // A failed update answers this row with the library's message as its
+  // description.
+  CallFailure update_failure;
+  // Records the refusal of a request that does not force the replacement of
+  // the object (named object) the pool or volume (named name) already has.
+  void (*refuse_existing)(StorageData* data, const char* name, const char* object);
+};
+
+// Under the volume-manager lock already held: the directory name of the
+// object called name is read whole, and the object added (it has none) or,
+// with force, replaced. False after recording the failure.
+bool update_directory_object(StorageData* data, const DirectoryObject& kind, const char* name, bool force);
 
 // Adds under `key` an array with one object per record of a library list,
 // written by write(env, object, record); records that keep(record) turns
@@ -162,8 +237,8 @@ void add_records_to_json(napi_env env, napi_value result, const char* key, const
 template <class Write>
 void write_answer_text(InstanceData* data, JsonText& out, Write write) {
   if (write_json_text(out, write)) return;
-  set_failure(data, VRA_ERR_NO_MEMORY, 7, "", "Memory allocation failed for the answer");
-  VRA_LOG_ERROR("%s", data->description);
+  record_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                 "Memory allocation failed for the answer");
 }
 
 // The same list written as JSON text, write(out, record) giving each

@@ -42,19 +42,11 @@ constexpr const char* kAvailableKey = "available";
 constexpr const char* kIdentitySourceKey = "identitySource";
 constexpr const char* kObjectClassKey = "objectClass";
 
-enum : int {
-  kIndexList = 69,    // @@failed-to-get-the-list-of-userquota-for
-  kIndexNames = 70,   // @@failed-to-get-the-list-of-userquota-names-for
-  kIndexSet = 71,     // @@failed-to-set-userquota-for-user
-  kIndexDelete = 72,  // @@failed-to-perform-delete-userquota-for-user
-};
-
 enum : int32_t {
   kErrGetXattr = 40012,
   kErrListXattr = 40013,
   kErrSetXattr = 40014,
   kErrNoAttributes = 40015,
-  kErrInvalidQuota = 40018,
   kErrVolumeNotFound = 20801,
   kErrVolumeNotActive = 20811,
   kErrVolumeNotAdEnabled = 21215,
@@ -153,12 +145,12 @@ int delete_userquota_data(napi_env env, napi_value request, InstanceData* base) 
 // gives it the operation's catalogue row and object.
 
 constexpr CallFailure kStateFailures[] = {
-    {kErrVolumeNotFound, 0, "The given volume could not be found."},
-    {0, 0, "Unable to find the state of volume."},
+    {kErrVolumeNotFound, cat::none, "The given volume could not be found."},
+    {0, cat::none, "Unable to find the state of volume."},
 };
 constexpr CallFailure kInfoFailures[] = {
-    {kErrVolumeNotFound, 0, "The given volume could not be found."},
-    {0, 0, "Failed to fetch volume details."},
+    {kErrVolumeNotFound, cat::none, "The given volume could not be found."},
+    {0, cat::none, "Failed to fetch volume details."},
 };
 
 bool check_if_volume_is_active(UserQuotaData* d) {
@@ -167,7 +159,7 @@ bool check_if_volume_is_active(UserQuotaData* d) {
                     [&] { return HRPT_GetVolumeState(d->volumeName, &state); }))
     return false;
   if (state == kVolumeActive) return true;
-  set_failure(d, kErrVolumeNotActive, 0, "", "Volume not in active state.");
+  set_failure(d, kErrVolumeNotActive, cat::none, "", "Volume not in active state.");
   VRA_LOG_ERROR("%s %s", d->description, d->volumeName);
   return false;
 }
@@ -197,12 +189,6 @@ bool volume_ready(UserQuotaData* d, MountPoint* mount) {
   return check_if_volume_is_active(d) && get_vol_mountpoint_ad_info(d, mount);
 }
 
-template <class... Args>
-void fail(UserQuotaData* d, int32_t code, const char* format, Args... args) {
-  set_failure(d, code, 0, "", format, args...);
-  VRA_LOG_ERROR("%s", d->description);
-}
-
 // The failed step's code and description, with the operation's row and
 // object.
 void answer_failure_for(UserQuotaData* d, int index, const char* object) {
@@ -211,46 +197,56 @@ void answer_failure_for(UserQuotaData* d, int index, const char* object) {
   copy_text(d->args, 64, object);
 }
 
-// The value of a quota attribute, read whole; false with the failure recorded.
-bool read_attribute(UserQuotaData* d, const char* mount, const char* name, Owned<uint8_t>* value, size_t* size) {
+// A listing of the volume's quota attributes: authorised, the volume active
+// and its mount point found, then list(d, mount point); a failure answers
+// the operation's row and the volume.
+void list_volume_quotas(UserQuotaData* d, Authorise how, int (*list)(UserQuotaData* d, const char* mount), int index) {
+  storage_work_unlocked(d, how, [&] {
+    MountPoint mount;
+    if (volume_ready(d, &mount)) list(d, mount.path);
+    answer_failure_for(d, index, d->volumeName);
+  });
+}
+
+// The value of a quota attribute, read whole: 0, or -1 with the failure recorded.
+int read_attribute(UserQuotaData* d, const char* mount, const char* name, Owned<uint8_t>* value, size_t* size) {
   errno = 0;
   ssize_t n = getxattr(mount, name, nullptr, 0);
-  if (n < 0) {
-    fail(d, kErrGetXattr, "Failed to get details of %s. %s", name, strerror(errno));
-    return false;
-  }
+  if (n < 0)
+    return record_failure(d, kErrGetXattr, cat::none, "", "Failed to get details of %s. %s", name, strerror(errno));
   *size = 0;
-  if (n == 0) return true;
+  if (n == 0) return 0;
   value->reset(static_cast<uint8_t*>(malloc(static_cast<size_t>(n))));
-  if (!*value) {
-    fail(d, VRA_ERR_NO_MEMORY, "Failed to allocate memory to store userquota information.");
-    return false;
-  }
+  if (!*value)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "",
+                          "Failed to allocate memory to store userquota information.");
   errno = 0;
   n = getxattr(mount, name, value->get(), static_cast<size_t>(n));
-  if (n < 0) {
-    fail(d, kErrGetXattr, "Failed to get details of %s. %s", name, strerror(errno));
-    return false;
-  }
+  if (n < 0)
+    return record_failure(d, kErrGetXattr, cat::none, "", "Failed to get details of %s. %s", name, strerror(errno));
   *size = static_cast<size_t>(n);
-  return true;
+  return 0;
 }
 
 // ---- FetchUserQuotaNames ------------------------------------------------------------------
 
-void get_userquota_names(UserQuotaData* d, const char* mount) {
+int get_userquota_names(UserQuotaData* d, const char* mount) {
   errno = 0;
   ssize_t size = listxattr(mount, nullptr, 0);
-  if (size < 0) return fail(d, kErrListXattr, "Failed to get details of %s. %s", mount, strerror(errno));
-  if (size == 0) return fail(d, kErrNoAttributes, "No attributes found on path(%s).", mount);
+  if (size < 0)
+    return record_failure(d, kErrListXattr, cat::none, "", "Failed to get details of %s. %s", mount, strerror(errno));
+  if (size == 0) return record_failure(d, kErrNoAttributes, cat::none, "", "No attributes found on path(%s).", mount);
   Owned<char> names(static_cast<char*>(malloc(static_cast<size_t>(size))));
-  if (!names) return fail(d, VRA_ERR_NO_MEMORY, "Failed to allocate memory to get list of xattr");
+  if (!names)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "", "Failed to allocate memory to get list of xattr");
   errno = 0;
   size = listxattr(mount, names.get(), static_cast<size_t>(size));
-  if (size < 0) return fail(d, kErrListXattr, "Failed to get details of %s. %s", mount, strerror(errno));
+  if (size < 0)
+    return record_failure(d, kErrListXattr, cat::none, "", "Failed to get details of %s. %s", mount, strerror(errno));
   d->quotaNames.reset(static_cast<pvf_quota_name_list*>(calloc(1, sizeof(pvf_quota_name_list))));
   pvf_quota_name_list* list = d->quotaNames.get();
-  if (list == nullptr) return fail(d, VRA_ERR_NO_MEMORY, "Failed to allocate memory to store userquota names.");
+  if (list == nullptr)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "", "Failed to allocate memory to store userquota names.");
 
   // Each name ends at its terminator or at the end of the listing.
   for (size_t at = 0; at < static_cast<size_t>(size);) {
@@ -271,21 +267,18 @@ void get_userquota_names(UserQuotaData* d, const char* mount) {
     }
     Owned<uint8_t> value;
     size_t value_size = 0;
-    if (!read_attribute(d, mount, name, &value, &value_size)) return;
+    if (read_attribute(d, mount, name, &value, &value_size) != 0) return -1;
     pvf_quota_name& entry = list->names[list->count++];
     copy_text(entry.name, name);
     entry.users = entries_held(name, value.get(), value_size);
     list->total_users += entry.users;
   }
+  return 0;
 }
 
 void fetch_userquota_names(napi_env, void* raw) {
-  UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_dn, fsuid)) return;
-  MountPoint mount;
-  if (volume_ready(d, &mount)) get_userquota_names(d, mount.path);
-  answer_failure_for(d, kIndexNames, d->volumeName);
+  list_volume_quotas(userquota_of(raw), Authorise::by_dn, get_userquota_names,
+                     cat::failed_to_get_the_list_of_userquota_names_for);
 }
 
 // ---- FetchUserQuotaList ----------------------------------------------------------------
@@ -312,60 +305,63 @@ void list_user(pvf_user_quota& out, int32_t rc, vru_user_record& user, uint8_t s
   }
 }
 
-void fetch_userquota_list(napi_env, void* raw) {
-  UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  MountPoint mount;
-  if (volume_ready(d, &mount)) [&] {
-    const char* name = d->userQuotaName;
-    const bool guid_layout = strstr(name, PVF_QUOTA_GUID_LAYOUT_MARK) != nullptr;
-    d->quotaList.reset(static_cast<pvf_user_quota_list*>(calloc(1, sizeof(pvf_user_quota_list))));
-    pvf_user_quota_list* list = d->quotaList.get();
-    if (list == nullptr)
-      return fail(d, VRA_ERR_NO_MEMORY, guid_layout ? "Failed to allocate memory to store list of userquota information."
-                                                    : "Failed to allocate memory to store the list of userquotas.");
-    Owned<uint8_t> value;
-    size_t size = 0;
-    if (!read_attribute(d, mount.path, name, &value, &size)) return;
-    if (size == 0) {
-      VRA_LOG_ERROR("No value found for attribute-%s", name);
-      return fail(d, kEmptyAttribute, "No value found for attribute-%s", name);
-    }
-    if (size < sizeof(pvf_quota_header))
-      return fail(d, kErrGetXattr, "Failed to get details of %s. Its value of %zu bytes is shorter than its header.",
-                  name, size);
-    const int32_t count = entries_held(name, value.get(), size);
-    const uint8_t* entries = value.get() + sizeof(pvf_quota_header);
-    for (int32_t i = 0; i < count; ++i) {
-      pvf_user_quota& out = list->entries[i];
-      vru_user_record user = {};
-      int32_t rc;
-      uint8_t source = 0;
-      if (guid_layout) {
-        pvf_quota_guid_entry e;
-        memcpy(&e, entries + i * sizeof e, sizeof e);
-        rc = vrulib_get_userinfo_from_guid_v2(e.guid, VRU_LOOKUP_BY_GUID, &user);
-        out.quota = e.quota;
-        out.used = e.used;
+// The entries of the quota attribute the request names, each with its user
+// as the identity library names it: 0, or -1 with the failure recorded.
+int list_user_quotas(UserQuotaData* d, const char* mount) {
+  const char* name = d->userQuotaName;
+  const bool guid_layout = strstr(name, PVF_QUOTA_GUID_LAYOUT_MARK) != nullptr;
+  d->quotaList.reset(static_cast<pvf_user_quota_list*>(calloc(1, sizeof(pvf_user_quota_list))));
+  pvf_user_quota_list* list = d->quotaList.get();
+  if (list == nullptr)
+    return record_failure(d, VRA_ERR_NO_MEMORY, cat::none, "",
+                          guid_layout ? "Failed to allocate memory to store list of userquota information."
+                                      : "Failed to allocate memory to store the list of userquotas.");
+  Owned<uint8_t> value;
+  size_t size = 0;
+  if (read_attribute(d, mount, name, &value, &size) != 0) return -1;
+  if (size == 0) {
+    VRA_LOG_ERROR("No value found for attribute-%s", name);
+    return record_failure(d, kEmptyAttribute, cat::none, "", "No value found for attribute-%s", name);
+  }
+  if (size < sizeof(pvf_quota_header))
+    return record_failure(d, kErrGetXattr, cat::none, "",
+                          "Failed to get details of %s. Its value of %zu bytes is shorter than its header.", name,
+                          size);
+  const int32_t count = entries_held(name, value.get(), size);
+  const uint8_t* entries = value.get() + sizeof(pvf_quota_header);
+  for (int32_t i = 0; i < count; ++i) {
+    pvf_user_quota& out = list->entries[i];
+    vru_user_record user = {};
+    int32_t rc;
+    uint8_t source = 0;
+    if (guid_layout) {
+      pvf_quota_guid_entry e;
+      memcpy(&e, entries + i * sizeof e, sizeof e);
+      rc = vrulib_get_userinfo_from_guid_v2(e.guid, VRU_LOOKUP_BY_GUID, &user);
+      out.quota = e.quota;
+      out.used = e.used;
+    } else {
+      pvf_quota_entry e;
+      memcpy(&e, entries + i * sizeof e, sizeof e);
+      if (e.type == PVF_QUOTA_BY_GUID) {
+        rc = vrulib_get_userinfo_from_guid_v2(e.identity.guid, VRU_LOOKUP_BY_GUID, &user);
       } else {
-        pvf_quota_entry e;
-        memcpy(&e, entries + i * sizeof e, sizeof e);
-        if (e.type == PVF_QUOTA_BY_GUID) {
-          rc = vrulib_get_userinfo_from_guid_v2(e.identity.guid, VRU_LOOKUP_BY_GUID, &user);
-        } else {
-          rc = vrulib_get_userinfo_from_sid_v2(reinterpret_cast<const uint8_t*>(&e.identity.sid), &user);
-          source = 1;
-        }
-        out.quota = e.quota;
-        out.used = e.used;
+        rc = vrulib_get_userinfo_from_sid_v2(reinterpret_cast<const uint8_t*>(&e.identity.sid), &user);
+        source = 1;
       }
-      out.available = available_space(out.quota, out.used);
-      list_user(out, rc, user, source);
+      out.quota = e.quota;
+      out.used = e.used;
     }
-    list->count = static_cast<uint32_t>(count);
-  }();
-  answer_failure_for(d, kIndexList, d->volumeName);
+    out.available = available_space(out.quota, out.used);
+    list_user(out, rc, user, source);
+  }
+  list->count = static_cast<uint32_t>(count);
+  return 0;
+}
+
+void fetch_userquota_list(napi_env, void* raw) {
+  list_volume_quotas(userquota_of(raw), Authorise::by_guid, list_user_quotas,
+                     cat::failed_to_get_the_list_of_userquota_for);
 }
 
 // ---- SetUserQuota and DeleteUserQuota -------------------------------------------------------
@@ -384,21 +380,23 @@ bool parse_quota(const UserQuotaData* d, int64_t* quota) {
   return true;
 }
 
-void update_userquota(UserQuotaData* d) {
+int update_userquota(UserQuotaData* d) {
   int64_t quota = 0;
-  if (!parse_quota(d, &quota)) return fail(d, kErrInvalidQuota, "Received invalid quota");
+  if (!parse_quota(d, &quota)) return record_failure(d, VRA_ERR_INVALID_DATA, cat::none, "", "Received invalid quota");
   MountPoint mount;
-  if (!volume_ready(d, &mount)) return;
+  if (!volume_ready(d, &mount)) return -1;
 
   vru_user_record user = {};
   const int32_t rc = vrulib_get_userinfo_from_name_v2(d->userName, VRU_LOOKUP_BY_NAME, &user);
   const Owned<char> user_name(user.name);  // the library's copy, freed on every path
   user.name = nullptr;
   if (rc != 0)
-    return fail(d, rc, "%s", rc == VRU_ERR_NO_SUCH_USER ? "User not found in Qbel and AD"
-                                                        : "Unable to fetch user information from VRULib");
+    return record_failure(
+        d, rc, cat::none, "", "%s",
+        rc == VRU_ERR_NO_SUCH_USER ? "User not found in Qbel and AD" : "Unable to fetch user information from VRULib");
   const bool ad_user = user.type == VRU_USER_AD;
-  if (ad_user && !mount.ad_enabled) return fail(d, kErrVolumeNotAdEnabled, "Volume is not enabled for AD");
+  if (ad_user && !mount.ad_enabled)
+    return record_failure(d, kErrVolumeNotAdEnabled, cat::none, "", "Volume is not enabled for AD");
 
   uint8_t value[PVF_QUOTA_SET_VALUE_SIZE] = {};
   getxattr(mount.path, PVF_QUOTA_SET_ATTRIBUTE, value, sizeof value);
@@ -421,25 +419,26 @@ void update_userquota(UserQuotaData* d) {
 
   errno = 0;
   if (setxattr(mount.path, PVF_QUOTA_SET_ATTRIBUTE, value, sizeof value, 0) != 0)
-    return fail(d, kErrSetXattr, "%s", strerror(errno));
+    return record_failure(d, kErrSetXattr, cat::none, "", "%s", strerror(errno));
+  return 0;
 }
 
 void set_userquota(napi_env, void* raw) {
   UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  update_userquota(d);
-  answer_failure_for(d, kIndexSet, d->userName);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    update_userquota(d);
+    answer_failure_for(d, cat::failed_to_set_userquota_for_user, d->userName);
+  });
 }
 
 // Removing a user's quota is setting it to no limit.
 void delete_userquota(napi_env, void* raw) {
   UserQuotaData* d = userquota_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
   copy_text(d->quota, kNoLimitText);
-  update_userquota(d);
-  answer_failure_for(d, kIndexDelete, d->userName);
+  storage_work_unlocked(d, Authorise::by_guid, [&] {
+    update_userquota(d);
+    answer_failure_for(d, cat::failed_to_perform_delete_userquota_for_user, d->userName);
+  });
 }
 
 // ---- answers -------------------------------------------------------------------------------

@@ -74,18 +74,6 @@ constexpr int32_t ZERR_VOLUME_NOT_ACTIVE = 20811;
 constexpr int32_t ZERR_YQR_OBJECT_EXISTS = 20820;
 constexpr int32_t VRA_ERR_AD_DISABLE = 40300;
 
-enum : int {
-  kIndexNotActive = 85,          // @@volume-not-in-active-state
-  kIndexYqrObjectExists = 87,    // @@yqr-already-contains-an-object-name-for-volume
-  kIndexYqrUpdate = 88,          // @@failed-to-update-yqr-object-for-volume
-  kIndexNoPairsOnPool = 89,      // @@no-mrq-volume-pairs-found-on-pool
-  kIndexNoPairs = 90,            // @@no-mrq-volume-pairs-found
-  kIndexPasswordLength = 92,     // @@invalid-password-length
-  kIndexKeytypeAlone = 93,       // @@keytype-is-found-but-the-password-is-not-found
-  kIndexAdDisable = 94,          // @@ad-disable-is-not-supported
-  kIndexInvalidState = 95,       // @@invalid-volume-state-received
-};
-
 // A password is 2 to 16 bytes.
 constexpr size_t kPasswordMin = 2;
 constexpr size_t kKeytypeSize = 8;
@@ -185,19 +173,6 @@ int get_mrq_list_data(napi_env env, napi_value request, InstanceData* base) {
   return read_name(env, request, d, pool_key, Presence::optional, d->poolName, kFilterTexts);
 }
 
-// Tests that the required keys are present, in their order, before any is read.
-int require_keys(napi_env env, napi_value request, VolumeData* d, std::initializer_list<const char*> keys) {
-  for (const char* key : keys)
-    if (read_request_key(env, request, d, key, Presence::required, [] { return 0; }, kChangeTexts) < 0) return -1;
-  return 0;
-}
-
-int refuse(VolumeData* d, int32_t code, int index, const char* args, const char* description) {
-  set_failure(d, code, index, args, "%s", description);
-  VRA_LOG_ERROR("%s", d->description);
-  return -1;
-}
-
 // An optional password, read whole: one of 2 to 16 bytes is kept as sent,
 // any other is refused (never cut into another password).
 int read_password(napi_env env, napi_value request, VolumeData* d) {
@@ -219,7 +194,8 @@ int read_password(napi_env env, napi_value request, VolumeData* d) {
   if (text) explicit_bzero(text.get(), length);
   if (read <= 0) return read;
   if (!fits)
-    return refuse(d, HRPT_ERR_INVALID_VOLUME_PASSWORD, kIndexPasswordLength, "", "Invalid 'password' length");
+    return record_failure(d, HRPT_ERR_INVALID_VOLUME_PASSWORD, cat::invalid_password_length, "",
+                          "Invalid 'password' length");
   return 0;
 }
 
@@ -230,14 +206,15 @@ int get_volume_create_data(napi_env env, napi_value request, InstanceData* base)
   const char* volume_key = comn_keys[comn_key::volumeName];
   const char* pool_key = volume_keys[volume_key::poolName];
   const char* keytype_key = volume_keys[volume_key::keytype];
-  if (require_keys(env, request, d, {volume_key, pool_key}) ||
+  if (require_keys(env, request, d, {volume_key, pool_key}, kChangeTexts) ||
       read_name(env, request, d, volume_key, Presence::unchecked, d->volumeName, kChangeTexts) ||
       read_name(env, request, d, pool_key, Presence::unchecked, d->poolName, kChangeTexts) ||
       read_password(env, request, d))
     return -1;
   if (validate_key(env, request, keytype_key, false)) {
     if (d->password[0] == '\0')
-      return refuse(d, VRA_ERR_MISSING, kIndexKeytypeAlone, "", "The 'keytype' is passed, but the 'password' is not");
+      return record_failure(d, VRA_ERR_MISSING, cat::keytype_is_found_but_the_password_is_not_found, "",
+                            "The 'keytype' is passed, but the 'password' is not");
     if (read_name(env, request, d, keytype_key, Presence::unchecked, d->keytype, kChangeTexts)) return -1;
   }
   bool ad_enable = false;
@@ -279,7 +256,7 @@ int get_volume_update_data(napi_env env, napi_value request, InstanceData* base)
   const int ad = read_typed_key(env, request, d, volume_keys[volume_key::ADEnable], Presence::optional_logged, &ad_enable, kChangeTexts);
   if (ad < 0) return -1;
   if (ad > 0 && !ad_enable)
-    return refuse(d, VRA_ERR_AD_DISABLE, kIndexAdDisable, "", "AD disable is not supported");
+    return record_failure(d, VRA_ERR_AD_DISABLE, cat::ad_disable_is_not_supported, "", "AD disable is not supported");
   if (ad > 0) {
     s.ad_enable = 1;
     s.update_mask |= HRPT_VOLUME_UPDATE_AD_ENABLE;
@@ -321,21 +298,18 @@ int get_volume_rename_data(napi_env env, napi_value request, InstanceData* base)
   auto* d = static_cast<VolumeData*>(base);
   const char* volume_key = comn_keys[comn_key::volumeName];
   const char* new_key = volume_keys[volume_key::newVolumeName];
-  return require_keys(env, request, d, {volume_key, new_key}) ||
+  return require_keys(env, request, d, {volume_key, new_key}, kChangeTexts) ||
          read_name(env, request, d, volume_key, Presence::unchecked, d->volumeName, kChangeTexts) ||
          read_name(env, request, d, new_key, Presence::unchecked, d->newVolumeName, kChangeTexts) ||
          read_password(env, request, d);
 }
 
-struct StateName {
-  const char* name;
-  int32_t value;
-};
-constexpr StateName kStates[] = {
-    {"mount", HRPT_VOLUME_MOUNT},
-    {"unmount", HRPT_VOLUME_UNMOUNT},
-    {"activate", HRPT_VOLUME_ACTIVATE},
-    {"deactivate", HRPT_VOLUME_DEACTIVATE},
+// The states a request may ask for, in lower case only.
+constexpr NamedValue kStates[] = {
+    {HRPT_VOLUME_MOUNT, "mount"},
+    {HRPT_VOLUME_UNMOUNT, "unmount"},
+    {HRPT_VOLUME_ACTIVATE, "activate"},
+    {HRPT_VOLUME_DEACTIVATE, "deactivate"},
 };
 
 int get_change_volume_state_data(napi_env env, napi_value request, InstanceData* base) {
@@ -343,15 +317,17 @@ int get_change_volume_state_data(napi_env env, napi_value request, InstanceData*
   const char* volume_key = comn_keys[comn_key::volumeName];
   const char* state_key = volume_keys[volume_key::state];
   char state[HRPT_NAME_SIZE] = {};
-  if (require_keys(env, request, d, {volume_key, state_key}) ||
+  if (require_keys(env, request, d, {volume_key, state_key}, kChangeTexts) ||
       read_name(env, request, d, volume_key, Presence::unchecked, d->volumeName, kChangeTexts) ||
       read_request_key(
           env, request, d, state_key, Presence::unchecked,
           [&] { return get_named_property_to_string(env, request, state_key, state, sizeof state); }, kChangeTexts) < 0)
     return -1;
-  for (const StateName& s : kStates)
-    if (strcmp(state, s.name) == 0) d->state = s.value;
-  if (d->state == 0) return refuse(d, ZERR_INVALID_VOLUME_STATE, kIndexInvalidState, state, "Invalid volume state received.");
+  if (const NamedValue* row = find_named_value(kStates, state); row != nullptr && strcmp(row->name, state) == 0)
+    d->state = static_cast<int32_t>(row->value);
+  if (d->state == 0)
+    return record_failure(d, ZERR_INVALID_VOLUME_STATE, cat::invalid_volume_state_received, state,
+                          "Invalid volume state received.");
   return read_password(env, request, d);
 }
 
@@ -365,10 +341,12 @@ int get_volume_yqr_update_data(napi_env env, napi_value request, InstanceData* b
 
 // ---- work functions ----------------------------------------------------------
 
-constexpr CallFailure kListFailure[] = {{0, 75}};
-constexpr CallFailure kInfoFailure[] = {{0, 76, "Failed to fetch volume details."}};
-constexpr CallFailure kStatsFailure[] = {{0, 83, "Failed to fetch compression statistics."}};
-constexpr CallFailure kPairsFailure[] = {{0, 91, "Failed to fetch MRQ volumes list."}};
+constexpr CallFailure kListFailure[] = {{0, cat::failed_to_get_the_list_of_volumes}};
+constexpr CallFailure kInfoFailure[] = {{0, cat::failed_to_fetch_volume_details, "Failed to fetch volume details."}};
+constexpr CallFailure kStatsFailure[] = {
+    {0, cat::failed_to_fetch_compression_statistics, "Failed to fetch compression statistics."}};
+constexpr CallFailure kPairsFailure[] = {
+    {0, cat::failed_to_fetch_mrq_volumes_list, "Failed to fetch MRQ volumes list."}};
 
 // A volume the volume manager does not know is answered as the file system
 // names it.
@@ -484,25 +462,31 @@ void keep_server_volumes(VolumeData* d) {
 void write_volumes_text(VolumeData* d);
 void write_volume_text(VolumeData* d);
 
-void fetch_volume_list(napi_env, void* raw) {
-  VolumeData* d = volume_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_dn, fsuid)) return;
-  const bool on_pool = d->poolName[0] != '\0';
+// The volumes of the pool named, or of the server, under the lock for that
+// one call; false after recording the failure.
+bool list_volumes(VolumeData* d) {
   hrpt_volume_record* list = nullptr;
   const bool listed =
-      on_pool ? storage_call(d, Locking::locked, kListFailure, d->poolName,
-                             STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnPool),
-                             [&] { return HRPT_GetVolumeListAndMetadataOnPool(&list, d->poolName, &d->count); })
-              : storage_call(d, Locking::locked, kListFailure, "on server",
-                             STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnServer),
-                             [&] { return HRPT_GetVolumeListAndMetadataOnServer(&list, &d->count); });
+      d->poolName[0] != '\0'
+          ? storage_call(d, Locking::locked, kListFailure, d->poolName,
+                         STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnPool),
+                         [&] { return HRPT_GetVolumeListAndMetadataOnPool(&list, d->poolName, &d->count); })
+          : storage_call(d, Locking::locked, kListFailure, "on server",
+                         STORAGE_ENTRY(HRPT_GetVolumeListAndMetadataOnServer),
+                         [&] { return HRPT_GetVolumeListAndMetadataOnServer(&list, &d->count); });
   d->volumes.reset(list);
-  if (!listed) return;
-  // Outside the volume-manager lock.
-  share_server_addresses(d);
-  if (d->serverIP[0] != '\0') keep_server_volumes(d);
-  if (d->error_code == 0) write_volumes_text(d);
+  return listed;
+}
+
+// The shared volumes' addresses are found outside the volume-manager lock.
+void fetch_volume_list(napi_env, void* raw) {
+  VolumeData* d = volume_of(raw);
+  storage_work_unlocked(d, Authorise::by_dn, [&] {
+    if (!list_volumes(d)) return;
+    share_server_addresses(d);
+    if (d->serverIP[0] != '\0') keep_server_volumes(d);
+    if (d->error_code == 0) write_volumes_text(d);
+  });
 }
 
 void fetch_volume_info(napi_env, void* raw) {
@@ -515,9 +499,7 @@ void fetch_volume_info(napi_env, void* raw) {
 // Both calls under one lock.
 void fetch_compression_stat(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!storage_call(d, Locking::held, kStatsFailure, d->volumeName[0] ? d->volumeName : "on server",
                       STORAGE_ENTRY(HRPT_GetCompressionStats), [&] { return HRPT_GetCompressionStats(&d->stats); }) ||
         d->volumeName[0] == '\0')
@@ -541,23 +523,34 @@ void fetch_mrq_volume_list(napi_env, void* raw) {
                  return result == HRPT_ERR_NO_MRQ_PAIRS ? 0 : result;
                });
   if (d->error_code != 0 || result != HRPT_ERR_NO_MRQ_PAIRS) return;
-  if (pool != nullptr) set_failure(d, result, kIndexNoPairsOnPool, pool, "No MRQ volume pairs found on pool(%s)", pool);
-  else set_failure(d, result, kIndexNoPairs, "", "No MRQ volume pairs found");
+  if (pool != nullptr)
+    set_failure(d, result, cat::no_mrq_volume_pairs_found_on_pool, pool, "No MRQ volume pairs found on pool(%s)", pool);
+  else
+    set_failure(d, result, cat::no_mrq_volume_pairs_found, "", "No MRQ volume pairs found");
   VRA_LOG_INFO("%s", d->description);
 }
 
-constexpr CallFailure kCreateFailure[] = {{0, 73, "Failed to create volume."}};
-constexpr CallFailure kDeleteFailure[] = {{0, 74, "Failed to delete volume."}};
-constexpr CallFailure kRenameFailure[] = {{.result = HRPT_ERR_INVALID_VOLUME_PASSWORD, .index = 77, .description = "Specified password is invalid.", .names_object = true},
-                                          {0, 78, "Failed to rename volume."}};
-constexpr CallFailure kFetchBeforeUpdate[] = {{0, 79, "Failed to fetch volume information before updating."}};
-constexpr CallFailure kUpdateFailure[] = {{0, 80, "Failed to update volume."}};
-constexpr CallFailure kFetchAfterUpdate[] = {{0, 81, "Failed to fetch volume information after updating."}};
-constexpr CallFailure kStateFailure[] = {{.result = HRPT_ERR_INVALID_VOLUME_PASSWORD, .index = 77, .description = "Specified password is invalid.", .names_object = true},
-                                         {.result = 0, .index = 82, .description = "Failed to change volume state.", .names_object = true}};
-constexpr CallFailure kYqrStateFailure[] = {{.result = 0, .index = 84, .description = "Unable to find the state of volume.", .names_object = true}};
-constexpr CallFailure kYqrNameFailure[] = {{.result = 0, .index = 86, .description = "Unable to fetch YQR object", .names_object = true}};
-constexpr CallFailure kYqrUpdateFailure[] = {{.result = 0, .index = kIndexYqrUpdate, .description = "", .names_object = true}};
+// A wrong password names the volume.
+constexpr CallFailure kInvalidPassword = {.result = HRPT_ERR_INVALID_VOLUME_PASSWORD,
+                                          .index = cat::invalid_password_for_volume,
+                                          .description = "Specified password is invalid.",
+                                          .names_object = true};
+constexpr CallFailure kCreateFailure[] = {{0, cat::failed_to_create_volume, "Failed to create volume."}};
+constexpr CallFailure kDeleteFailure[] = {{0, cat::failed_to_delete_volume, "Failed to delete volume."}};
+constexpr CallFailure kRenameFailure[] = {kInvalidPassword,
+                                          {0, cat::failed_to_rename_volume, "Failed to rename volume."}};
+constexpr CallFailure kFetchBeforeUpdate[] = {
+    {0, cat::failed_to_fetch_volume_information_for_updating, "Failed to fetch volume information before updating."}};
+constexpr CallFailure kUpdateFailure[] = {{0, cat::failed_to_update_the_volume, "Failed to update volume."}};
+constexpr CallFailure kFetchAfterUpdate[] = {
+    {0, cat::failed_to_fetch_volume_information_after_updating, "Failed to fetch volume information after updating."}};
+constexpr CallFailure kStateFailure[] = {kInvalidPassword,
+                                         {.index = cat::failed_to_change_volume_state,
+                                          .description = "Failed to change volume state.",
+                                          .names_object = true}};
+constexpr CallFailure kYqrStateFailure[] = {{.index = cat::unable_to_find_the_state_of_volume,
+                                             .description = "Unable to find the state of volume.",
+                                             .names_object = true}};
 
 void create_volume(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
@@ -629,9 +622,7 @@ void apply_settings(const VolumeData* d, hrpt_volume_record& r) {
 // Read, changed, written back and read again, under one lock.
 void update_volume(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
+  storage_work(d, Authorise::by_guid, [&] {
     if (!storage_call(d, Locking::held, kFetchBeforeUpdate, d->volumeName, STORAGE_ENTRY(HRPT_GetVolumeInfo),
                       [&] { return get_volume_info(&d->info); }))
       return;
@@ -663,64 +654,52 @@ void delete_volume(napi_env, void* raw) {
                [&] { return HRPT_DeleteVolume(d->volumeName); });
 }
 
+// A volume's directory object: its failures name the volume.
+constexpr DirectoryObject kVolumeDirectoryObject = {
+    &HRPT_GetVolumeYQRName,
+    "HRPT_GetVolumeYQRName",
+    &HRPT_UpdateVolumeYQR,
+    "HRPT_UpdateVolumeYQR",
+    {.index = cat::unable_to_fetch_yqr_object_of_volume,
+     .description = "Unable to fetch YQR object",
+     .names_object = true},
+    {.index = cat::failed_to_update_yqr_object_for_volume, .description = "", .names_object = true},
+    [](StorageData* d, const char* volume, const char* object) {
+      VRA_LOG_INFO("Volume %s already has the YQR object %s", volume, object);
+      record_failure(d, ZERR_YQR_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name_for_volume, volume,
+                     "YQR already contains an object name.");
+    },
+};
+
+// Under the lock: the volume's state is read, and is active (else 20811).
+bool volume_is_active(VolumeData* d) {
+  const char* volume = d->volumeName;
+  uint32_t state = 0;
+  if (!storage_call(d, Locking::held, kYqrStateFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeState),
+                    [&] { return HRPT_GetVolumeState(volume, &state); }))
+    return false;
+  if (state == HRPT_VOLUME_STATE_ACTIVE) return true;
+  record_failure(d, ZERR_VOLUME_NOT_ACTIVE, cat::volume_not_in_active_state, volume, "Volume not in active state.");
+  return false;
+}
+
 // An active volume gets a directory object, or with `force` has its object
 // replaced; the library's message tells why an update failed.
 void update_volume_yqr(napi_env, void* raw) {
   VolumeData* d = volume_of(raw);
-  const char* volume = d->volumeName;
-  FsUidScope fsuid;
-  if (!storage_authorise(d, Authorise::by_guid, fsuid)) return;
-  storage_locked(d, [&] {
-    uint32_t state = 0;
-    if (!storage_call(d, Locking::held, kYqrStateFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeState),
-                      [&] { return HRPT_GetVolumeState(volume, &state); }))
-      return;
-    if (state != HRPT_VOLUME_STATE_ACTIVE) {
-      refuse(d, ZERR_VOLUME_NOT_ACTIVE, kIndexNotActive, volume, "Volume not in active state.");
-      return;
-    }
-    char object[HRPT_YQR_NAME_SIZE] = {};
-    int32_t found = 0;
-    if (!storage_call(d, Locking::held, kYqrNameFailure, volume, STORAGE_ENTRY(HRPT_GetVolumeYQRName), [&] {
-          found = HRPT_GetVolumeYQRName(volume, object);
-          return found == HRPT_ERR_YQR_OBJECT_NOT_FOUND ? 0 : found;
-        }))
-      return;
-    object[sizeof object - 1] = '\0';
-    if (found == 0 && !d->force) {
-      VRA_LOG_INFO("Volume %s already has the YQR object %s", volume, object);
-      refuse(d, ZERR_YQR_OBJECT_EXISTS, kIndexYqrObjectExists, volume, "YQR already contains an object name.");
-      return;
-    }
-    const uint32_t replace = found == 0 ? 1 : 0;
-    char message[HRPT_YQR_MESSAGE_SIZE] = {};
-    if (storage_call(d, Locking::held, kYqrUpdateFailure, volume, STORAGE_ENTRY(HRPT_UpdateVolumeYQR),
-                     [&] { return HRPT_UpdateVolumeYQR(volume, object, replace, message); }))
-      return;
-    message[sizeof message - 1] = '\0';
-    set_failure(d, d->error_code, kIndexYqrUpdate, volume, "%s", message);
+  storage_work(d, Authorise::by_guid, [&] {
+    if (volume_is_active(d)) update_directory_object(d, kVolumeDirectoryObject, d->volumeName, d->force);
   });
 }
 
 // ---- answers -------------------------------------------------------------------
 
-const char* volume_state(uint32_t state) {
-  switch (state) {
-    case 6: return "Active";
-    case 2: return "Deactive";
-    case 3: return "Maintenance";
-    default: return "Unknown";
-  }
-}
+// A volume's name space, as answered ("" for another value).
+constexpr NamedValue kNameSpaces[] = {{0, "DOS"}, {1, "MAC"}, {2, "UNIX"}, {4, "LONG"}};
 
 const char* name_space(uint32_t value) {
-  switch (value) {
-    case 0: return "DOS";
-    case 1: return "MAC";
-    case 2: return "UNIX";
-    case 4: return "LONG";
-    default: return "";
-  }
+  const char* name = name_of_value(kNameSpaces, value);
+  return name != nullptr ? name : "";
 }
 
 const char* yes_no(bool value) { return value ? "Yes" : "No"; }
@@ -733,7 +712,7 @@ void add_attributes(JsonText& o, const hrpt_volume_record& r) {
   add_flag_names_to_array(o, attr_table, r.attributes);
   if (!(r.attributes & HRPT_VOLUME_BACKUP_OFF)) add_string_to_array(o, "Backup");
   if (r.attributes & HRPT_VOLUME_ENCRYPTED)
-    if (const char* name = flag_value_name(attr_encrypted_table, r.encryption_type)) add_string_to_array(o, name);
+    if (const char* name = name_of_value(attr_encrypted_table, r.encryption_type)) add_string_to_array(o, name);
   o.end_array();
 }
 
@@ -746,7 +725,7 @@ void add_namespaces(JsonText& o, uint32_t name_spaces) {
 void volume_text(JsonText& o, const hrpt_volume_record& r) {
   create_field_utf8(o, comn_keys[comn_key::volumeName], r.name);
   create_field_utf8(o, volume_keys[volume_key::poolName], r.pool_name);
-  create_string_utf8(o, volume_keys[volume_key::state], volume_state(r.state));
+  create_string_utf8(o, volume_keys[volume_key::state], storage_state_name(r.state));
   create_string_utf8(o, device_keys[device_key::shared], yes_no(r.flags & HRPT_VOLUME_SHARED));
   create_string_utf8(o, kMountedKey, yes_no(r.flags & HRPT_VOLUME_MOUNTED));
   create_field_utf8(o, volume_keys[volume_key::mountPoint], r.mount_point);

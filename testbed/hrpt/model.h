@@ -49,6 +49,14 @@ void put(char (&field)[N], const std::string& value) {
   snprintf(field, N, "%s", value.c_str());
 }
 
+// A name as the library fills its field: terminated only when shorter than
+// the field, so that a name of the field's full length is given whole.
+inline void put_whole(char* field, size_t size, const std::string& value) {
+  const size_t n = value.size() < size ? value.size() : size;
+  memcpy(field, value.data(), n);
+  memset(field + n, 0, size - n);
+}
+
 // A name field of a record the caller filled: at most its size, terminated or not.
 template <size_t N>
 std::string field(const char (&value)[N]) {

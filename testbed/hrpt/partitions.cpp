@@ -5,7 +5,8 @@
 //    "restripePercent", "logicalSectorSize", "provisioning"}
 // A RAID member (non-empty "raid") can be neither deleted nor expanded
 // (kDeviceHasRaid); a pool member cannot be expanded (kHasPool). An unknown
-// partition answers kNoSuchObject.
+// partition answers kNoSuchObject. A name as long as the record's field
+// fills it unterminated, as the library's may.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,7 @@ using namespace hrpt_model;
 
 void hrpt_model::fill_partition(const json& p, const std::string& device, hrpt_partition_record& r) {
   memset(&r, 0, sizeof r);
-  put(r.name, text(p, "name"));
+  put_whole(r.name, sizeof r.name, text(p, "name"));
   put(r.device_name, device);
   put(r.pool_name, text(p, "pool"));
   put(r.raid_name, text(p, "raid"));

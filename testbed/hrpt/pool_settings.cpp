@@ -12,8 +12,9 @@
 //     pause turns purging (3) into purging paused (4) and any other state
 //     into auto purging paused (2), continue the reverse, purge sets purging.
 //   - a pool's directory object is its "yqrName" (kNoYqrObject when it has
-//     none); updating it names the object "cn=<POOL>_POOL,o=tarvik", unless
-//     the pool's "yqrFailure": {"result", "message"} says what it answers.
+//     none; given unterminated when it fills the library's 256 bytes);
+//     updating it names the object "cn=<POOL>_POOL,o=tarvik", unless the
+//     pool's "yqrFailure": {"result", "message"} says what it answers.
 //   - the AD domain, under "ad":
 //       {"ad": {"defaultDC": "dc1.example.com",
 //               "credentials": [{"userName", "password"}],
@@ -179,7 +180,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetPoolYQRName(const char* pool, char* ob
   return change_pool("HRPT_GetPoolYQRName", pool, {{"name", arg(pool)}}, [&](json&, json& p) {
     const std::string object = text(p, "yqrName");
     if (object.empty()) return kNoYqrObject;
-    snprintf(object_name, HRPT_YQR_NAME_SIZE, "%s", object.c_str());
+    put_whole(object_name, HRPT_YQR_NAME_SIZE, object);
     return 0;
   });
 }

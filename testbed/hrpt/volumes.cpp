@@ -15,8 +15,9 @@
 //      "queuedBackgroundCompressions", "usedCompressions", "usedDecompressions"},
 //    "mrqPairs": [{"primaryVolume", "primaryPool", "shadowVolume", "shadowPool"}]}
 // A volume may also carry "password" (an encrypted volume's), "yqrName" (its
-// directory object) and "yqrFailure": {"result", "message"} (what updating
-// that object answers).
+// directory object, given unterminated when it fills the library's 256
+// bytes) and "yqrFailure": {"result", "message"} (what updating that object
+// answers).
 // 64-bit fields take a number or its decimal text (JSON writers that go
 // through doubles cannot keep every 64-bit value). Volumes carry the name
 // of their pool; a pool that no volume names lists no volumes. An unknown
@@ -291,7 +292,7 @@ extern "C" TESTBED_EXPORT int32_t HRPT_GetVolumeYQRName(const char* name, char* 
   return on_volume("HRPT_GetVolumeYQRName", name, {{"name", arg(name)}}, [&](json&, json& v) {
     const std::string object = text(v, "yqrName");
     if (object.empty()) return kNoYqrObject;
-    snprintf(object_name, HRPT_YQR_NAME_SIZE, "%s", object.c_str());
+    put_whole(object_name, HRPT_YQR_NAME_SIZE, object);
     return 0;
   });
 }
