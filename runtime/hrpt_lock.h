@@ -17,5 +17,3 @@ int get_hrpt_lock();
 // every path after a successful get_hrpt_lock.
 int put_hrpt_lock();
 
-// Error index of a lock that could not be acquired.
-constexpr int VRA_INDEX_HRPT_LOCK = 36;

@@ -74,5 +74,3 @@ int set_fs_uid_to_user(FsUidScope& scope, uid_t uid);
 int set_uid_for_storage_operations(const char* guid, FsUidScope& scope, char* description, int* error);
 int set_uid_for_storage_operations_by_dn(const char* dn, FsUidScope& scope, char* description, int* error);
 
-// Catalogue row of a caller that could not be authorised.
-constexpr int VRA_INDEX_AUTHORIZE = 10;

@@ -319,7 +319,7 @@ int read_hold(napi_env env, napi_value request, InstanceData* base) {
 void hold_work(napi_env, void* raw) {
   auto* d = instance_of<ProbeData>(raw);
   if (int rc = get_hrpt_lock()) {
-    set_failure(d, rc, VRA_INDEX_HRPT_LOCK, "", "Unable to acquire the HRPT lock: %d", rc);
+    set_failure(d, rc, cat::unable_to_acquire_the_hrpt_lock, "", "Unable to acquire the HRPT lock: %d", rc);
     return;
   }
   usleep(static_cast<useconds_t>(d->count) * 1000);
@@ -340,12 +340,12 @@ void as_user_work(napi_env, void* raw) {
   int error = 0;
   if (get_uidmap_by_dn(d->dn, &supervisor, &uid, d->description, &error) != 0) {
     d->error_code = error;
-    d->error_index = VRA_INDEX_AUTHORIZE;
+    d->error_index = cat::failed_to_validate_credentials_or_authorize_user;
     return;
   }
   FsUidScope fsuid;
   if (set_fs_uid_to_user(fsuid, uid) != 0) {
-    set_failure(d, 1, VRA_INDEX_AUTHORIZE, "", "Failed to switch the file-system user id to %u", uid);
+    set_failure(d, 1, cat::failed_to_validate_credentials_or_authorize_user, "", "Failed to switch the file-system user id to %u", uid);
     return;
   }
   d->fsuid = setfsuid(static_cast<uid_t>(-1));
@@ -368,7 +368,7 @@ void as_supervisor_work(napi_env, void* raw) {
   int error = 0;
   if (set_uid_for_storage_operations(d->guid, fsuid, d->description, &error) != 0) {
     d->error_code = error;
-    d->error_index = VRA_INDEX_AUTHORIZE;
+    d->error_index = cat::failed_to_validate_credentials_or_authorize_user;
     return;
   }
   d->fsuid = setfsuid(static_cast<uid_t>(-1));
