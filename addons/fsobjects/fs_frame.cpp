@@ -1,4 +1,4 @@
-#include "fsframe.h"
+#include "fs_frame.h"
 
 #include <strings.h>
 

@@ -27,9 +27,9 @@
 #include "convert.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
 #include "owned.h"
 #include "records.h"
+#include "rows.h"
 #include "text.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
+#include "rows.h"
 
 namespace {
 

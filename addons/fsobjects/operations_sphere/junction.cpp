@@ -27,8 +27,8 @@
 #include "convert.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
 #include "owned.h"
+#include "rows.h"
 
 namespace {
 

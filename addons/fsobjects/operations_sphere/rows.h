@@ -1,5 +1,5 @@
 // ff_operations_sphere: operations on files and folders as a whole. The
-// sphere's frame (operations.cpp) checks before every request that the
+// sphere's frame (sphere.cpp) checks before every request that the
 // file-system service is configured and that the VLDB client library is
 // bound, reads the caller's dn and dispatches by its table; each group of
 // operations adds its rows' readers, work functions and answer writers
@@ -16,7 +16,7 @@
 #include <string>
 
 #include "filters.h"
-#include "fsframe.h"
+#include "fs_frame.h"
 #include "identity.h"
 #include "json_text.h"
 #include "keys.h"

@@ -37,7 +37,7 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
+#include "rows.h"
 #include "text.h"
 
 namespace {
