@@ -1,5 +1,5 @@
 // The adbind add-on: joining the server to an Active Directory domain.
-#include "adutil.h"
+#include "adutil_sphere.h"
 #include "config.h"
 #include "log.h"
 #include "module.h"

@@ -3,8 +3,8 @@
 #include "config.h"
 #include "log.h"
 #include "module.h"
-#include "operations.h"
-#include "properties.h"
+#include "operations_sphere/rows.h"
+#include "properties_sphere.h"
 #include "sphere.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "config.h"
 #include "module.h"
 #include "sphere.h"
-#include "uidmap.h"
+#include "uidmap_sphere.h"
 
 namespace {
 

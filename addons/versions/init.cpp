@@ -1,7 +1,7 @@
 // The versions add-on: one sphere, no library, no lock, no log-level control.
 #include "module.h"
 #include "sphere.h"
-#include "version.h"
+#include "version_sphere.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "release_file.h"
+#include "parsers/release_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz.h"
-#include "release_file.h"
+#include "parsers/release_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));

@@ -1,6 +1,6 @@
 // version_sphere: which product release is installed and which version the
 // REST layer's add-ons report. One operation, GetVersionDetails (1001).
-#include "version.h"
+#include "version_sphere.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
+#include "parsers/release_file.h"
 #include "reader.h"
-#include "release_file.h"
 #include "sphere.h"
 #include "text.h"
 

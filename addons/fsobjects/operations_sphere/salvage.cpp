@@ -37,7 +37,7 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
+#include "rows.h"
 #include "text.h"
 
 namespace {
@@ -442,14 +442,14 @@ bool list_deleted(OperationsData* d, Key_t folder, uint8_t* record, JsonText& li
 void ff_list_salvaged(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
   uint32_t uid = 0;
-  if (!find_caller(d, &uid)) return;
+  if (!find_caller(d, d->dn, &uid)) return;
   if (strchr(d->path, ':') == nullptr) {
     record_failure_as(d, ff_failure_log, VRA_ERR_INVALID_DATA, cat::invalid_input_path, d->operation_name,
                       "Invalid path received for: '%s'", d->operation_name);
     return;
   }
   std::string local;
-  if (!local_folder(d, &local)) return;
+  if (!local_folder(d, d->path, &local)) return;
   ZKey root, current;
   alignas(8) Record record = {};
   if (!open_root(d, uid, &root)) return;
@@ -789,7 +789,7 @@ template <class Act>
 void handle_elements(OperationsData* d, int index, const char* format, Act act) {
   ZKey root;
   uint32_t uid = 0;
-  if (!find_caller(d, &uid) || !open_root(d, uid, &root)) return;
+  if (!find_caller(d, d->dn, &uid) || !open_root(d, uid, &root)) return;
   const Salvage s = {d, root.key};
   uint32_t handled = 0, failed = 0;
   SalvageElement* elements = d->salvage.get();

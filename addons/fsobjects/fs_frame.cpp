@@ -1,7 +1,11 @@
-#include "fsframe.h"
+#include "fs_frame.h"
 
+#include <mntent.h>
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "convert.h"
@@ -135,4 +139,91 @@ int read_name_list(napi_env env, napi_value object, InstanceData* d, const char*
     *bits |= row->value;
     return 0;
   });
+}
+
+// ---- the caller and the local folder ---------------------------------------------
+
+namespace {
+
+constexpr const char* kMountTable = "/etc/mtab";
+constexpr size_t kMountLineSize = 4096;
+constexpr int32_t kErrNoVolume = 41112;
+
+// The mount folder of a volume, from the mount table: the first entry whose
+// device is the volume's name (in any case) and that names its folder and
+// options. 0 with *mount_dir, or -1 after recording the failure.
+int get_volume_mount_path_from_name(InstanceData* d, const char* volume, Owned<char>* mount_dir) {
+  FILE* table = setmntent(kMountTable, "r");
+  if (table == nullptr)
+    return record_failure_as(d, ff_failure_log, errno, cat::failed_to_open, kMountTable, "Failed to open file: %s",
+                             kMountTable);
+  Owned<char> line(static_cast<char*>(malloc(kMountLineSize)));
+  struct mntent entry;
+  bool found = false;
+  while (line && getmntent_r(table, &entry, line.get(), kMountLineSize) != nullptr) {
+    if (entry.mnt_fsname == nullptr || entry.mnt_dir == nullptr || entry.mnt_opts == nullptr) continue;
+    if (strcasecmp(entry.mnt_fsname, volume) != 0) continue;
+    mount_dir->reset(strdup(entry.mnt_dir));
+    found = true;
+    break;
+  }
+  endmntent(table);
+  if (!line || (found && !*mount_dir))
+    return record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
+                             "Failed to allocate memory to store volume path: %s", volume);
+  if (found) return 0;
+  return record_failure_as(d, ff_failure_log, kErrNoVolume, cat::volume_not_found_in_mtab, "", "%s",
+                           "No volume exists with the specified name in mounted entries list");
+}
+
+}  // namespace
+
+// The request's path is a volume name, ':' and a folder in that volume. The
+// local folder is the volume's mount folder and that folder, joined by one
+// '/' with every '\' turned into '/'; a ".." part, which would climb out of
+// the volume, is refused.
+bool valid_browse_path(const char* path) {
+  const char* colon = strchr(path, ':');
+  if (colon == nullptr) return false;
+  for (const char* part = colon + 1; *part != '\0';) {
+    const size_t n = strcspn(part, "/\\");
+    if (n == 2 && part[0] == '.' && part[1] == '.') return false;
+    part += n;
+    if (*part != '\0') ++part;
+  }
+  return true;
+}
+
+bool local_folder(InstanceData* d, const char* path, std::string* out) {
+  const char* colon = strchr(path, ':');
+  const std::string volume(path, static_cast<size_t>(colon - path));
+  Owned<char> mount_dir;
+  if (get_volume_mount_path_from_name(d, volume.c_str(), &mount_dir) != 0) return false;
+  std::string rest(colon + 1);
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  size_t skip = 0;
+  while (skip < rest.size() && rest[skip] == '/') ++skip;
+  *out = mount_dir.get();
+  while (!out->empty() && out->back() == '/') out->pop_back();
+  if (skip < rest.size()) out->append("/").append(rest, skip);
+  while (out->size() > 1 && out->back() == '/') out->pop_back();
+  return true;
+}
+
+bool find_caller(InstanceData* d, const char* dn, uint32_t* uid) {
+  int32_t supervisor = 0;
+  int error = 0;
+  char ignored[129];
+  if (get_uidmap_by_dn(dn, &supervisor, uid, ignored, &error) == 0) return true;
+  record_failure_as(d, ff_failure_log, error, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
+                    "Failed to validate user DN for '%s'", d->operation_name);
+  return false;
+}
+
+bool work_as_caller(InstanceData* d, FsUidScope& fsuid, uint32_t uid) {
+  if (set_fs_uid_to_user(fsuid, uid) == 0) return true;
+  record_failure_as(d, ff_failure_log, -1, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
+                    "Failed to switch the file-system user for '%s'", d->operation_name);
+  return false;
 }

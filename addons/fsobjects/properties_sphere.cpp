@@ -11,7 +11,7 @@
 //
 // Bit tables turn names into bits and bits into names; an answer lists the
 // names of the bits the table knows, in table order, and nothing else.
-#include "properties.h"
+#include "properties_sphere.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@
 #include "sphere.h"
 #include "text.h"
 #include "zapi.h"
-#include "fsframe.h"
+#include "fs_frame.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // ff_operations_sphere: operations on files and folders as a whole. The
-// sphere's frame (operations.cpp) checks before every request that the
+// sphere's frame (sphere.cpp) checks before every request that the
 // file-system service is configured and that the VLDB client library is
 // bound, reads the caller's dn and dispatches by its table; each group of
 // operations adds its rows' readers, work functions and answer writers
@@ -13,10 +13,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "filters.h"
-#include "fsframe.h"
+#include "fs_frame.h"
 #include "identity.h"
 #include "json_text.h"
 #include "keys.h"
@@ -138,9 +137,6 @@ int read_element_list(napi_env env, napi_value request, OperationsData* d, const
   return -1;
 }
 
-// How the work functions log a failure (record_failure_as): its
-// description, its args and its code.
-inline constexpr const char* ff_failure_log = "%s: %s, error: %d";
 // Records that memory for a listing's or a transfer's data ran out.
 void ff_no_memory_for_data(OperationsData* d);
 // Records that an entry's name could not be read as UTF-8, with code.
@@ -165,15 +161,6 @@ void ff_rename(napi_env env, void* data);
 void ff_delete(napi_env env, void* data);
 void ff_download_answer(napi_env env, InstanceData* data, napi_value result);
 
-// The caller's user id (false with the failure recorded), and the thread's
-// file-system user and group switched to the caller's (browse.cpp).
-bool find_caller(OperationsData* d, uint32_t* uid);
-bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid);
-// The request's path names a volume (it holds ':' and climbs nowhere), and
-// the local folder it names below the volume's mount folder (false with the
-// failure recorded) (browse.cpp).
-bool valid_browse_path(const char* path);
-bool local_folder(OperationsData* d, std::string* out);
 // Listing, recovering and purging deleted entries (salvage.cpp).
 int get_list_salvaged_data(napi_env env, napi_value request, InstanceData* data);
 int get_recover_salvaged_data(napi_env env, napi_value request, InstanceData* data);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fsframe.h"
+#include "fs_frame.h"
 #include "json.h"
 #include "keys.h"
 #include "log.h"

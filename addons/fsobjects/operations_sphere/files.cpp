@@ -31,7 +31,7 @@
 #include "json.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
+#include "rows.h"
 
 namespace {
 
@@ -278,7 +278,7 @@ template <class Act>
 void handle_each(OperationsData* d, int index, const char* format, bool rename, Act act) {
   FsUidScope fsuid;
   uint32_t uid = 0;
-  if (!find_caller(d, &uid) || !work_as_caller(d, fsuid, uid)) return;
+  if (!find_caller(d, d->dn, &uid) || !work_as_caller(d, fsuid, uid)) return;
   uint32_t failed = 0;
   HandledObject* items = d->handled.get();
   for (int32_t i = 0; i < d->handled.count(); ++i)
@@ -324,7 +324,7 @@ void ff_create(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
   FsUidScope fsuid;
   uint32_t uid = 0;
-  if (!find_caller(d, &uid) || !work_as_caller(d, fsuid, uid)) return;
+  if (!find_caller(d, d->dn, &uid) || !work_as_caller(d, fsuid, uid)) return;
   if (d->request_flags & kFlagDirectory) {
     if (mkdir(d->path, 0755) == 0) return;
     const int error = errno;
@@ -385,7 +385,7 @@ void ff_upload(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
   FsUidScope fsuid;
   uint32_t uid = 0;
-  if (!find_caller(d, &uid) || !work_as_caller(d, fsuid, uid)) return;
+  if (!find_caller(d, d->dn, &uid) || !work_as_caller(d, fsuid, uid)) return;
   int flags = 0;
   if (d->request_flags & kFlagReplace) flags = O_WRONLY | O_CREAT | O_TRUNC;
   else if (d->request_flags & kFlagAppend) flags = O_WRONLY | O_APPEND;

@@ -1,4 +1,4 @@
-#include "operations.h"
+#include "rows.h"
 
 #include "binding.h"
 #include "keys.h"

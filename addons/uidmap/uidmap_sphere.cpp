@@ -1,7 +1,7 @@
 // uidmap_sphere: the caller's Linux user id and supervisor flag. One
 // operation, GetUIDFromDN (101); no file-system user id is changed and no
 // supervisor rights are needed.
-#include "uidmap.h"
+#include "uidmap_sphere.h"
 
 #include "catalogue.h"
 #include "identity.h"

@@ -27,8 +27,8 @@
 #include "convert.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
 #include "owned.h"
+#include "rows.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ int get_resolve_junction_data(napi_env env, napi_value request, InstanceData* ba
 void ff_resolve_junction(napi_env, void* raw) {
   OperationsData* d = operations_of(raw);
   uint32_t uid = 0;
-  if (!find_caller(d, &uid)) return;
+  if (!find_caller(d, d->dn, &uid)) return;
   char link[kLinkLimit + 2];
   const ssize_t length = read_junction_link(d, link);
   Junction junction;

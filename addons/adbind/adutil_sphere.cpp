@@ -1,6 +1,6 @@
 // adutil_sphere: joins the server to an Active Directory domain through the
 // volume manager's HRPT_JoinServerToAD. One operation, JoinServerToAD (2001).
-#include "adutil.h"
+#include "adutil_sphere.h"
 
 #include "binding.h"
 #include "convert.h"

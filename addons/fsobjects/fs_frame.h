@@ -1,6 +1,7 @@
 // What the spheres of the fsobjects add-on share: the request's path and
 // name space, keys of the file system closed on every path, fields of
-// information records, and the names of the identities those records hold.
+// information records, the names of the identities those records hold, the
+// caller's user id and the local folder a request's path names.
 #pragma once
 
 #include <node_api.h>
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
+#include "identity.h"
 #include "names.h"
 #include "owned.h"
 #include "reader.h"
@@ -166,3 +169,19 @@ struct NameList {
 // refused when longer); the last name read is kept in last (when given).
 int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
                    uint64_t* bits, char* last = nullptr);
+
+// ---- the caller and the local folder ------------------------------------------------
+
+// How the operations' work functions log a failure (record_failure_as), as
+// the functions below do: its description, its args and its code.
+inline constexpr const char* ff_failure_log = "%s: %s, error: %d";
+
+// The user id of the caller named by dn (false with the failure recorded),
+// and the thread's file-system user and group switched to the caller's.
+bool find_caller(InstanceData* d, const char* dn, uint32_t* uid);
+bool work_as_caller(InstanceData* d, FsUidScope& fsuid, uint32_t uid);
+// The request's path names a volume (it holds ':' and climbs nowhere), and
+// the local folder it names below the volume's mount folder (false with the
+// failure recorded).
+bool valid_browse_path(const char* path);
+bool local_folder(InstanceData* d, const char* path, std::string* out);

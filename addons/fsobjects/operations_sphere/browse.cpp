@@ -14,8 +14,6 @@
 // cannot be read or an owner that cannot be named leaves its entry out and
 // fails the request once the enumeration is done; a failure of the
 // enumeration itself stops it. A failed request answers no list.
-#include <mntent.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,15 +25,13 @@
 #include "convert.h"
 #include "keys.h"
 #include "log.h"
-#include "operations.h"
 #include "owned.h"
 #include "records.h"
+#include "rows.h"
 #include "text.h"
 
 namespace {
 
-constexpr const char* kMountTable = "/etc/mtab";
-constexpr size_t kMountLineSize = 4096;
 constexpr const char* kJunctionPrefix = "/../junction";
 constexpr size_t kJunctionPrefixLength = 12;
 constexpr size_t kLinkTargetLength = 21;  // bytes of a link's target read to tell a junction
@@ -46,7 +42,6 @@ constexpr uint32_t kAllEntries = 0xFFFFFFFF;
 
 constexpr int32_t kErrNotDirectory = 40201;
 constexpr int32_t kErrLink = 41105;
-constexpr int32_t kErrNoVolume = 41112;
 constexpr int32_t kErrBrowseUtf8 = 4039;
 constexpr int32_t kErrPatternUtf8 = -1;
 
@@ -99,87 +94,6 @@ int get_browsebypattern_data(napi_env env, napi_value request, InstanceData* bas
 namespace {
 
 // ---- the folder ------------------------------------------------------------------
-
-// The mount folder of a volume, from the mount table: the first entry whose
-// device is the volume's name (in any case) and that names its folder and
-// options. 0 with *mount_dir, or -1 after recording the failure.
-int get_volume_mount_path_from_name(OperationsData* d, const char* volume, Owned<char>* mount_dir) {
-  FILE* table = setmntent(kMountTable, "r");
-  if (table == nullptr)
-    return record_failure_as(d, ff_failure_log, errno, cat::failed_to_open, kMountTable, "Failed to open file: %s",
-                             kMountTable);
-  Owned<char> line(static_cast<char*>(malloc(kMountLineSize)));
-  struct mntent entry;
-  bool found = false;
-  while (line && getmntent_r(table, &entry, line.get(), kMountLineSize) != nullptr) {
-    if (entry.mnt_fsname == nullptr || entry.mnt_dir == nullptr || entry.mnt_opts == nullptr) continue;
-    if (strcasecmp(entry.mnt_fsname, volume) != 0) continue;
-    mount_dir->reset(strdup(entry.mnt_dir));
-    found = true;
-    break;
-  }
-  endmntent(table);
-  if (!line || (found && !*mount_dir))
-    return record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                             "Failed to allocate memory to store volume path: %s", volume);
-  if (found) return 0;
-  return record_failure_as(d, ff_failure_log, kErrNoVolume, cat::volume_not_found_in_mtab, "", "%s",
-                           "No volume exists with the specified name in mounted entries list");
-}
-
-}  // namespace
-
-// The request's path is a volume name, ':' and a folder in that volume. The
-// local folder is the volume's mount folder and that folder, joined by one
-// '/' with every '\' turned into '/'; a ".." part, which would climb out of
-// the volume, is refused.
-bool valid_browse_path(const char* path) {
-  const char* colon = strchr(path, ':');
-  if (colon == nullptr) return false;
-  for (const char* part = colon + 1; *part != '\0';) {
-    const size_t n = strcspn(part, "/\\");
-    if (n == 2 && part[0] == '.' && part[1] == '.') return false;
-    part += n;
-    if (*part != '\0') ++part;
-  }
-  return true;
-}
-
-bool local_folder(OperationsData* d, std::string* out) {
-  const char* colon = strchr(d->path, ':');
-  const std::string volume(d->path, static_cast<size_t>(colon - d->path));
-  Owned<char> mount_dir;
-  if (get_volume_mount_path_from_name(d, volume.c_str(), &mount_dir) != 0) return false;
-  std::string rest(colon + 1);
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  size_t skip = 0;
-  while (skip < rest.size() && rest[skip] == '/') ++skip;
-  *out = mount_dir.get();
-  while (!out->empty() && out->back() == '/') out->pop_back();
-  if (skip < rest.size()) out->append("/").append(rest, skip);
-  while (out->size() > 1 && out->back() == '/') out->pop_back();
-  return true;
-}
-
-bool find_caller(OperationsData* d, uint32_t* uid) {
-  int32_t supervisor = 0;
-  int error = 0;
-  char ignored[129];
-  if (get_uidmap_by_dn(d->dn, &supervisor, uid, ignored, &error) == 0) return true;
-  record_failure_as(d, ff_failure_log, error, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
-                    "Failed to validate user DN for '%s'", d->operation_name);
-  return false;
-}
-
-bool work_as_caller(OperationsData* d, FsUidScope& fsuid, uint32_t uid) {
-  if (set_fs_uid_to_user(fsuid, uid) == 0) return true;
-  record_failure_as(d, ff_failure_log, -1, cat::failed_to_validate_credentials_or_authorize_user, d->operation_name,
-                    "Failed to switch the file-system user for '%s'", d->operation_name);
-  return false;
-}
-
-namespace {
 
 // The root key for the caller and the folder opened, which must be a
 // folder; false with the failure recorded.
@@ -293,7 +207,7 @@ void browse_work(OperationsData* d, Prepare prepare, Body body) {
   ZKey root, folder;
   uint32_t uid = 0;
   alignas(8) uint8_t record[ZINFO_BROWSE_SIZE] = {};
-  if (!find_caller(d, &uid) || !prepare() || !open_keys(d, uid, &root, &folder, record) ||
+  if (!find_caller(d, d->dn, &uid) || !prepare() || !open_keys(d, uid, &root, &folder, record) ||
       !work_as_caller(d, fsuid, uid))
     return;
   JsonText list;
@@ -321,7 +235,7 @@ void ff_browse(napi_env, void* raw) {
                         "Invalid path received for: '%s'", d->operation_name);
       return false;
     }
-    return local_folder(d, &folder_path);
+    return local_folder(d, d->path, &folder_path);
   };
   // true when the folder is exhausted, false when the page is full or the
   // enumeration failed
