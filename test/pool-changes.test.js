@@ -3,33 +3,23 @@
 // moving pools, with a shared pool's cluster resource taken offline and back.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile, changedPool } = require('./lib/harness');
+const { admin, jdoe } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f' };
+const ADMIN = { guid: admin.guid };
+const JDOE = { guid: jdoe.guid };
 const LOCK = 0x10000022;
 
 // Calls pvf_pool_sphere with each request; returns the answers, both
 // libraries' journals, the syslog, the async work items made and both
 // libraries' state afterwards.
-const pool = (requests, options = {}) => run(async ({ addon, journal, syslog, sandbox }, requests) => {
-  const fs = require('node:fs');
-  const hooks = require('node:async_hooks');
-  const works = [];
-  const hook = hooks.createHook({ init(id, type) { if (!/^(PROMISE|TickObject|Immediate|Timeout)$/.test(type)) works.push(type); } });
-  const m = addon('pvf_volumes');
-  const answers = [];
-  hook.enable();
-  for (const r of requests) answers.push(await m.pvf_pool_sphere(r));
-  hook.disable();
-  const state = (library) => JSON.parse(fs.readFileSync(`${sandbox}/state/${library}.json`, 'utf8'));
-  return { answers, journal: journal('hrpt'), qlm: journal('qlmsdk'), syslog: syslog(), works, hrpt: state('hrpt'), qlmsdk: state('qlmsdk') };
-}, { ...options, args: requests });
+const pool = harness('pvf_volumes', 'pvf_pool_sphere', {
+  journals: { journal: 'hrpt', qlm: 'qlmsdk' }, syslog: true, works: true, state: { hrpt: 'hrpt', qlmsdk: 'qlmsdk' },
+});
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const qlmSample = require('../testbed/sample/state/qlmsdk.json');
-const withState = (extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, ...extra }) });
-const changedPool = (name, change, extra = {}) => withState({ pools: sample.pools.map((p) => (p.name === name ? { ...p, ...change } : p)), ...extra });
+const sample = sampleState('hrpt');
+const withState = (extra) => stateFile('hrpt', extra);
 // MOVING with its copy complete.
 const MOVED = { move: { ...sample.pools.find((p) => p.name === 'MOVING').move, doneBlocks: 1048576, targetStatus: 'Active' } };
 // [call, args, locked] of every call but the supervisor query and answer building.

@@ -61,23 +61,10 @@ Promise.resolve((${fn})(helpers, ${JSON.stringify(args ?? null)})).then((r) => {
   }
 }
 
-// Calls one sphere with each request in turn, awaiting each answer.
-function callAll(deliverable, sphere, requests, options = {}) {
-  return run(
-    async ({ addon }, { deliverable, sphere, requests }) => {
-      const fn = addon(deliverable)[sphere];
-      const answers = [];
-      for (const r of requests) answers.push(await fn(...(r === '<no argument>' ? [] : [r])));
-      return answers;
-    },
-    { ...options, args: { deliverable, sphere, requests } },
-  );
-}
-
 // Whole-envelope comparison, key order included.
 function assertEnvelope(actual, expected, message) {
   assert.deepStrictEqual(actual, expected, message);
   assert.equal(JSON.stringify(actual), JSON.stringify(expected), `${message ?? ''} (key order)`);
 }
 
-module.exports = { run, callAll, assertEnvelope, makeFixture, ROOT, BUILD };
+module.exports = { run, assertEnvelope, makeFixture, ROOT, BUILD };
