@@ -61,10 +61,22 @@ Promise.resolve((${fn})(helpers, ${JSON.stringify(args ?? null)})).then((r) => {
   }
 }
 
+// The stand-in libraries, by the name each keeps its state and journal
+// under (state/<name>.json, journal/<name>.jsonl): the folders testbed/<name>/
+// whose sources declare that library, as kLibrary = "<name>" or, for a
+// stand-in of stubs only, TESTBED_STUB("<name>").
+function standins() {
+  const dir = path.join(ROOT, 'testbed');
+  return fs.readdirSync(dir, { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name).filter((name) => {
+    const declares = new RegExp(`(kLibrary\\s*=\\s*|TESTBED_STUB\\()"${name}"`);
+    return fs.readdirSync(path.join(dir, name)).some((f) => /\.(cpp|h)$/.test(f) && declares.test(fs.readFileSync(path.join(dir, name, f), 'utf8')));
+  }).sort();
+}
+
 // Whole-envelope comparison, key order included.
 function assertEnvelope(actual, expected, message) {
   assert.deepStrictEqual(actual, expected, message);
   assert.equal(JSON.stringify(actual), JSON.stringify(expected), `${message ?? ''} (key order)`);
 }
 
-module.exports = { run, assertEnvelope, makeFixture, ROOT, BUILD };
+module.exports = { run, assertEnvelope, makeFixture, standins, ROOT, BUILD };
