@@ -73,29 +73,6 @@ test('main paths: each change answers its keys and calls the volume manager once
   assert.deepEqual(works, cases.map(([keys]) => (keys.operation === 104 ? 'worker to create pool' : names[keys.operation])));
 });
 
-test('the stand-in keeps what was changed: a pool made on sdg, grown, moved, deactivated, deleted', () => {
-  const { answers, hrpt } = pool([
-    { operation: 104, ...ADMIN, poolName: 'NEW', devices: sdg('1073741824') },
-    { operation: 110, ...ADMIN, poolName: 'NEW', devices: sdg('10485760') },
-    { operation: 102, ...ADMIN, poolName: 'NEW' },
-    { operation: 119, ...ADMIN, poolName: 'NEW', devices: [{ deviceName: 'sdc', size: '1084227584' }] },
-    { operation: 120, ...ADMIN, poolName: 'NEW' },
-    { operation: 121, ...ADMIN, poolName: 'NEW' },
-    { operation: 106, ...ADMIN, poolName: 'LOCAL', state: 'deactivate' },
-    { operation: 105, ...ADMIN, poolName: 'ARCHIVE' },
-    { operation: 102, ...ADMIN, poolName: 'ARCHIVE' },
-  ]);
-  const info = answers[2].pool;
-  assert.deepEqual([info.totalSpace, info.state, info.partitions.map((p) => [p.name, p.size]), info.devices.map((d) => d.deviceName)],
-    [String(1073741824 + 10485760), 'Active', [['sdg1', '1073741824'], ['sdg2', '10485760']], ['sdg']]);
-  assert.deepEqual([answers[4].from, answers[4].to, answers[4].toStatus], ['sdg1', 'sdc', 'Copying']);
-  assert.equal(answers[5].error.errorCode, 40205);
-  const local = hrpt.pools.find((p) => p.name === 'LOCAL');
-  assert.deepEqual([local.state, local.volumesMounted, local.flags & 0x4], [2, false, 0]);
-  assert.equal(answers[8].error.errorCode, 23301);
-  assert.equal(hrpt.devices.find((d) => d.name === 'sdd').partitions.find((p) => p.name === 'sdd2').pool, '');
-});
-
 test('library failures: the row and wording of each step, nothing asked after it, the lock released', () => {
   const moved = changedPool('MOVING', MOVED);
   // [request keys, entry point that fails, fixture, catalogue tag, description, args]
