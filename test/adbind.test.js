@@ -3,12 +3,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { run, callAll, assertEnvelope, BUILD } = require('./lib/testbed');
+const { run, assertEnvelope, BUILD } = require('./lib/testbed');
+const { callAll } = require('./lib/harness');
+const { ADMIN, JDOE } = require('./lib/users');
 
 const JOIN = {
   operation: 2001,
-  guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f',
-  dn: 'cn=admin,o=tarvik',
+  ...ADMIN,
   ADSupervisorGroup: 'cn=vra-admins,cn=users,dc=example,dc=com',
   container: 'cn=Computers,dc=example,dc=com',
   dnsIP: '192.0.2.53',
@@ -63,7 +64,7 @@ test('request checks', () => {
     // without generated UIDs the range is not read
     [{ ...without('startUID'), generateADUID: false, endUID: 'x' }, { status: 'success', operation: 'JoinServerToAD' }],
     [without('dn'), fail(40016, 'Data received does not contain dn', '@@failed-to-extract-convert', 'dn')],
-    [{ ...JOIN, dn: 'cn=jdoe,ou=staff,o=tarvik' }, fail(40031, 'Logged in user has insufficient privilege', '@@failed-to-validate-credentials-or-authorize-user')],
+    [{ ...JOIN, dn: JDOE.dn }, fail(40031, 'Logged in user has insufficient privilege', '@@failed-to-validate-credentials-or-authorize-user')],
     [{ ...JOIN, dn: 'cn=nobody' }, fail(-9011, 'Failed to get logged in user info', '@@failed-to-validate-credentials-or-authorize-user')],
   ];
   const answers = callAll('adbind', 'adutil_sphere', cases.map((c) => c[0]));

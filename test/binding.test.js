@@ -5,6 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { run, BUILD } = require('./lib/testbed');
+const users = require('./lib/users');
 
 const bindAll = ({ probe, syslog }) => {
   const p = probe();
@@ -168,7 +169,7 @@ test('the service probe passes the command\'s wait status on, and only a running
 
 // Storage requests of a supervisor: each authorises its caller, which asks
 // whether the file-system service runs.
-const ADMIN = { operation: 401, guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik', bootDevice: true };
+const ADMIN = { operation: 401, ...users.ADMIN, bootDevice: true };
 
 test('concurrent storage requests share one service probe per window; a window of 0 probes every request', () => {
   // [VRA_SERVICE_PROBE_MS, concurrent requests, runs of systemctl after start-up's own]
@@ -205,95 +206,4 @@ test('a service that stops is seen once the probe window has passed', () => {
   // The default window is one second: the stop goes unseen within it.
   assert.deepEqual(seen.out, [['success', 'volume manager'], ['success', 'volume manager'], ['success', 'identity library']]);
   assert.equal(seen.probes, 3, 'start-up, the first request, the request after the window');
-});
-
-test('stand-in state stays consistent under concurrent threads and processes', () => {
-  const counts = run(async ({ sandbox }, { helpers }) => {
-    const { spawn } = require('node:child_process');
-    const fs = require('node:fs');
-    const child = `
-      const h = require(${JSON.stringify(helpers)});
-      const p = h.probe(); p.bind('hrpt');
-      Promise.all(Array.from({ length: 25 }, () => p.probe_sphere({ operation: 3, count: 0 })));`;
-    await Promise.all([0, 1, 2].map(() => new Promise((resolve, reject) => {
-      spawn(process.execPath, ['-e', child], { stdio: 'inherit' }).on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`child ${code}`))));
-    })));
-    return JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8')).calls;
-  }, { args: { helpers: require.resolve('./lib/helpers.js') } });
-  assert.deepEqual(counts, { HRPT_Open: 75, HRPT_Lock: 75, HRPT_Close: 75 });
-});
-
-test('a state file changed between two calls is seen by the second, also within one clock tick', () => {
-  const seen = run(async ({ addon, sandbox }, { admin }) => {
-    const fs = require('node:fs');
-    const devices = addon('pvf_volumes');
-    const uidmap = addon('uidmap');
-    const hrpt = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
-    const users = JSON.parse(fs.readFileSync(`${sandbox}/state/users.json`, 'utf8'));
-    const out = [];
-    // Values of one length, written in place in quick succession: the files
-    // keep their inode and size, and often their time stamps too.
-    for (const [sectorSize, uid] of [[1024, 1101], [2048, 1102], [4096, 1103], [1024, 1104], [2048, 1105], [4096, 1106]]) {
-      hrpt.devices.find((d) => d.name === 'sdb').logicalSectorSize = sectorSize;
-      users.users.find((u) => u.dn === 'cn=jdoe,ou=staff,o=tarvik').uid = uid;
-      fs.writeFileSync(`${sandbox}/state/hrpt.json`, JSON.stringify(hrpt));
-      fs.writeFileSync(`${sandbox}/state/users.json`, JSON.stringify(users));
-      const size = await devices.pvf_device_sphere({ ...admin, operation: 405, deviceName: 'sdb' });
-      const user = await uidmap.uidmap_sphere({ operation: 101, dn: 'cn=jdoe,ou=staff,o=tarvik' });
-      // The listing, whose records the stand-in keeps until the state changes.
-      const list = await devices.pvf_device_sphere({ ...admin, operation: 401, bootDevice: true });
-      assert.equal(list.devices.find((d) => d.deviceName === 'sdb').logicalSectorSize, sectorSize);
-      out.push([size.sectorSize, user.uid]);
-    }
-    // A fault table that appears between two calls.
-    fs.writeFileSync(`${sandbox}/state/vru.json`, JSON.stringify({ faults: { vrulib_get_userinfo_from_name: { result: -71 } } }));
-    out.push((await uidmap.uidmap_sphere({ operation: 101, dn: 'cn=jdoe,ou=staff,o=tarvik' })).error.errorCode);
-    return out;
-  }, { args: { admin: ADMIN } });
-  assert.deepEqual(seen, [[1024, 1101], [2048, 1102], [4096, 1103], [1024, 1104], [2048, 1105], [4096, 1106], -71]);
-});
-
-test('call counts and call-numbered faults hold across processes', () => {
-  const seen = run(async ({ sandbox }, { helpers }) => {
-    const { spawn } = require('node:child_process');
-    const fs = require('node:fs');
-    const child = `
-      const h = require(${JSON.stringify(helpers)});
-      const p = h.probe(); p.bind('hrpt');
-      Promise.all(Array.from({ length: 25 }, () => p.probe_sphere({ operation: 3, count: 0 })))
-        .then((answers) => process.stdout.write(String(answers.filter((a) => a.status === 'failure').length)));`;
-    const failures = await Promise.all([0, 1, 2].map(() => new Promise((resolve, reject) => {
-      let out = '';
-      const c = spawn(process.execPath, ['-e', child], { stdio: ['ignore', 'pipe', 'inherit'] });
-      c.stdout.on('data', (d) => { out += d; });
-      c.on('exit', (code) => (code === 0 ? resolve(Number(out)) : reject(new Error(`child ${code}`))));
-    })));
-    const state = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
-    return { failures: failures.reduce((a, b) => a + b, 0), calls: state.calls };
-  }, {
-    args: { helpers: require.resolve('./lib/helpers.js') },
-    files: { 'state/hrpt.json': JSON.stringify({ faults: { HRPT_Lock: { result: 23001, call: 40 }, HRPT_Close: { result: 0, call: 75 } } }) },
-  });
-  // Exactly one HRPT_Lock, the 40th of all processes, failed; the 75th
-  // HRPT_Close was reached.
-  assert.deepEqual(seen, { failures: 1, calls: { HRPT_Open: 75, HRPT_Lock: 75, HRPT_Close: 75 } });
-});
-
-test('journal/OFF in a fixture switches the libraries\' journals off, not the stub commands\'', () => {
-  const seen = run(async ({ addon, journal }, { request }) => {
-    const answer = await addon('pvf_volumes').pvf_device_sphere(request);
-    return { status: answer.status, hrpt: journal('hrpt').length, vru: journal('vru').length, systemctl: journal('systemctl').length };
-  }, { args: { request: ADMIN }, files: { 'journal/OFF': '' } });
-  assert.deepEqual(seen, { status: 'success', hrpt: 0, vru: 0, systemctl: 2 });
-});
-
-test('an injected delay holds the call back', () => {
-  const elapsed = run(async ({ probe }) => {
-    const p = probe();
-    p.bind('hrpt');
-    const t0 = Date.now();
-    await p.probe_sphere({ operation: 3, count: 0 });
-    return Date.now() - t0;
-  }, { files: { 'state/hrpt.json': JSON.stringify({ faults: { HRPT_Open: { delayMs: 300 } } }) } });
-  assert.ok(elapsed >= 290, `the request took ${elapsed} ms`);
 });

@@ -5,43 +5,47 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { run, assertEnvelope, BUILD } = require('./lib/testbed');
+const { assertEnvelope, BUILD } = require('./lib/testbed');
+const { harness, sample } = require('./lib/harness');
+const { admin, jdoe, alice } = require('./lib/users');
 
-const ADMIN = 'cn=admin,o=tarvik';
-const JDOE = 'cn=jdoe,ou=staff,o=tarvik';
-const ALICE = 'cn=alice,cn=users,dc=example,dc=com';
-const JDOE_GUID = '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f';
-const ALICE_SID = 'S-1-5-21-3623811015-3361044348-30300820-1105';
-const ADMIN_GUID = '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f';
+const ADMIN = admin.dn;
+const JDOE = jdoe.dn;
+const ALICE = alice.dn;
+const JDOE_GUID = jdoe.guid;
+const ALICE_SID = alice.sid;
+const ADMIN_GUID = admin.guid;
 const JUNCTION = '/../junction/o=tarvik/0x00112233445566778899aabbccddeeff';
-const sampleVolumes = require('../testbed/sample/volumes.json');
+const sampleVolumes = sample('volumes.json');
 
 // Calls ff_operations_sphere with each request in one sandbox, after the
 // setup steps ({utimes: {path: seconds}, chmod: {path: mode}}, paths in the
 // sandbox's /media/pvf); `between` (request index -> file writes) changes
 // files before that request. nextINode is sent as a BigInt.
-const browse = (requests, { files = {}, setup = {}, between = {} } = {}) => run(async ({ addon, journal, syslog, sandbox }, { requests, setup, between }) => {
-  const fs = require('node:fs');
-  for (const [p, t] of Object.entries(setup.utimes ?? {})) fs.lutimesSync(`/media/pvf/${p}`, t, t);
-  for (const [p, mode] of Object.entries(setup.chmod ?? {})) fs.chmodSync(`/media/pvf/${p}`, mode);
-  const m = addon('fsobjects');
-  m.native_config_sphere({ logLevel: 'info' });
-  const answers = [];
-  for (const [i, r] of requests.entries()) {
+const browse = harness('fsobjects', 'ff_operations_sphere', {
+  logLevel: 'info', journals: { zapi: 'zapi' }, syslog: true, args: { setup: {}, between: {} },
+  prepare: ({ args: { setup } }) => {
+    const fs = require('node:fs');
+    for (const [p, t] of Object.entries(setup.utimes ?? {})) fs.lutimesSync(`/media/pvf/${p}`, t, t);
+    for (const [p, mode] of Object.entries(setup.chmod ?? {})) fs.chmodSync(`/media/pvf/${p}`, mode);
+  },
+  request: ({ args: { between } }, r, i) => {
+    const fs = require('node:fs');
     for (const [file, change] of Object.entries(between[i] ?? {})) {
       fs.rmSync(file, { recursive: true, force: true });
       if (change?.symlink) fs.symlinkSync(change.symlink, file);
       else if (change?.dir) fs.mkdirSync(file, { recursive: true });
       else if (change !== null) fs.writeFileSync(file, change);
     }
-    const request = typeof r.nextINode === 'string' ? { ...r, nextINode: BigInt(r.nextINode) } : r;
-    answers.push(await m.ff_operations_sphere(request));
-  }
-  // the file-system user id of every thread, given back after each request
-  const fsuids = fs.readdirSync('/proc/self/task').map((t) => fs.readFileSync(`/proc/self/task/${t}/status`, 'utf8').match(/^Uid:\s+(?:\d+\s+){3}(\d+)/m)[1]);
-  const state = fs.existsSync(`${sandbox}/state/zapi.json`) ? JSON.parse(fs.readFileSync(`${sandbox}/state/zapi.json`, 'utf8')) : {};
-  return { answers, zapi: journal('zapi'), syslog: syslog(), fsuids: [...new Set(fsuids)], openKeys: state.openKeys ?? 0 };
-}, { files, args: { requests, setup, between } });
+    return typeof r.nextINode === 'string' ? { ...r, nextINode: BigInt(r.nextINode) } : r;
+  },
+  finish: ({ sandbox, fsIds }) => {
+    const fs = require('node:fs');
+    // the file-system user id of every thread, given back after each request
+    const state = fs.existsSync(`${sandbox}/state/zapi.json`) ? JSON.parse(fs.readFileSync(`${sandbox}/state/zapi.json`, 'utf8')) : {};
+    return { fsuids: fsIds('Uid'), openKeys: state.openKeys ?? 0 };
+  },
+});
 
 const list = (keys) => ({ operation: 201, dn: ADMIN, nextINode: '0', returnCount: 0, ...keys });
 const names = (answer) => answer.list.map((e) => e.name);

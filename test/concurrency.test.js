@@ -5,45 +5,49 @@
 // thread of the process works with root's file-system user and group again.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 const { run } = require('./lib/testbed');
+const { sampleState } = require('./lib/harness');
+const { deliverables } = require('./lib/rows');
 
 const REQUESTS = 10000;
 
 // Every call of these entry points waits a little, so that requests overlap
 // inside and outside the volume-manager lock.
 const DELAYS = {
-  'state/hrpt.json': { HRPT_GetVolumeInfo: { delayMs: 1 }, HRPT_GetPoolInfo: { delayMs: 1 }, HRPT_GetDeviceInfo: { delayMs: 1 } },
-  'state/vru.json': { vrulib_get_userinfo_from_name: { delayMs: 1 } },
-  'state/zapi.json': { zGetInfoByName: { delayMs: 1 }, zEnumerate: { delayMs: 1 } },
+  hrpt: { HRPT_GetVolumeInfo: { delayMs: 1 }, HRPT_GetPoolInfo: { delayMs: 1 }, HRPT_GetDeviceInfo: { delayMs: 1 } },
+  vru: { vrulib_get_userinfo_from_name: { delayMs: 1 } },
+  zapi: { zGetInfoByName: { delayMs: 1 }, zEnumerate: { delayMs: 1 } },
 };
 
-const storm = async ({ addon, sandbox, journal }, { count }) => {
+const storm = async ({ addon, sandbox, journal, users }, { count, deliverables }) => {
   const fs = require('node:fs');
   const path = require('node:path');
-  const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
-  const JDOE = 'cn=jdoe,ou=staff,o=tarvik';
+  const { ADMIN } = users;
+  const JDOE = users.jdoe.dn;
   const SHARED = '/media/pvf/VOL1/shared';
   const pick = (list, i) => list[Math.floor(i / 20) % list.length];
-  const storage = addon('pvf_volumes');
-  const files = addon('fsobjects');
+  // every built add-on, loaded before the first request
+  const loaded = Object.fromEntries(deliverables.map((d) => [d, addon(d)]));
+  const storage = loaded.pvf_volumes;
+  const files = loaded.fsobjects;
   const sizes = { 'VOL1:/docs/notes.md': 0, 'VOL1:/docs/report-q1.txt': 0, 'VOL1:/docs/report-q2.txt': 0, 'DATA:/projects/plan.txt': 0 };
   for (const p of Object.keys(sizes)) sizes[p] = String(fs.statSync(`/media/pvf/${p.replace(':/', '/')}`).size);
-  const uids = { 'cn=admin,o=tarvik': 0, [JDOE]: 1001, 'cn=alice,cn=users,dc=example,dc=com': 3000000000 };
-  // [sphere call, check of its answer], by request number
+  const uids = { [users.admin.dn]: 0, [JDOE]: 1001, [users.alice.dn]: 3000000000 };
+  // [add-on, sphere call, check of its answer], by request number
   const kinds = [
-    (i) => { const name = pick(['VOL1', 'DATA', 'BACKUP', 'OLDMAIL', 'PROJECTS'], i); return [storage.pvf_volume_sphere({ operation: 202, ...ADMIN, volumeName: name }), (a) => a.status === 'success' && a.volume.volumeName === name]; },
-    (i) => { const name = pick(['POOL1', 'LOCAL', 'ARCHIVE', 'MOVING', 'MIRROR'], i); return [storage.pvf_pool_sphere({ operation: 102, ...ADMIN, poolName: name }), (a) => a.status === 'success' && a.pool.poolName === name]; },
-    (i) => { const name = pick(['sda', 'sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2', 'sdg'], i); return [storage.pvf_device_sphere({ operation: 402, ...ADMIN, deviceName: name }), (a) => a.status === 'success' && a.device.deviceName === name]; },
-    (i) => [storage.pvf_volume_sphere({ operation: 202, ...ADMIN, volumeName: `NOPE${i}` }), (a) => a.status === 'failure' && a.error.errorCode === 20801 && a.volumeName === `NOPE${i}`],
-    (i) => { const dn = pick(Object.keys(uids), i); return [addon('uidmap').uidmap_sphere({ operation: 101, dn }), (a) => a.status === 'success' && a.uid === uids[dn]]; },
-    (i) => [files.ff_operations_sphere({ operation: 203, dn: JDOE, path: `${SHARED}/c${i}`, requestFlags: ['file'] }), (a) => a.status === 'success' && a.operation === 'Create'],
-    (i) => { const p = pick(Object.keys(sizes), i); return [files.ff_properties_sphere({ operation: 101, dn: ADMIN.dn, path: p }), (a) => a.status === 'success' && a.size === sizes[p]]; },
-    (i) => { const text = `request ${i}\n`; return [files.ff_operations_sphere({ operation: 205, dn: JDOE, path: `${SHARED}/u${i}`, requestFlags: ['replace'], offset: 0n, length: BigInt(text.length), data: Buffer.from(text).toString('base64') }), (a) => a.status === 'success' && a.operation === 'UploadFile']; },
-    (i) => { const storageVersion = i % 3 === 0; return [addon('versions').version_sphere({ operation: 1001, storageVersion }), (a) => a.status === 'success' && ('storageVersion' in a.vraRest) === storageVersion]; },
-    (i) => { const supervisor = i % 7 !== 0; return [addon('adbind').adutil_sphere({ operation: 2001, ...(supervisor ? ADMIN : { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: JDOE }), userName: 'Administrator', password: 'example-password', domain: 'example.com', dnsIP: '192.0.2.53', container: 'cn=Computers,dc=example,dc=com', ADSupervisorGroup: 'cn=vra-admins,cn=users,dc=example,dc=com', generateADUID: false, usePreCreatedObject: false }), (a) => (supervisor ? a.status === 'success' : a.error?.errorCode === 40031)]; },
-  ];
+    ['pvf_volumes', (i) => { const name = pick(['VOL1', 'DATA', 'BACKUP', 'OLDMAIL', 'PROJECTS'], i); return [storage.pvf_volume_sphere({ operation: 202, ...ADMIN, volumeName: name }), (a) => a.status === 'success' && a.volume.volumeName === name]; }],
+    ['pvf_volumes', (i) => { const name = pick(['POOL1', 'LOCAL', 'ARCHIVE', 'MOVING', 'MIRROR'], i); return [storage.pvf_pool_sphere({ operation: 102, ...ADMIN, poolName: name }), (a) => a.status === 'success' && a.pool.poolName === name]; }],
+    ['pvf_volumes', (i) => { const name = pick(['sda', 'sdb', 'sdc', 'sdd', 'md0', 'sde', 'sdf', 'md2', 'sdg'], i); return [storage.pvf_device_sphere({ operation: 402, ...ADMIN, deviceName: name }), (a) => a.status === 'success' && a.device.deviceName === name]; }],
+    ['pvf_volumes', (i) => [storage.pvf_volume_sphere({ operation: 202, ...ADMIN, volumeName: `NOPE${i}` }), (a) => a.status === 'failure' && a.error.errorCode === 20801 && a.volumeName === `NOPE${i}`]],
+    ['uidmap', (i) => { const dn = pick(Object.keys(uids), i); return [loaded.uidmap.uidmap_sphere({ operation: 101, dn }), (a) => a.status === 'success' && a.uid === uids[dn]]; }],
+    ['fsobjects', (i) => [files.ff_operations_sphere({ operation: 203, dn: JDOE, path: `${SHARED}/c${i}`, requestFlags: ['file'] }), (a) => a.status === 'success' && a.operation === 'Create']],
+    ['fsobjects', (i) => { const p = pick(Object.keys(sizes), i); return [files.ff_properties_sphere({ operation: 101, dn: ADMIN.dn, path: p }), (a) => a.status === 'success' && a.size === sizes[p]]; }],
+    ['fsobjects', (i) => { const text = `request ${i}\n`; return [files.ff_operations_sphere({ operation: 205, dn: JDOE, path: `${SHARED}/u${i}`, requestFlags: ['replace'], offset: 0n, length: BigInt(text.length), data: Buffer.from(text).toString('base64') }), (a) => a.status === 'success' && a.operation === 'UploadFile']; }],
+    ['versions', (i) => { const storageVersion = i % 3 === 0; return [loaded.versions.version_sphere({ operation: 1001, storageVersion }), (a) => a.status === 'success' && ('storageVersion' in a.vraRest) === storageVersion]; }],
+    ['adbind', (i) => { const supervisor = i % 7 !== 0; return [loaded.adbind.adutil_sphere({ operation: 2001, ...(supervisor ? ADMIN : users.JDOE), userName: 'Administrator', password: 'example-password', domain: 'example.com', dnsIP: '192.0.2.53', container: 'cn=Computers,dc=example,dc=com', ADSupervisorGroup: 'cn=vra-admins,cn=users,dc=example,dc=com', generateADUID: false, usePreCreatedObject: false }), (a) => (supervisor ? a.status === 'success' : a.error?.errorCode === 40031)]; }],
+  ].map(([deliverable, kind]) => Object.assign(kind, { deliverable }));
+  // a built add-on with no request in the storm is not covered by it
+  const idle = deliverables.filter((d) => !kinds.some((k) => k.deliverable === d));
   const made = Array.from({ length: count }, (_, i) => kinds[i % kinds.length](i));
   const answers = await Promise.all(made.map(([p]) => p));
   const wrong = [];
@@ -60,15 +64,13 @@ const storm = async ({ addon, sandbox, journal }, { count }) => {
     const field = (name) => status.match(new RegExp(`^${name}:\\s+(.*)$`, 'm'))[1].split(/\s+/).map(Number);
     ids.push({ task: Number(task), name: status.match(/^Name:\s+(.*)$/m)[1], fsuid: field('Uid')[3], fsgid: field('Gid')[3] });
   }
-  return { wrong, hrpt: journal('hrpt').map(({ call, result, thread, locked }) => ({ call, result, thread, locked })), ids, threads: ids.length };
+  return { wrong, idle, hrpt: journal('hrpt').map(({ call, result, thread, locked }) => ({ call, result, thread, locked })), ids, threads: ids.length };
 };
 
 test('10,000 requests of every add-on at once: each answer its own, one lock holder at a time, root again on every thread', () => {
-  const files = Object.fromEntries(Object.entries(DELAYS).map(([file, faults]) => {
-    const sample = path.join(__dirname, '../testbed/sample', file);
-    return [file, JSON.stringify({ ...(fs.existsSync(sample) ? JSON.parse(fs.readFileSync(sample, 'utf8')) : {}), faults })];
-  }));
-  const { wrong, hrpt, ids } = run(storm, { args: { count: REQUESTS }, files, env: { UV_THREADPOOL_SIZE: '16' } });
+  const files = Object.fromEntries(Object.entries(DELAYS).map(([library, faults]) => [`state/${library}.json`, JSON.stringify({ ...sampleState(library), faults })]));
+  const { wrong, idle, hrpt, ids } = run(storm, { args: { count: REQUESTS, deliverables: deliverables() }, files, env: { UV_THREADPOOL_SIZE: '16' } });
+  assert.deepEqual(idle, [], 'built add-ons without requests in the storm');
   assert.deepEqual(wrong, [], wrong.slice(0, 20).join('\n'));
   // the journal in the lock's order: Lock (taken) ... Close by one thread,
   // and every call made inside by that thread alone

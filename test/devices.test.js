@@ -5,23 +5,18 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { run, assertEnvelope, BUILD } = require('./lib/testbed');
+const { harness, sampleState, stateFile } = require('./lib/harness');
+const { ADMIN, JDOE } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' };
 const DEVICE_CALLS = /^HRPT_(GetDevice|InitializeDisk|SetDiskShared|GetSectorSize)/;
 
 // Calls pvf_device_sphere with each request; returns the answers and the
 // volume manager's journal.
-const device = (requests, options = {}) => run(async ({ addon, journal }, requests) => {
-  const m = addon('pvf_volumes');
-  const answers = [];
-  for (const r of requests) answers.push(await m.pvf_device_sphere(r));
-  return { answers, journal: journal('hrpt'), vru: journal('vru') };
-}, { ...options, args: requests });
+const device = harness('pvf_volumes', 'pvf_device_sphere', { journals: { journal: 'hrpt', vru: 'vru' } });
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const withDevices = (...extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, devices: [...sample.devices, ...extra] }) });
-const faults = (entry, result) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, faults: { [entry]: { result } } }) });
+const sample = sampleState('hrpt');
+const withDevices = (...extra) => stateFile('hrpt', { devices: [...sample.devices, ...extra] });
+const faults = (entry, result) => stateFile('hrpt', { faults: { [entry]: { result } } });
 
 test('device listing: boot devices left out unless asked for, positions consecutive', () => {
   const { answers } = device([{ operation: 401, ...ADMIN, bootDevice: false }, { operation: 401, ...ADMIN, bootDevice: true }]);

@@ -4,11 +4,13 @@
 // group (the kernel's own checks), and their refused input.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness } = require('./lib/harness');
+const { admin, jdoe, alice } = require('./lib/users');
 
-const ADMIN = 'cn=admin,o=tarvik'; // uid 0, supervisor
-const JDOE = 'cn=jdoe,ou=staff,o=tarvik'; // uid 1001, group 1001, no supervisor
-const ALICE = 'cn=alice,cn=users,dc=example,dc=com'; // uid 3000000000, supervisor, no passwd entry
+const ADMIN = admin.dn; // uid 0, supervisor
+const JDOE = jdoe.dn; // uid 1001, group 1001, no supervisor
+const ALICE = alice.dn; // uid 3000000000, supervisor, no passwd entry
 const V = '/media/pvf/VOL1';
 const SHARED = `${V}/shared`; // jdoe:users 0775 in the sample
 
@@ -19,37 +21,37 @@ const SHARED = `${V}/shared`; // jdoe:users 0775 in the sample
 // BigInts. Answers the answers, what `look` paths hold after each request
 // (`after`) and at the end (`seen`), and the
 // file-system user and group ids of every thread.
-const files = (requests, { setup = {}, look = [], wrap, dn = JDOE } = {}) => run(async ({ addon }, { requests, setup, look, dn }) => {
-  const fs = require('node:fs');
-  process.on('SIGXFSZ', () => {});
-  for (const p of setup.dirs ?? []) fs.mkdirSync(p, { recursive: true });
-  for (const [p, text] of Object.entries(setup.write ?? {})) fs.writeFileSync(p, text);
-  for (const [p, target] of Object.entries(setup.symlink ?? {})) fs.symlinkSync(target, p);
-  for (const [p, [uid, gid]] of Object.entries(setup.chown ?? {})) fs.lchownSync(p, uid, gid);
-  for (const [p, mode] of Object.entries(setup.chmod ?? {})) fs.chmodSync(p, mode);
-  const m = addon('fsobjects');
-  const answers = [];
-  const after = [];
-  const snapshot = () => {
-    const seen = {};
-    for (const p of look) {
-      let s;
-      try { s = fs.lstatSync(p); } catch { seen[p] = null; continue; }
-      seen[p] = { type: s.isSymbolicLink() ? 'link' : s.isDirectory() ? 'dir' : 'file', uid: s.uid, gid: s.gid, mode: s.mode & 0o7777,
-        ...(s.isFile() && { text: fs.readFileSync(p, 'latin1') }) };
-    }
-    return seen;
-  };
-  for (const r of requests) {
+const files = harness('fsobjects', 'ff_operations_sphere', {
+  args: { setup: {}, look: [], dn: JDOE },
+  prepare: (ctx) => {
+    const fs = require('node:fs');
+    const { setup, look } = ctx.args;
+    process.on('SIGXFSZ', () => {});
+    for (const p of setup.dirs ?? []) fs.mkdirSync(p, { recursive: true });
+    for (const [p, text] of Object.entries(setup.write ?? {})) fs.writeFileSync(p, text);
+    for (const [p, target] of Object.entries(setup.symlink ?? {})) fs.symlinkSync(target, p);
+    for (const [p, [uid, gid]] of Object.entries(setup.chown ?? {})) fs.lchownSync(p, uid, gid);
+    for (const [p, mode] of Object.entries(setup.chmod ?? {})) fs.chmodSync(p, mode);
+    ctx.after = [];
+    ctx.snapshot = () => {
+      const seen = {};
+      for (const p of look) {
+        let s;
+        try { s = fs.lstatSync(p); } catch { seen[p] = null; continue; }
+        seen[p] = { type: s.isSymbolicLink() ? 'link' : s.isDirectory() ? 'dir' : 'file', uid: s.uid, gid: s.gid, mode: s.mode & 0o7777,
+          ...(s.isFile() && { text: fs.readFileSync(p, 'latin1') }) };
+      }
+      return seen;
+    };
+  },
+  request: ({ args: { dn } }, r) => {
     const request = { dn, ...r };
     for (const k of ['offset', 'length']) if (typeof request[k] === 'string') request[k] = BigInt(request[k]);
-    answers.push(await m.ff_operations_sphere(request));
-    after.push(snapshot());
-  }
-  const ids = (field) => [...new Set(fs.readdirSync('/proc/self/task').map((t) =>
-    fs.readFileSync(`/proc/self/task/${t}/status`, 'utf8').match(new RegExp(`^${field}:\\s+(?:\\d+\\s+){3}(\\d+)`, 'm'))[1]))];
-  return { answers, seen: after.at(-1) ?? snapshot(), after, fsuids: ids('Uid'), fsgids: ids('Gid') };
-}, { args: { requests, setup, look, dn }, wrap });
+    return request;
+  },
+  after: (ctx) => { ctx.after.push(ctx.snapshot()); },
+  finish: ({ after, snapshot, fsIds }) => ({ seen: after.at(-1) ?? snapshot(), after, fsuids: fsIds('Uid'), fsgids: fsIds('Gid') }),
+});
 
 const fail = (operation, errorCode, description, errorID, args) => ({
   status: 'failure', operation, error: { errorCode, description, ...(errorID && { errorID }), ...(args && { args }) },
@@ -125,17 +127,17 @@ test('DownloadFile: ranges, past the end, a missing file; only supervisors, read
     [down(0, 4, { path: `${V}/docs/none` }), fail('DownloadFile', 2, 'Failed to open file, error: No such file or directory', '@@failed-to-open', `${V}/docs/none`)],
     [down(0, 4, { path: `${V}/docs` }), fail('DownloadFile', 21, 'Failed to read 4 bytes of data from file, error: Is a directory', '@@failed-to-read', `${V}/docs`)],
   ];
-  const { answers, fsuids, fsgids } = run(async ({ addon }, { cases, f, size }) => {
-    const fs = require('node:fs');
-    fs.writeFileSync(f, Buffer.from([...Array(size).keys()].map((i) => (i * 7) % 256)));
-    fs.chmodSync(f, 0o600);
-    const m = addon('fsobjects');
-    const answers = [];
-    for (const r of cases) answers.push(await m.ff_operations_sphere({ ...r, offset: BigInt(r.offset), length: BigInt(r.length) }));
-    const ids = (field) => [...new Set(fs.readdirSync('/proc/self/task').map((t) =>
-      fs.readFileSync(`/proc/self/task/${t}/status`, 'utf8').match(new RegExp(`^${field}:\\s+(?:\\d+\\s+){3}(\\d+)`, 'm'))[1]))];
-    return { answers, fsuids: ids('Uid'), fsgids: ids('Gid') };
-  }, { args: { cases: cases.map(([r]) => r), f, size: bytes.length } });
+  // the file written in the sandbox: 0600, root's
+  const download = harness('fsobjects', 'ff_operations_sphere', {
+    prepare: ({ args: { f, size } }) => {
+      const fs = require('node:fs');
+      fs.writeFileSync(f, Buffer.from([...Array(size).keys()].map((i) => (i * 7) % 256)));
+      fs.chmodSync(f, 0o600);
+    },
+    request: (ctx, r) => ({ ...r, offset: BigInt(r.offset), length: BigInt(r.length) }),
+    finish: ({ fsIds }) => ({ fsuids: fsIds('Uid'), fsgids: fsIds('Gid') }),
+  });
+  const { answers, fsuids, fsgids } = download(cases.map(([r]) => r), { f, size: bytes.length });
   cases.forEach(([r, expected], i) => assertEnvelope(answers[i], expected, JSON.stringify({ ...r, dn: undefined })));
   assert.deepEqual([fsuids, fsgids], [['0'], ['0']]);
 });

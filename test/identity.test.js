@@ -5,13 +5,11 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { run } = require('./lib/testbed');
-
-const ADMIN = 'cn=admin,o=tarvik';
-const JDOE = 'cn=jdoe,ou=staff,o=tarvik';
+const { sample } = require('./lib/harness');
 
 // A directory user whose security equivalence needs more than 20 entries.
 const manyEquivalences = (n) => {
-  const users = require('../testbed/sample/state/users.json');
+  const users = sample('state/users.json');
   const guid = (i) => `00000000-0000-0000-0000-${String(i).padStart(12, '0')}`;
   return JSON.stringify({ users: [...users.users, { dn: 'cn=busy,o=tarvik', guid: guid(999999), sid: 'S-1-5-21-1-2-3-77', uid: 1077, type: 'directory', supervisor: true, securityEquivalence: Array.from({ length: n }, (_, i) => guid(i)) }] });
 };
@@ -26,10 +24,10 @@ test('a security-equivalence list over 20 entries is read in two calls', () => {
 });
 
 test('the supervisor flag comes from the volume manager when it can answer, else from the identity library', () => {
-  const probeRun = (files) => run(async ({ probe, journal }) => {
+  const probeRun = (files) => run(async ({ probe, journal, users }) => {
     const p = probe();
     p.bind('hrpt');
-    const a = await p.probe_sphere({ operation: 4, dn: 'cn=admin,o=tarvik' });
+    const a = await p.probe_sphere({ operation: 4, dn: users.admin.dn });
     return { a, hrpt: journal('hrpt').map((j) => j.call), vru: journal('vru').map((j) => j.call), systemctl: journal('systemctl').length };
   }, { files });
   // The journals show who was asked.
@@ -42,18 +40,18 @@ test('the supervisor flag comes from the volume manager when it can answer, else
   assert.deepEqual(stopped.vru, ['vrulib_get_userinfo_from_name', 'vrulib_get_sevlist_from_name']);
   assert.equal(stopped.a.value, 0);
   // Add-ons that never bind the volume manager do not probe the service.
-  const unbound = run(async ({ addon, journal }) => {
-    await addon('uidmap').uidmap_sphere({ operation: 101, dn: 'cn=admin,o=tarvik' });
+  const unbound = run(async ({ addon, journal, users }) => {
+    await addon('uidmap').uidmap_sphere({ operation: 101, dn: users.admin.dn });
     return journal('systemctl').length;
   });
   assert.equal(unbound, 0);
 });
 
 test("lookup failures carry the library's code and their description", () => {
-  const answers = run(async ({ probe }) => {
+  const answers = run(async ({ probe, users }) => {
     const p = probe();
     const out = [];
-    for (const dn of ['cn=nobody,o=tarvik', 'cn=admin,o=tarvik']) out.push(await p.probe_sphere({ operation: 4, dn }));
+    for (const dn of ['cn=nobody,o=tarvik', users.admin.dn]) out.push(await p.probe_sphere({ operation: 4, dn }));
     out.push(await p.probe_sphere({ operation: 4 }));
     out.push(await p.probe_sphere({ operation: 4, dn: 42 }));
     return out;
@@ -67,11 +65,11 @@ test("lookup failures carry the library's code and their description", () => {
 });
 
 test('administrative callers by GUID: supervisors work as root, others are refused', () => {
-  const answers = run(async ({ probe }) => {
+  const answers = run(async ({ probe, users }) => {
     const p = probe();
     const out = [];
-    for (const guid of ['5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', '{B4E6F2A1-93C8-4D7E-A0B1-C2D3E4F5A6B7}',
-      '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', 'not-a-guid', '00000000-0000-0000-0000-000000000000']) {
+    for (const guid of [users.admin.guid, '{B4E6F2A1-93C8-4D7E-A0B1-C2D3E4F5A6B7}',
+      users.jdoe.guid, 'not-a-guid', '00000000-0000-0000-0000-000000000000']) {
       out.push(await p.probe_sphere({ operation: 5, guid }));
     }
     return out.map((a) => a.value ?? [a.error.errorCode, a.error.description]);
@@ -94,10 +92,10 @@ test('a dn of 300 characters is cut to 255 before the lookup', () => {
 });
 
 test('the file-system user id is restored for the host\'s own file work', () => {
-  const seen = run(async ({ probe, sandbox }) => {
+  const seen = run(async ({ probe, sandbox, users }) => {
     const fs = require('node:fs');
     const p = probe();
-    const answer = await p.probe_sphere({ operation: 4, dn: 'cn=jdoe,ou=staff,o=tarvik' });
+    const answer = await p.probe_sphere({ operation: 4, dn: users.jdoe.dn });
     // With one worker thread, Node's own asynchronous file work runs on the
     // thread the request just used.
     const file = `${sandbox}/tmp/after-request`;
@@ -109,7 +107,7 @@ test('the file-system user id is restored for the host\'s own file work', () => 
 });
 
 test('a switch of the file-system user id that does not take effect fails the request', () => {
-  const answer = run(async ({ probe }) => probe().probe_sphere({ operation: 4, dn: 'cn=jdoe,ou=staff,o=tarvik' }),
+  const answer = run(async ({ probe, users }) => probe().probe_sphere({ operation: 4, dn: users.jdoe.dn }),
     { wrap: ['setpriv', '--bounding-set=-setuid', '--'] });
   assert.deepEqual(answer, {
     status: 'failure', operation: 'AsUser',

@@ -5,34 +5,37 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { run, assertEnvelope } = require('./lib/testbed');
+const { harness, sample } = require('./lib/harness');
+const { admin, jdoe } = require('./lib/users');
 
-const ADMIN = 'cn=admin,o=tarvik';
-const JDOE = 'cn=jdoe,ou=staff,o=tarvik';
-const JDOE_GUID = '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f';
+const ADMIN = admin.dn;
+const JDOE = jdoe.dn;
+const JDOE_GUID = jdoe.guid;
 const GUID = '00112233445566778899aabbccddeeff';
 const JUNCTION = `/../junction/o=tarvik/0x${GUID}`;
-const sampleVolumes = require('../testbed/sample/volumes.json');
+const sampleVolumes = sample('volumes.json');
 
 // Makes each link (name -> target text, or a Buffer's bytes given as an
 // array) in a folder of the sandbox, then asks for each request in turn:
 // `path` of a request names a link of that folder unless it starts with '/'.
-const resolve = (requests, { links = {}, files = {}, env, before = [] } = {}) => run(async ({ addon, journal, syslog, sandbox }, { requests, links, before }) => {
-  const fs = require('node:fs');
-  const dir = `${sandbox}/tmp/links`;
-  fs.mkdirSync(dir, { recursive: true });
-  for (const [name, target] of Object.entries(links)) fs.symlinkSync(Array.isArray(target) ? Buffer.from(target) : target, `${dir}/${name}`);
-  fs.writeFileSync(`${dir}/plain-file`, 'x');
-  const m = addon('fsobjects');
-  m.native_config_sphere({ logLevel: 'info' });
-  for (const r of before) await m.ff_operations_sphere(r);
-  const answers = [];
-  for (const r of requests) {
+const resolve = harness('fsobjects', 'ff_operations_sphere', {
+  logLevel: 'info', journals: { vlrpc: 'vlrpc' }, syslog: true, args: { links: {} },
+  prepare: (ctx) => {
+    const fs = require('node:fs');
+    ctx.dir = `${ctx.sandbox}/tmp/links`;
+    fs.mkdirSync(ctx.dir, { recursive: true });
+    for (const [name, target] of Object.entries(ctx.args.links)) fs.symlinkSync(Array.isArray(target) ? Buffer.from(target) : target, `${ctx.dir}/${name}`);
+    fs.writeFileSync(`${ctx.dir}/plain-file`, 'x');
+  },
+  request: ({ dir }, r) => {
     const p = r.path;
-    answers.push(await m.ff_operations_sphere(typeof p === 'string' && !p.startsWith('/') ? { ...r, path: `${dir}/${p}` } : r));
-  }
-  const state = JSON.parse(fs.readFileSync(`${sandbox}/state/vlrpc.json`, 'utf8'));
-  return { answers, vlrpc: journal('vlrpc'), syslog: syslog(), connections: state.connections ?? 0 };
-}, { files, env, args: { requests, links, before } });
+    return typeof p === 'string' && !p.startsWith('/') ? { ...r, path: `${dir}/${p}` } : r;
+  },
+  finish: ({ sandbox }) => {
+    const state = JSON.parse(require('node:fs').readFileSync(`${sandbox}/state/vlrpc.json`, 'utf8'));
+    return { connections: state.connections ?? 0 };
+  },
+});
 
 const ask = (path, keys) => ({ operation: 211, dn: ADMIN, path, ...keys });
 const failure = (errorCode, description, errorID, args) => ({

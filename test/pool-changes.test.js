@@ -3,33 +3,23 @@
 // moving pools, with a shared pool's cluster resource taken offline and back.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile, changedPool } = require('./lib/harness');
+const { admin, jdoe } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f' };
+const ADMIN = { guid: admin.guid };
+const JDOE = { guid: jdoe.guid };
 const LOCK = 0x10000022;
 
 // Calls pvf_pool_sphere with each request; returns the answers, both
 // libraries' journals, the syslog, the async work items made and both
 // libraries' state afterwards.
-const pool = (requests, options = {}) => run(async ({ addon, journal, syslog, sandbox }, requests) => {
-  const fs = require('node:fs');
-  const hooks = require('node:async_hooks');
-  const works = [];
-  const hook = hooks.createHook({ init(id, type) { if (!/^(PROMISE|TickObject|Immediate|Timeout)$/.test(type)) works.push(type); } });
-  const m = addon('pvf_volumes');
-  const answers = [];
-  hook.enable();
-  for (const r of requests) answers.push(await m.pvf_pool_sphere(r));
-  hook.disable();
-  const state = (library) => JSON.parse(fs.readFileSync(`${sandbox}/state/${library}.json`, 'utf8'));
-  return { answers, journal: journal('hrpt'), qlm: journal('qlmsdk'), syslog: syslog(), works, hrpt: state('hrpt'), qlmsdk: state('qlmsdk') };
-}, { ...options, args: requests });
+const pool = harness('pvf_volumes', 'pvf_pool_sphere', {
+  journals: { journal: 'hrpt', qlm: 'qlmsdk' }, syslog: true, works: true, state: { hrpt: 'hrpt', qlmsdk: 'qlmsdk' },
+});
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const qlmSample = require('../testbed/sample/state/qlmsdk.json');
-const withState = (extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, ...extra }) });
-const changedPool = (name, change, extra = {}) => withState({ pools: sample.pools.map((p) => (p.name === name ? { ...p, ...change } : p)), ...extra });
+const sample = sampleState('hrpt');
+const withState = (extra) => stateFile('hrpt', extra);
 // MOVING with its copy complete.
 const MOVED = { move: { ...sample.pools.find((p) => p.name === 'MOVING').move, doneBlocks: 1048576, targetStatus: 'Active' } };
 // [call, args, locked] of every call but the supervisor query and answer building.
@@ -81,29 +71,6 @@ test('main paths: each change answers its keys and calls the volume manager once
   cases.forEach(([keys, data], i) => assertEnvelope(answers[i], success(names[keys.operation], data), `case ${i}`));
   assert.deepEqual(calls(journal), cases.flatMap(([, , inner]) => locked(...inner)));
   assert.deepEqual(works, cases.map(([keys]) => (keys.operation === 104 ? 'worker to create pool' : names[keys.operation])));
-});
-
-test('the stand-in keeps what was changed: a pool made on sdg, grown, moved, deactivated, deleted', () => {
-  const { answers, hrpt } = pool([
-    { operation: 104, ...ADMIN, poolName: 'NEW', devices: sdg('1073741824') },
-    { operation: 110, ...ADMIN, poolName: 'NEW', devices: sdg('10485760') },
-    { operation: 102, ...ADMIN, poolName: 'NEW' },
-    { operation: 119, ...ADMIN, poolName: 'NEW', devices: [{ deviceName: 'sdc', size: '1084227584' }] },
-    { operation: 120, ...ADMIN, poolName: 'NEW' },
-    { operation: 121, ...ADMIN, poolName: 'NEW' },
-    { operation: 106, ...ADMIN, poolName: 'LOCAL', state: 'deactivate' },
-    { operation: 105, ...ADMIN, poolName: 'ARCHIVE' },
-    { operation: 102, ...ADMIN, poolName: 'ARCHIVE' },
-  ]);
-  const info = answers[2].pool;
-  assert.deepEqual([info.totalSpace, info.state, info.partitions.map((p) => [p.name, p.size]), info.devices.map((d) => d.deviceName)],
-    [String(1073741824 + 10485760), 'Active', [['sdg1', '1073741824'], ['sdg2', '10485760']], ['sdg']]);
-  assert.deepEqual([answers[4].from, answers[4].to, answers[4].toStatus], ['sdg1', 'sdc', 'Copying']);
-  assert.equal(answers[5].error.errorCode, 40205);
-  const local = hrpt.pools.find((p) => p.name === 'LOCAL');
-  assert.deepEqual([local.state, local.volumesMounted, local.flags & 0x4], [2, false, 0]);
-  assert.equal(answers[8].error.errorCode, 23301);
-  assert.equal(hrpt.devices.find((d) => d.name === 'sdd').partitions.find((p) => p.name === 'sdd2').pool, '');
 });
 
 test('library failures: the row and wording of each step, nothing asked after it, the lock released', () => {

@@ -5,10 +5,12 @@
 // pool.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile, changedPool } = require('./lib/harness');
+const { admin, jdoe } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f' };
+const ADMIN = { guid: admin.guid };
+const JDOE = { guid: jdoe.guid };
 const LOCK = 0x10000022;
 const PVFAD = '/etc/sysconfig/tarvik';
 
@@ -17,16 +19,11 @@ const PVFAD = '/etc/sysconfig/tarvik';
 // the async work items made. A request may carry `pvfad`: the files
 // etc/sysconfig/tarvik/pvfad* are replaced by the ones it gives (name:
 // content, or {symlink: target}) before it is sent.
-const pool = (requests, options = {}) => run(async ({ addon, journal, syslog, sandbox }, { requests, PVFAD }) => {
-  const fs = require('node:fs');
-  const path = require('node:path');
-  const hooks = require('node:async_hooks');
-  const works = [];
-  const hook = hooks.createHook({ init(id, type) { if (!/^(PROMISE|TickObject|Immediate|Timeout)$/.test(type)) works.push(type); } });
-  const m = addon('pvf_volumes');
-  m.native_config_sphere({ logLevel: 'debug' });
-  const answers = [];
-  for (const { pvfad, ...r } of requests) {
+const pool = harness('pvf_volumes', 'pvf_pool_sphere', {
+  logLevel: 'debug', journals: { journal: 'hrpt' }, syslog: true, works: true, state: { hrpt: 'hrpt' }, args: { PVFAD },
+  request: ({ args: { PVFAD } }, { pvfad, ...r }) => {
+    const fs = require('node:fs');
+    const path = require('node:path');
     if (pvfad) {
       fs.mkdirSync(PVFAD, { recursive: true });
       for (const f of fs.readdirSync(PVFAD)) if (f.startsWith('pvfad')) fs.rmSync(path.join(PVFAD, f));
@@ -35,18 +32,13 @@ const pool = (requests, options = {}) => run(async ({ addon, journal, syslog, sa
         else fs.writeFileSync(path.join(PVFAD, name), content);
       }
     }
-    hook.enable();
-    answers.push(await m.pvf_pool_sphere(r));
-    hook.disable();
-  }
-  const hrpt = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
-  return { answers, journal: journal('hrpt'), syslog: syslog(), works, hrpt };
-}, { ...options, args: { requests, PVFAD } });
+    return r;
+  },
+});
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const withState = (extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, ...extra }) });
+const sample = sampleState('hrpt');
+const withState = (extra) => stateFile('hrpt', extra);
 const faults = (f, extra = {}) => withState({ ...extra, faults: f });
-const changedPool = (name, change, extra = {}) => withState({ pools: sample.pools.map((p) => (p.name === name ? { ...p, ...change } : p)), ...extra });
 // [call, args, locked] of every call but the supervisor query.
 const calls = (journal) => journal.filter((j) => j.call !== 'HRPT_GetUserSupervisorPrivilegeData').map((j) => [j.call, j.args, j.locked]);
 const locked = (...inner) => [['HRPT_Open', { flags: 0 }, false], ['HRPT_Lock', { mode: LOCK }, false], ...inner.map((c) => [...c, true]), ['HRPT_Close', {}, true]];

@@ -4,31 +4,20 @@
 // readiness for joining an AD domain.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile, changedPool } = require('./lib/harness');
+const { ADMIN, JDOE } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' };
 const POOL_CALLS = /^HRPT_(GetPool|GetVolumesOnPool|GetDeviceInfo|GetPartitionInfo|GetClusterPoolNames|GetDeletedVolumes|GetMoveInfo|GetFstrimState|IsPoolReady)/;
 
 // Calls pvf_pool_sphere with each request ('<no argument>' for a call without
 // one); returns the answers, both libraries' journals, the captured syslog and
 // the async work items made (by resource name).
-const pool = (requests, options = {}) => run(async ({ addon, journal, syslog }, requests) => {
-  const hooks = require('node:async_hooks');
-  const works = [];
-  const hook = hooks.createHook({ init(id, type) { if (!/^(PROMISE|TickObject|Immediate|Timeout)$/.test(type)) works.push(type); } });
-  const m = addon('pvf_volumes');
-  const answers = [];
-  hook.enable();
-  for (const r of requests) answers.push(await (r === '<no argument>' ? m.pvf_pool_sphere() : m.pvf_pool_sphere(r)));
-  hook.disable();
-  return { answers, journal: journal('hrpt'), qlm: journal('qlmsdk'), syslog: syslog(), works };
-}, { ...options, args: requests });
+const pool = harness('pvf_volumes', 'pvf_pool_sphere', { journals: { journal: 'hrpt', qlm: 'qlmsdk' }, syslog: true, works: true });
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const withState = (extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, ...extra }) });
+const sample = sampleState('hrpt');
+const withState = (extra) => stateFile('hrpt', extra);
 const faults = (table) => withState({ faults: table });
-const changedPool = (name, change) => withState({ pools: sample.pools.map((p) => (p.name === name ? { ...p, ...change } : p)) });
 const calls = (journal) => journal.filter((j) => POOL_CALLS.test(j.call));
 const success = (operation, keys) => ({ status: 'success', operation, ...keys });
 const failure = (operation, error, keys) => ({ status: 'failure', operation, error, ...keys });
@@ -158,7 +147,7 @@ test('extended metadata: a node that cannot be named fails with row 111, the loo
   assertEnvelope(absent.answers[0], nodeFailure(40030, 'QLMSDK library not available'));
   assert.equal(absent.answers[1].status, 'success', 'a local pool needs no cluster SDK');
   assert.deepEqual(calls(absent.journal).map((j) => j.args.name + ' ' + j.call), ['POOL1 HRPT_GetPoolInfo', 'LOCAL HRPT_GetPoolInfo', 'LOCAL HRPT_GetPoolExtMetadata']);
-  const unnamed = pool(request.slice(0, 1), { files: { 'state/qlmsdk.json': JSON.stringify({ ...require('../testbed/sample/state/qlmsdk.json'), faults: { QLM_NodeNumber: { result: 3 } } }) } });
+  const unnamed = pool(request.slice(0, 1), { files: stateFile('qlmsdk', { faults: { QLM_NodeNumber: { result: 3 } } }) });
   assertEnvelope(unnamed.answers[0], nodeFailure(40602, 'Failed to get node id information'));
 });
 
@@ -242,7 +231,7 @@ test('readiness for AD join: the pool\'s resource is found first, outside the lo
 });
 
 test('readiness for AD join: a resource that is not found fails with row 102, the pool named, no lock taken', () => {
-  const qlmState = require('../testbed/sample/state/qlmsdk.json');
+  const qlmState = sampleState('qlmsdk');
   const notFound = (errorCode, description) => failure('CheckPoolForADJoin', { errorCode, description, errorID: '@@failed-to-find-resource-for-pool' }, { poolName: 'POOL1' });
   // [files, expected answer]
   const cases = [

@@ -10,15 +10,18 @@ const assert = require('node:assert/strict');
 const { run } = require('./lib/testbed');
 const { discoverRows, rowKey } = require('./lib/rows');
 const { loadSamples } = require('./lib/sweep');
+const { JDOE } = require('./lib/users');
 
 // Which rows a supervisor alone may run: every row of the storage spheres and
 // of the domain join, and a sample that says `"supervisor": true` (reading a
-// file whole, as root).
+// file whole, as root). Kept by hand: nothing outside the add-ons' own code
+// says which rows are reserved, and reading it from there would restate the
+// answer under test.
 const RESERVED_SPHERES = /^(pvf_[a-z]+_sphere|adutil_sphere)$/;
 const reserved = (row, sample) => RESERVED_SPHERES.test(row.sphere) || sample?.supervisor === true;
 
 const CALLERS = {
-  'an ordinary directory user': { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' },
+  'an ordinary directory user': JDOE,
   'an unknown user': { guid: '0badc0de-0000-4000-8000-000000000001', dn: 'cn=nobody,o=tarvik' },
 };
 // The identity lookup: the identity library, and the volume manager's

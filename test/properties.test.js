@@ -4,17 +4,19 @@
 // file-system stand-in with the caller's own rights.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sample } = require('./lib/harness');
+const { admin, jdoe, alice } = require('./lib/users');
 
-const ADMIN = 'cn=admin,o=tarvik';
-const JDOE = 'cn=jdoe,ou=staff,o=tarvik';
-const ALICE = 'cn=alice,cn=users,dc=example,dc=com';
+const ADMIN = admin.dn;
+const JDOE = jdoe.dn;
+const ALICE = alice.dn;
 const PUBLIC_GUID = '02000000-0000-0000-0000-000000000000';
 const SUPERVISOR_GUID = '03000000-0000-0000-0000-000000000000';
 const ALL_RIGHTS = ['read', 'write', 'create', 'erase', 'access-control', 'scan', 'modify', 'supervisor'];
 
-const sampleVolumes = require('../testbed/sample/volumes.json');
-const sampleUsers = require('../testbed/sample/state/users.json').users;
+const sampleVolumes = sample('volumes.json');
+const sampleUsers = sample('state/users.json').users;
 
 // A fixture: VOL1's objects with `objects` laid over them (files created for
 // new paths), and extra users.
@@ -32,25 +34,25 @@ const fixture = ({ objects = {}, users = [], state } = {}) => {
 // Calls ff_properties_sphere with each request in one sandbox; brings back
 // the answers, the journals, the open keys and each object's attribute word
 // as the file system holds it (read through the call layer).
-const props = (requests, files = {}, { attributesOf = [] } = {}) => run(async ({ addon, journal, probe, sandbox }, { requests, attributesOf }) => {
-  const fs = require('node:fs');
-  const m = addon('fsobjects');
-  m.native_config_sphere({ logLevel: 'info' });
-  const answers = [];
+const properties = harness('fsobjects', 'ff_properties_sphere', {
+  logLevel: 'info', journals: { zapi: 'zapi', vru: 'vru' }, args: { attributesOf: [] },
   // {bigint: text} stands for a BigInt, which the arguments cannot carry
-  const revive = (r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, v?.bigint !== undefined ? BigInt(v.bigint) : v]));
-  for (const r of requests) answers.push(await m.ff_properties_sphere(revive(r)));
-  const stateFile = `${sandbox}/state/zapi.json`;
-  const state = fs.existsSync(stateFile) ? JSON.parse(fs.readFileSync(stateFile, 'utf8')) : {};
-  const attributes = {};
-  if (attributesOf.length > 0) {
-    const p = probe();
-    const root = p.zRootKey(0);
-    for (const path of attributesOf) attributes[path] = p.zGetInfoByName(root.key, 0x40000000, path, 0x51, 1588).info.attributes;
-    p.zClose(root.key);
-  }
-  return { answers, zapi: journal('zapi'), vru: journal('vru'), openKeys: state.openKeys ?? 0, attributes };
-}, { files, args: { requests, attributesOf } });
+  request: (ctx, r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, v?.bigint !== undefined ? BigInt(v.bigint) : v])),
+  finish: ({ probe, sandbox, args: { attributesOf } }) => {
+    const fs = require('node:fs');
+    const stateFile = `${sandbox}/state/zapi.json`;
+    const state = fs.existsSync(stateFile) ? JSON.parse(fs.readFileSync(stateFile, 'utf8')) : {};
+    const attributes = {};
+    if (attributesOf.length > 0) {
+      const p = probe();
+      const root = p.zRootKey(0);
+      for (const path of attributesOf) attributes[path] = p.zGetInfoByName(root.key, 0x40000000, path, 0x51, 1588).info.attributes;
+      p.zClose(root.key);
+    }
+    return { openKeys: state.openKeys ?? 0, attributes };
+  },
+});
+const props = (requests, files = {}, options = {}) => properties(requests, { files, ...options });
 
 const req = (operation, path, keys = {}) => ({ operation, dn: ADMIN, path, ...keys });
 const names = (answer) => answer.trustees.map((t) => [t.fdn, t.objectClass, t.source, t.rights]);
@@ -103,7 +105,7 @@ test('GetInformation: owners by GUID and SID, fixed identities, unknown and unre
 
 test('GetInformation: a failed lookup of the archiver or modifier fails the request; no key is written after success', () => {
   const { answers, openKeys } = props([req(101, 'VOL1:/docs'), req(101, 'VOL1:/docs/notes.md')], {
-    ...fixture({ objects: { 'docs/notes.md': { owner: { sid: 'S-1-5-21-3623811015-3361044348-30300820-1105' }, modifier: { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f' } } } }),
+    ...fixture({ objects: { 'docs/notes.md': { owner: { sid: alice.sid }, modifier: { guid: jdoe.guid } } } }),
     'state/vru.json': JSON.stringify({ faults: { vrulib_get_userinfo_from_guid_v2: { result: -9005 } } }),
   });
   // docs: the owner (admin) is asked by GUID first
@@ -117,7 +119,7 @@ test('GetInformation: a failed lookup of the archiver or modifier fails the requ
 test('GetRights and GetEffectiveRights: names, sources, rights without holes, the caller without rights', () => {
   const objects = {
     odd: { trustees: [
-      { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', rights: 0 },
+      { guid: jdoe.guid, rights: 0 },
       { guid: PUBLIC_GUID, rights: 0x4 },
       { sid: 'S-1-1-0', rights: 0xFFFFFFFF },
       { guid: SUPERVISOR_GUID, rights: 0x41 },

@@ -6,12 +6,14 @@
 // holding a deleted folder 2019 (with summary.txt) and index.txt.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sample } = require('./lib/harness');
+const { admin, jdoe, alice } = require('./lib/users');
 
-const ADMIN = 'cn=admin,o=tarvik';
-const JDOE = 'cn=jdoe,ou=staff,o=tarvik';
-const ALICE = 'cn=alice,cn=users,dc=example,dc=com';
-const sampleVolumes = require('../testbed/sample/volumes.json');
+const ADMIN = admin.dn;
+const JDOE = jdoe.dn;
+const ALICE = alice.dn;
+const sampleVolumes = sample('volumes.json');
 
 // Calls ff_operations_sphere with each request in one sandbox. Before the
 // first request the deleted entries below each of `folders` are looked up
@@ -21,48 +23,55 @@ const sampleVolumes = require('../testbed/sample/volumes.json');
 // BigInts. Answers come back with the number of open keys after each one,
 // the journal, the syslog, the live tree below VOL1\docs and what is left
 // deleted there.
-const salvage = (requests, { files = {}, folders = ['VOL1:\\docs'], shallow = false, chmod = {} } = {}) => run(async ({ addon, journal, syslog, sandbox }, { requests, folders, shallow, chmod }) => {
-  const fs = require('node:fs');
-  for (const [p, mode] of Object.entries(chmod)) fs.chmodSync(`/media/pvf/${p}`, mode);
-  const m = addon('fsobjects');
-  m.native_config_sphere({ logLevel: 'info' });
-  const call = (r) => m.ff_operations_sphere(r);
-  // every deleted entry below a folder: key -> ZID, in listing order
-  const deleted = async (folder) => {
-    const out = {};
-    const walk = async (dpath, inodes) => {
-      const answer = await call({ operation: 208, dn: 'cn=admin,o=tarvik', path: folder, nextINode: 0n, returnCount: 0,
-        ...(inodes.length && { deletedPathInfo: { path: dpath, inodes } }) });
-      for (const e of answer.salvagedList ?? []) {
-        let key = `${dpath}\\${e.name}`;
-        if (key in out) key += '#2';
-        out[key] = e.inode;
-        if (e.type === 'Folder' && !shallow) await walk(`${dpath}\\${e.name}`, [...inodes, BigInt(e.inode)]);
-      }
+const salvage = harness('fsobjects', 'ff_operations_sphere', {
+  logLevel: 'info', args: { folders: ['VOL1:\\docs'], shallow: false, chmod: {}, admin: ADMIN },
+  prepare: ({ args: { chmod } }) => {
+    const fs = require('node:fs');
+    for (const [p, mode] of Object.entries(chmod)) fs.chmodSync(`/media/pvf/${p}`, mode);
+  },
+  start: async (ctx) => {
+    const { folders, shallow, admin } = ctx.args;
+    // every deleted entry below a folder: key -> ZID, in listing order
+    ctx.deleted = async (folder) => {
+      const out = {};
+      const walk = async (dpath, inodes) => {
+        const answer = await ctx.call({ operation: 208, dn: admin, path: folder, nextINode: 0n, returnCount: 0,
+          ...(inodes.length && { deletedPathInfo: { path: dpath, inodes } }) });
+        for (const e of answer.salvagedList ?? []) {
+          let key = `${dpath}\\${e.name}`;
+          if (key in out) key += '#2';
+          out[key] = e.inode;
+          if (e.type === 'Folder' && !shallow) await walk(`${dpath}\\${e.name}`, [...inodes, BigInt(e.inode)]);
+        }
+      };
+      await walk('', []);
+      return out;
     };
-    await walk('', []);
-    return out;
-  };
-  const zids = {};
-  for (const f of folders) Object.assign(zids, await deleted(f));
-  const resolve = (v) => {
-    if (Array.isArray(v)) return v.map(resolve);
-    if (typeof v === 'string' && v.startsWith('Z:')) return v === 'Z:none' ? 999999n : BigInt(zids[v.slice(2)]);
-    if (typeof v === 'string' && /^-?\d+n$/.test(v)) return BigInt(v.slice(0, -1));
-    if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, resolve(x)]));
-    return v;
-  };
-  const mark = journal('zapi').length;
-  const answers = [];
-  const openKeys = [];
-  for (const r of requests) {
-    answers.push(await call(resolve(r)));
-    openKeys.push(JSON.parse(fs.readFileSync(`${sandbox}/state/zapi.json`, 'utf8')).openKeys);
-  }
-  const tree = fs.readdirSync('/media/pvf/VOL1/docs', { recursive: true }).map((p) => p.replaceAll('/', '\\')).sort();
-  const zapi = journal('zapi').slice(mark);
-  return { answers, openKeys, zids, zapi, syslog: syslog(), tree, left: shallow ? [] : Object.keys(await deleted('VOL1:\\docs')).sort() };
-}, { files, args: { requests, folders, shallow, chmod } });
+    ctx.zids = {};
+    for (const f of folders) Object.assign(ctx.zids, await ctx.deleted(f));
+    ctx.mark = ctx.journal('zapi').length;
+    ctx.openKeys = [];
+  },
+  request: ({ zids }, r) => {
+    const resolve = (v) => {
+      if (Array.isArray(v)) return v.map(resolve);
+      if (typeof v === 'string' && v.startsWith('Z:')) return v === 'Z:none' ? 999999n : BigInt(zids[v.slice(2)]);
+      if (typeof v === 'string' && /^-?\d+n$/.test(v)) return BigInt(v.slice(0, -1));
+      if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, resolve(x)]));
+      return v;
+    };
+    return resolve(r);
+  },
+  after: ({ sandbox, openKeys }) => {
+    openKeys.push(JSON.parse(require('node:fs').readFileSync(`${sandbox}/state/zapi.json`, 'utf8')).openKeys);
+  },
+  finish: async ({ openKeys, zids, journal, syslog, mark, deleted, args: { shallow } }) => {
+    const fs = require('node:fs');
+    const tree = fs.readdirSync('/media/pvf/VOL1/docs', { recursive: true }).map((p) => p.replaceAll('/', '\\')).sort();
+    const zapi = journal('zapi').slice(mark);
+    return { openKeys, zids, zapi, syslog: syslog(), tree, left: shallow ? [] : Object.keys(await deleted('VOL1:\\docs')).sort() };
+  },
+});
 
 const list = (keys) => ({ operation: 208, dn: ADMIN, path: 'VOL1:\\docs', nextINode: '0n', returnCount: 0, ...keys });
 const recover = (...elements) => ({ operation: 209, dn: ADMIN, recover: elements });
@@ -206,7 +215,7 @@ test('recovery: a deep tree is recovered whole; a target beyond 4095 bytes fails
 test('recovery failures are per entry: counts, statuses and descriptions; nothing is listed when the caller is unknown', () => {
   const files = {
     'volumes.json': JSON.stringify({ ...sampleVolumes, VOL1: { ...sampleVolumes.VOL1,
-      private: { trustees: [{ sid: 'S-1-5-21-3623811015-3361044348-30300820-1105', rights: 3 }], deleted: [{ name: 'secret.txt' }] } } }),
+      private: { trustees: [{ sid: alice.sid, rights: 3 }], deleted: [{ name: 'secret.txt' }] } } }),
     'volumes/VOL1/private/.keep': '',
   };
   const r = salvage([

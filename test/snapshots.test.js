@@ -3,24 +3,19 @@
 // snapshots of pools.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile } = require('./lib/harness');
+const { ADMIN, JDOE } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' };
 const SNAPSHOT_CALLS = /Snapshot|DeviceMapper/;
 
 // Calls pvf_snapshot_sphere with each request ('<no argument>' for a call
 // without one); returns the answers, the volume manager's journal and the
 // captured syslog.
-const snapshot = (requests, options = {}) => run(async ({ addon, journal, syslog }, requests) => {
-  const m = addon('pvf_volumes');
-  const answers = [];
-  for (const r of requests) answers.push(await (r === '<no argument>' ? m.pvf_snapshot_sphere() : m.pvf_snapshot_sphere(r)));
-  return { answers, journal: journal('hrpt'), syslog: syslog() };
-}, { ...options, args: requests });
+const snapshot = harness('pvf_volumes', 'pvf_snapshot_sphere', { journals: { journal: 'hrpt' }, syslog: true });
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const withState = (extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, ...extra }) });
+const sample = sampleState('hrpt');
+const withState = (extra) => stateFile('hrpt', extra);
 const faults = (entry, result) => withState({ faults: { [entry]: { result } } });
 const calls = (journal) => journal.filter((j) => SNAPSHOT_CALLS.test(j.call));
 const success = (operation, keys) => ({ status: 'success', operation, ...keys });

@@ -5,8 +5,12 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { run } = require('./lib/testbed');
+const { stateFile } = require('./lib/harness');
+const { deliverables } = require('./lib/rows');
+const { ADMIN } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
+// Every built add-on is loaded by each thread.
+const ADDONS = deliverables();
 const JOIN = {
   operation: 2001, ...ADMIN,
   ADSupervisorGroup: 'cn=vra-admins,cn=users,dc=example,dc=com', container: 'cn=Computers,dc=example,dc=com',
@@ -20,7 +24,8 @@ const JOIN = {
 const WORKER = `
 const { parentPort, workerData } = require('node:worker_threads');
 const { addon } = require(workerData.helpers);
-const v = addon('versions'), u = addon('uidmap'), a = addon('adbind'), p = addon('pvf_volumes');
+const loaded = Object.fromEntries(workerData.addons.map((name) => [name, addon(name)]));
+const v = loaded.versions, u = loaded.uidmap, a = loaded.adbind, p = loaded.pvf_volumes;
 const calls = [];
 for (let i = 0; i < workerData.rounds; i++) {
   calls.push(v.version_sphere({ operation: 1001 }));
@@ -56,18 +61,17 @@ function lockHolders(journal) {
 }
 
 test('four workers load every add-on while requests run: one start-up, no spurious failure, one lock holder', () => {
-  const r = run(async ({ addon, journal, syslog }, { code, admin, join }) => {
+  const r = run(async ({ addon, journal, syslog }, { code, admin, join, addons }) => {
     const { Worker } = require('node:worker_threads');
     const p = addon('pvf_volumes');
     const a = addon('adbind');
-    addon('versions');
-    addon('uidmap');
+    for (const name of addons) addon(name);
     // From here on the start-up lines would show: the level is process-wide.
     p.native_config_sphere({ logLevel: 'info' });
     a.native_config_sphere({ logLevel: 'info' });
     const main = [];
     const workers = Array.from({ length: 4 }, () => new Worker(code, {
-      eval: true, workerData: { helpers: process.env.VRA_HELPERS, rounds: 8, admin, join },
+      eval: true, workerData: { helpers: process.env.VRA_HELPERS, rounds: 8, admin, join, addons },
     }));
     // the main thread's own requests run while the workers load
     for (let i = 0; i < 8; i++) main.push(p.pvf_device_sphere({ operation: 405, ...admin, deviceName: 'sdc' }));
@@ -85,7 +89,7 @@ test('four workers load every add-on while requests run: one start-up, no spurio
       startUpLines: lines.filter((l) => /HRPT Mutex initialized|Successfully loaded|ADUtil queue has been initialized/.test(l)),
       lockAcquired: lines.filter((l) => l.includes('HRPT lock acquired')).length,
     };
-  }, { args: { code: WORKER, admin: ADMIN, join: JOIN }, env: { VRA_HELPERS: require.resolve('./lib/helpers') } });
+  }, { args: { code: WORKER, admin: ADMIN, join: JOIN, addons: ADDONS }, env: { VRA_HELPERS: require.resolve('./lib/helpers') } });
   assert.deepEqual(r.failures, []);
   assert.deepEqual(lockHolders(r.hrpt), []);
   assert.equal(r.hrpt.filter((j) => j.call === 'HRPT_Lock').length, 4 * 8 * 3 + 8);
@@ -128,7 +132,7 @@ test('a worker that ends with requests in flight: the others go on, the lock is 
       VRA_HELPERS: require.resolve('./lib/helpers'),
       LSAN_OPTIONS: `suppressions=${path.join(__dirname, 'fixtures/worker-teardown.supp')}:print_suppressions=0`,
     },
-    files: { 'state/hrpt.json': JSON.stringify({ ...require('../testbed/sample/state/hrpt.json'), faults: { HRPT_GetSectorSize: { delayMs: 20 } } }) },
+    files: stateFile('hrpt', { faults: { HRPT_GetSectorSize: { delayMs: 20 } } }),
   });
   assert.deepEqual(r.failures, []);
   assert.equal(r.after.status, 'success');

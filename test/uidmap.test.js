@@ -2,7 +2,9 @@
 // uidmap_sphere: the caller's user id and supervisor flag.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, callAll, assertEnvelope } = require('./lib/testbed');
+const { run, assertEnvelope } = require('./lib/testbed');
+const { callAll } = require('./lib/harness');
+const { admin, alice } = require('./lib/users');
 
 const ok = (uid, isSupervisor) => ({ status: 'success', operation: 'GetUIDFromDN', uid, isSupervisor });
 const fail = (operation, errorCode, description, errorID, args) =>
@@ -10,10 +12,10 @@ const fail = (operation, errorCode, description, errorID, args) =>
 
 test('GetUIDFromDN answers the uid and the supervisor flag', () => {
   const cases = [
-    [{ operation: 101, dn: 'cn=admin,o=tarvik' }, ok(0, 1)],
+    [{ operation: 101, dn: admin.dn }, ok(0, 1)],
     [{ operation: 101, dn: 'CN=JDoe,OU=Staff,O=Tarvik' }, ok(1001, 0)],
     // an AD user: flag from its SID; a uid of 2^31 or more stays unsigned
-    [{ operation: 101, dn: 'cn=alice,cn=users,dc=example,dc=com' }, ok(3000000000, 1)],
+    [{ operation: 101, dn: alice.dn }, ok(3000000000, 1)],
     [{ operation: 101, dn: 'cn=nobody,o=tarvik' }, fail('GetUIDFromDN', -9011, 'Failed to get user info', '@@failed-to-get-user-info')],
     [{ operation: 101 }, fail('', 40016, "Failed to extract/convert 'dn'", '@@failed-to-extract-convert', 'dn')],
     [{ operation: 101, dn: ['cn=admin'] }, fail('', 40011, "Failed to extract/convert 'dn'", '@@failed-to-extract-convert', 'dn')],
@@ -24,11 +26,11 @@ test('GetUIDFromDN answers the uid and the supervisor flag', () => {
 });
 
 test('unknown operations give undefined; the module registers its spheres in order', () => {
-  const r = run(({ addon }) => {
+  const r = run(({ addon, users: { admin } }) => {
     const m = addon('uidmap');
     return {
       spheres: Object.getOwnPropertyNames(m),
-      answers: [m.uidmap_sphere({ operation: 102, dn: 'cn=admin,o=tarvik' }), m.uidmap_sphere({ dn: 'cn=admin,o=tarvik' })],
+      answers: [m.uidmap_sphere({ operation: 102, dn: admin.dn }), m.uidmap_sphere({ dn: admin.dn })],
       config: m.native_config_sphere({ logLevel: 'info' }),
     };
   });

@@ -5,27 +5,23 @@
 // quota.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sample, stateFile } = require('./lib/harness');
+const { ADMIN, JDOE, alice } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' };
-const ALICE = 'cn=alice,cn=users,dc=example,dc=com';
+const ALICE = alice.dn;
 const SET_ATTRIBUTE = 'quillan.userquota2.0';
 const XATTR = /^(list|get|set)xattr$/;
 
 // Calls pvf_userquota_sphere with each request (logging at info level);
-// `between` (an index) writes state/services as running before that request.
-const quotas = (requests, options = {}) => run(async ({ addon, journal, syslog, sandbox }, { requests, runningFrom }) => {
-  const fs = require('node:fs');
-  const m = addon('pvf_volumes');
-  m.native_config_sphere({ logLevel: 'info' });
-  const answers = [];
-  for (const [i, r] of requests.entries()) {
-    if (i === runningFrom) fs.writeFileSync(`${sandbox}/state/services`, 'tarvik-pvf.service\n');
-    answers.push(await m.pvf_userquota_sphere(r));
-  }
-  return { answers, hrpt: journal('hrpt'), zapi: journal('zapi'), vru: journal('vru'), pvf: journal('pvf'), syslog: syslog() };
-}, { ...options, args: { requests, runningFrom: options.runningFrom } });
+// `runningFrom` (an index) writes state/services as running before that request.
+const quotas = harness('pvf_volumes', 'pvf_userquota_sphere', {
+  logLevel: 'info', journals: { hrpt: 'hrpt', zapi: 'zapi', vru: 'vru', pvf: 'pvf' }, syslog: true,
+  request: ({ sandbox, args: { runningFrom } }, r, i) => {
+    if (i === runningFrom) require('node:fs').writeFileSync(`${sandbox}/state/services`, 'tarvik-pvf.service\n');
+    return r;
+  },
+});
 
 const names = (keys = {}) => ({ operation: 701, volumeName: 'VOL1', ...ADMIN, ...keys });
 const list = (userQuotaName, keys = {}) => ({ operation: 702, volumeName: 'VOL1', guid: ADMIN.guid, userQuotaName, ...keys });
@@ -38,14 +34,13 @@ const entry = (userName, quota, used, identitySource = 'Qbel', objectClass = 'Us
 });
 
 // The fixture's VOL1 with its root's quota attributes replaced.
-const sampleVolumes = require('../testbed/sample/volumes.json');
+const sampleVolumes = sample('volumes.json');
 const withAttributes = (quotaAttributes, users) => ({
   'volumes.json': JSON.stringify({ VOL1: { ...sampleVolumes.VOL1, '': { ...sampleVolumes.VOL1[''], quotaAttributes } } }),
-  ...(users && { 'state/users.json': JSON.stringify({ users: [...require('../testbed/sample/state/users.json').users, ...users] }) }),
+  ...(users && { 'state/users.json': JSON.stringify({ users: [...sample('state/users.json').users, ...users] }) }),
 });
-const zapiFault = (entry, result) => ({ 'state/zapi.json': JSON.stringify({ faults: { [entry]: { result } } }) });
-const hrptState = require('../testbed/sample/state/hrpt.json');
-const hrptFault = (entry, result) => ({ 'state/hrpt.json': JSON.stringify({ ...hrptState, faults: { [entry]: { result } } }) });
+const zapiFault = (entry, result) => stateFile('zapi', { faults: { [entry]: { result } } });
+const hrptFault = (entry, result) => stateFile('hrpt', { faults: { [entry]: { result } } });
 
 // A raw attribute value: 16-byte header with `count` at offset 4, then the
 // entries' bytes.

@@ -1,7 +1,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, callAll, assertEnvelope } = require('./lib/testbed');
+const { run, assertEnvelope } = require('./lib/testbed');
+const { callAll } = require('./lib/harness');
 
 const OK = (vraRest, vra = { version: '2023', patch: '1' }) => ({
   operation: 'GetVersionDetails',

@@ -3,22 +3,20 @@
 // mounting/activating, deleting volumes and their directory (YQR) objects.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile } = require('./lib/harness');
+const { admin, jdoe } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f' };
+const ADMIN = { guid: admin.guid };
+const JDOE = { guid: jdoe.guid };
 const CHANGES = /^HRPT_(CreateVolume2|ChangeVolumeInfo|RenameVolume|ChangeVolumeState|DeleteVolume|GetVolumeState|GetVolumeYQRName|UpdateVolumeYQR|GetVolumeInfo)$/;
 
-const volume = (requests, options = {}) => run(async ({ addon, journal, syslog }, requests) => {
-  const m = addon('pvf_volumes');
-  m.native_config_sphere({ logLevel: 'info' });
-  const answers = [];
-  for (const r of requests) answers.push(await m.pvf_volume_sphere(r));
-  return { answers, journal: journal('hrpt'), syslog: syslog() };
-}, { ...options, args: requests });
+// Calls pvf_volume_sphere with each request (logging at info level); returns
+// the answers, the volume manager's journal and the captured syslog.
+const volume = harness('pvf_volumes', 'pvf_volume_sphere', { logLevel: 'info', journals: { journal: 'hrpt' }, syslog: true });
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const withState = (extra) => ({ 'state/hrpt.json': JSON.stringify({ ...sample, ...extra }) });
+const sample = sampleState('hrpt');
+const withState = (extra) => stateFile('hrpt', extra);
 const faults = (f, extra = {}) => withState({ ...extra, faults: f });
 const calls = (journal) => journal.filter((j) => CHANGES.test(j.call));
 const lockCalls = (journal) => journal.filter((j) => /^HRPT_(Lock|Close)$/.test(j.call)).map((j) => j.call);

@@ -4,29 +4,19 @@
 // compression statistics and the shadow (MRQ) volume pairs.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run, assertEnvelope } = require('./lib/testbed');
+const { assertEnvelope } = require('./lib/testbed');
+const { harness, sampleState, stateFile } = require('./lib/harness');
+const { ADMIN, JDOE } = require('./lib/users');
 
-const ADMIN = { guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
-const JDOE = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f', dn: 'cn=jdoe,ou=staff,o=tarvik' };
 const VOLUME_CALLS = /^HRPT_(GetVolume|GetCompressionStats|GetMRQVolumePairList)/;
 
 // Calls pvf_volume_sphere with each request (logging at info level); returns
 // the answers, the volume manager's and the cluster SDK's journals and the
 // captured syslog.
-const volume = (requests, options = {}) => run(async ({ addon, journal, syslog }, requests) => {
-  const m = addon('pvf_volumes');
-  m.native_config_sphere({ logLevel: 'info' });
-  const answers = [];
-  for (const r of requests) answers.push(await (r === '<no argument>' ? m.pvf_volume_sphere() : m.pvf_volume_sphere(r)));
-  return { answers, journal: journal('hrpt'), qlm: journal('qlmsdk'), syslog: syslog() };
-}, { ...options, args: requests });
+const volume = harness('pvf_volumes', 'pvf_volume_sphere', { logLevel: 'info', journals: { journal: 'hrpt', qlm: 'qlmsdk' }, syslog: true });
 
-const sample = require('../testbed/sample/state/hrpt.json');
-const sampleQlm = require('../testbed/sample/state/qlmsdk.json');
-const withState = (extra, qlm) => ({
-  'state/hrpt.json': JSON.stringify({ ...sample, ...extra }),
-  ...(qlm && { 'state/qlmsdk.json': JSON.stringify({ ...sampleQlm, ...qlm }) }),
-});
+const sample = sampleState('hrpt');
+const withState = (extra, qlm) => ({ ...stateFile('hrpt', extra), ...(qlm && stateFile('qlmsdk', qlm)) });
 const faults = (entry, result) => withState({ faults: { [entry]: { result } } });
 const calls = (journal) => journal.filter((j) => VOLUME_CALLS.test(j.call));
 const poolLookups = (qlm) => qlm.filter((j) => j.call === 'QLM_GetPoolInfo').map((j) => j.args.poolName);

@@ -131,29 +131,6 @@ test('a folder opened, enumerated page by page, wildcard-read, queried by name; 
   assert.deepEqual(r.journal.slice(0, 3), [['zRootKey', null, 0], ['zOpen', 'VOL1:/docs', 0], ['zGetInfo', null, 0]]);
 });
 
-test('the module works as root and gives the thread its file-system user id back', () => {
-  const r = run(({ probe }) => {
-    const p = probe();
-    const root = p.zRootKey(1001);
-    const before = p.fsuid(1001);
-    const info = p.zGetInfoByName(root.key, 0x40000000, 'VOL1:/docs/notes.md', 0x51, 1588);
-    const during = p.fsuid(-1);
-    p.fsuid(before);
-    p.zClose(root.key);
-    return { status: info.status, during };
-  });
-  assert.deepEqual(r, { status: 0, during: 1001 });
-});
-
-test('an injected status reaches the caller', () => {
-  const r = run(({ probe }) => {
-    const p = probe();
-    const root = p.zRootKey(0);
-    return p.zOpen(root.key, 0x40000000, 'VOL1:/docs', 16).status;
-  }, { files: { 'state/zapi.json': JSON.stringify({ faults: { zOpen: { result: 20012 } } }) } });
-  assert.equal(r, 20012);
-});
-
 test('deleted entries: kept out of sight, listed by entry kind 3 in ZID order, deleted folders opened by ZID and walked', () => {
   const r = run(({ probe, sandbox }) => {
     const fs = require('node:fs');

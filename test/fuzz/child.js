@@ -1,9 +1,10 @@
 'use strict';
 // The fuzzer's inside: runs in a testbed sandbox, loads one add-on, finds
-// its spheres and their operations (test/lib/spheres.js) and calls each
-// sphere with generated requests, several in flight at once, checking every
-// answer. It reports on standard output, one line per event, each line the
-// marker and a JSON object:
+// its spheres and their operations (test/lib/rows.js) and the keys each
+// operation reads (test/lib/spheres.js), and calls each sphere with
+// generated requests, several in flight at once, checking every answer. It
+// reports on standard output, one line per event, each line the marker and
+// a JSON object:
 //   {event: "spheres", spheres: [...]}            what was found
 //   {event: "call", sphere, i, recipe}              request i sent
 //   {event: "done", sphere, i}                    request i answered as it should

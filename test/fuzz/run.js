@@ -13,7 +13,7 @@
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const fc = require('fast-check');
-const spheres = require('../lib/spheres.js');
+const { deliverables } = require('../lib/rows.js');
 const { request, source, jsonOf, fromJSON } = require('./requests.js');
 
 const ROOT = path.resolve(__dirname, '../..');
@@ -157,7 +157,7 @@ function parse(argv) {
 // with the failures, each with the command that repeats it.
 async function fuzz(options, log = () => {}) {
   const failures = [];
-  for (const deliverable of spheres.deliverables()) {
+  for (const deliverable of deliverables()) {
     if (options.sphere && options.sphere === deliverable) {
       failures.push(...(await fuzzDeliverable(deliverable, { ...options, sphere: undefined }, log)));
       continue;

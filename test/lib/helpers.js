@@ -16,4 +16,10 @@ module.exports = {
   journal: (library) => lines(path.join(sandbox, 'journal', `${library}.jsonl`)).map((l) => JSON.parse(l)),
   // The captured syslog lines ("<priority> <text>").
   syslog: () => lines(path.join(sandbox, 'syslog')),
+  // The file-system user ('Uid') or group ('Gid') ids the process's threads
+  // work with, each once, as text.
+  fsIds: (field) => [...new Set(fs.readdirSync('/proc/self/task').map((t) =>
+    fs.readFileSync(`/proc/self/task/${t}/status`, 'utf8').match(new RegExp(`^${field}:\\s+(?:\\d+\\s+){3}(\\d+)`, 'm'))[1]))],
+  // The sample server's users (users.js).
+  users: require('./users'),
 };

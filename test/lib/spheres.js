@@ -1,40 +1,28 @@
 'use strict';
-// What the add-ons answer to, found at run time from the add-ons themselves:
-// their spheres (the functions on their exports), each sphere's operation
-// codes (a code the sphere does not know answers undefined), the identity
-// keys it reads before selecting the operation and, per operation, the keys
-// its reader looks at (seen through a recording Proxy) and a value of each
-// that the reader accepts. Nothing here knows a sphere or a row by name: an
-// operation is found the day its row is registered.
+// The fuzzer's view of the add-ons: their spheres and each sphere's
+// operation codes (found by test/lib/rows.js, as the sweep finds them), the
+// identity keys a sphere reads before selecting the operation and, per
+// operation, the keys its reader looks at (seen through a recording Proxy)
+// and a value of each that the reader accepts. Nothing here knows a sphere
+// or a row by name: an operation is found the day its row is registered.
 //
 // Runs inside a testbed sandbox (it calls the add-ons).
 const asyncHooks = require('node:async_hooks');
 const fs = require('node:fs');
 const path = require('node:path');
+const rows = require('./rows');
 
 const ROOT = path.resolve(__dirname, '../..');
-const BUILD = path.resolve(ROOT, process.env.VRA_BUILD_DIR || 'build');
 
-// Codes probed for each sphere; the known ones lie well inside.
-const PROBE_CODES = { from: -1, to: 4096 };
 const MISSING = 40016; // a required key is absent
 const ERROR_RESOURCE = 'Deferred promise from async work item for NAPI'; // the lifecycle's error path
+// A code no sphere has: the identity keys are learned on it.
+const UNKNOWN_CODE = rows.CONTROLS[0];
 
 // Whether a call was refused on the JS thread (by a reader): its Promise
 // comes from the error path's work item.
 let created = null;
 const hook = asyncHooks.createHook({ init(id, type) { if (created) created.push(type); } });
-
-// The built add-ons, by name.
-function deliverables() {
-  const dir = path.join(BUILD, 'Release');
-  if (!fs.existsSync(dir)) return [];
-  return fs.readdirSync(dir).filter((f) => f.endsWith('.node')).map((f) => f.slice(0, -5)).sort();
-}
-
-function load(deliverable) {
-  return require(path.join(BUILD, 'Release', `${deliverable}.node`));
-}
 
 // Words of the system's own vocabulary, read from its sources: the key
 // tables give key names; every short string literal of the runtime and the
@@ -209,33 +197,26 @@ async function learnRequest(fn, base, dict, sampleValues, { budget = 1500 } = {}
 // requests:
 // [{name, identity: {...}, operations: [{code, name, request, keys}]}]
 async function discover(deliverable, { dict = dictionary(), only } = {}) {
-  const addon = load(deliverable);
+  const addon = rows.load(deliverable);
   const sampleValues = sampleValuesByKey();
   const spheres = [];
-  for (const name of Object.getOwnPropertyNames(addon)) {
+  for (const name of rows.spheresOf(addon)) {
     const fn = addon[name];
-    if (typeof fn !== 'function' || (only && only !== name)) continue;
+    if (only && only !== name) continue;
     // The identity keys are read before the operation is selected: learn
-    // them on a code the sphere need not know.
-    const { request: identity } = await learnRequest(fn, { operation: PROBE_CODES.from }, dict, sampleValues, {
+    // them on a code the sphere does not know.
+    const { request: identity } = await learnRequest(fn, { operation: UNKNOWN_CODE }, dict, sampleValues, {
       budget: 16,
     });
     delete identity.operation;
-    // A code no sphere has: when even it gets a Promise (a pre-check refuses
-    // every request), a known code is one whose answer names its operation.
-    const everyCodeAnswered = (await answer(fn, { ...identity, operation: -(2 ** 31) })) !== undefined;
     const operations = [];
-    for (let code = PROBE_CODES.from; code <= PROBE_CODES.to; ++code) {
-      const r = fn({ ...identity, operation: code });
-      if (r === undefined) continue;
-      const env = await r;
-      if (everyCodeAnswered && (!env || env.operation === '')) continue;
+    for (const { code, operation } of (await rows.sphereRows(fn, identity)).rows) {
       const learned = await learnRequest(fn, { ...identity, operation: code }, dict, sampleValues);
-      operations.push({ code, name: env?.operation ?? '', request: learned.request, keys: learned.seen });
+      operations.push({ code, name: operation ?? '', request: learned.request, keys: learned.seen });
     }
     spheres.push({ name, identity, operations });
   }
   return spheres;
 }
 
-module.exports = { deliverables, load, dictionary, discover, recording, PROBE_CODES };
+module.exports = { deliverables: rows.deliverables, load: rows.load, dictionary, discover, recording };

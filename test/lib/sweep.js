@@ -10,13 +10,15 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const v8 = require('node:v8');
-const { makeFixture, ROOT } = require('./testbed');
+const { makeFixture, standins, ROOT } = require('./testbed');
 
 const SAMPLES = path.join(ROOT, 'test/fixtures/row-samples.json');
 
-// What a failing call of each library answers: a failure number of the
-// library's own kind (errno for the extended-attribute calls).
-const FAULT_RESULT = { hrpt: -5, qlmsdk: -5, vlrpc: -5, cifsmgmtclient: -5, vru: -9002, zapi: 20000 };
+// What a failing call of a library answers: a failure number of the
+// library's own kind, -5 unless named here (errno for the extended-attribute
+// calls). The libraries armed are the testbed's stand-ins (testbed.js
+// standins()).
+const FAULT_RESULT = { vru: -9002, zapi: 20000 };
 const XATTR_CALLS = new Set(['listxattr', 'getxattr', 'setxattr']);
 const faultResult = (library, entry) => (library === 'zapi' && XATTR_CALLS.has(entry) ? 5 : FAULT_RESULT[library] ?? -5);
 
@@ -82,7 +84,9 @@ function planFaults(journals, extra = []) {
 async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean }) {
   const stateDir = path.join(sandbox, 'state');
   const journalDir = path.join(sandbox, 'journal');
-  const libraries = Object.keys(FAULT_RESULT);
+  const libraries = standins();
+  // The stub commands journal beside the libraries; they are not armed.
+  const commands = ['bin', 'sbin'].flatMap((d) => (fs.existsSync(path.join(sandbox, d)) ? fs.readdirSync(path.join(sandbox, d)) : []));
   const initial = {};
   for (const lib of libraries) {
     const file = path.join(stateDir, `${lib}.json`);
@@ -141,6 +145,10 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
       if (!fs.existsSync(file)) continue;
       journals[lib] = fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
     }
+    // A library called that is not armed would go unswept.
+    const unarmed = (fs.existsSync(journalDir) ? fs.readdirSync(journalDir) : []).filter((f) => f.endsWith('.jsonl')).map((f) => f.slice(0, -6))
+      .filter((name) => !libraries.includes(name) && !commands.includes(name));
+    if (unarmed.length) throw new Error(`the sweep arms no stand-in named ${unarmed.join(', ')} (testbed.js standins())`);
     const openAfter = readJson(path.join(stateDir, 'zapi.json'), {}).openKeys ?? 0;
     // threads left with another file-system user or group than root's
     const notRoot = [];

@@ -61,17 +61,16 @@ Promise.resolve((${fn})(helpers, ${JSON.stringify(args ?? null)})).then((r) => {
   }
 }
 
-// Calls one sphere with each request in turn, awaiting each answer.
-function callAll(deliverable, sphere, requests, options = {}) {
-  return run(
-    async ({ addon }, { deliverable, sphere, requests }) => {
-      const fn = addon(deliverable)[sphere];
-      const answers = [];
-      for (const r of requests) answers.push(await fn(...(r === '<no argument>' ? [] : [r])));
-      return answers;
-    },
-    { ...options, args: { deliverable, sphere, requests } },
-  );
+// The stand-in libraries, by the name each keeps its state and journal
+// under (state/<name>.json, journal/<name>.jsonl): the folders testbed/<name>/
+// whose sources declare that library, as kLibrary = "<name>" or, for a
+// stand-in of stubs only, TESTBED_STUB("<name>").
+function standins() {
+  const dir = path.join(ROOT, 'testbed');
+  return fs.readdirSync(dir, { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name).filter((name) => {
+    const declares = new RegExp(`(kLibrary\\s*=\\s*|TESTBED_STUB\\()"${name}"`);
+    return fs.readdirSync(path.join(dir, name)).some((f) => /\.(cpp|h)$/.test(f) && declares.test(fs.readFileSync(path.join(dir, name, f), 'utf8')));
+  }).sort();
 }
 
 // Whole-envelope comparison, key order included.
@@ -80,4 +79,4 @@ function assertEnvelope(actual, expected, message) {
   assert.equal(JSON.stringify(actual), JSON.stringify(expected), `${message ?? ''} (key order)`);
 }
 
-module.exports = { run, callAll, assertEnvelope, makeFixture, ROOT, BUILD };
+module.exports = { run, assertEnvelope, makeFixture, standins, ROOT, BUILD };

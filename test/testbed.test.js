@@ -1,0 +1,166 @@
+'use strict';
+// The testbed itself, which every other test relies on: the stand-ins' state
+// files (read afresh on every call, consistent under threads and
+// processes), their call counts, fault and delay tables and journals, the
+// volume manager's model of the changes it is asked for, and the
+// file-system module's own conduct (working as root, giving the calling
+// thread its file-system user back). Checked through the add-ons and the
+// runtime probe, as the other tests reach the stand-ins.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { run } = require('./lib/testbed');
+const { harness } = require('./lib/harness');
+const users = require('./lib/users');
+
+// A supervisor's device listing.
+const ADMIN = { operation: 401, ...users.ADMIN, bootDevice: true };
+
+// ---- state, call counts, faults, delays and journals ---------------------------------------
+
+test('stand-in state stays consistent under concurrent threads and processes', () => {
+  const counts = run(async ({ sandbox }, { helpers }) => {
+    const { spawn } = require('node:child_process');
+    const fs = require('node:fs');
+    const child = `
+      const h = require(${JSON.stringify(helpers)});
+      const p = h.probe(); p.bind('hrpt');
+      Promise.all(Array.from({ length: 25 }, () => p.probe_sphere({ operation: 3, count: 0 })));`;
+    await Promise.all([0, 1, 2].map(() => new Promise((resolve, reject) => {
+      spawn(process.execPath, ['-e', child], { stdio: 'inherit' }).on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`child ${code}`))));
+    })));
+    return JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8')).calls;
+  }, { args: { helpers: require.resolve('./lib/helpers.js') } });
+  assert.deepEqual(counts, { HRPT_Open: 75, HRPT_Lock: 75, HRPT_Close: 75 });
+});
+
+test('a state file changed between two calls is seen by the second, also within one clock tick', () => {
+  const seen = run(async ({ addon, sandbox, users: { jdoe } }, { admin }) => {
+    const fs = require('node:fs');
+    const devices = addon('pvf_volumes');
+    const uidmap = addon('uidmap');
+    const hrpt = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
+    const users = JSON.parse(fs.readFileSync(`${sandbox}/state/users.json`, 'utf8'));
+    const out = [];
+    // Values of one length, written in place in quick succession: the files
+    // keep their inode and size, and often their time stamps too.
+    for (const [sectorSize, uid] of [[1024, 1101], [2048, 1102], [4096, 1103], [1024, 1104], [2048, 1105], [4096, 1106]]) {
+      hrpt.devices.find((d) => d.name === 'sdb').logicalSectorSize = sectorSize;
+      users.users.find((u) => u.dn === jdoe.dn).uid = uid;
+      fs.writeFileSync(`${sandbox}/state/hrpt.json`, JSON.stringify(hrpt));
+      fs.writeFileSync(`${sandbox}/state/users.json`, JSON.stringify(users));
+      const size = await devices.pvf_device_sphere({ ...admin, operation: 405, deviceName: 'sdb' });
+      const user = await uidmap.uidmap_sphere({ operation: 101, dn: jdoe.dn });
+      // The listing, whose records the stand-in keeps until the state changes.
+      const list = await devices.pvf_device_sphere({ ...admin, operation: 401, bootDevice: true });
+      assert.equal(list.devices.find((d) => d.deviceName === 'sdb').logicalSectorSize, sectorSize);
+      out.push([size.sectorSize, user.uid]);
+    }
+    // A fault table that appears between two calls.
+    fs.writeFileSync(`${sandbox}/state/vru.json`, JSON.stringify({ faults: { vrulib_get_userinfo_from_name: { result: -71 } } }));
+    out.push((await uidmap.uidmap_sphere({ operation: 101, dn: jdoe.dn })).error.errorCode);
+    return out;
+  }, { args: { admin: ADMIN } });
+  assert.deepEqual(seen, [[1024, 1101], [2048, 1102], [4096, 1103], [1024, 1104], [2048, 1105], [4096, 1106], -71]);
+});
+
+test('call counts and call-numbered faults hold across processes', () => {
+  const seen = run(async ({ sandbox }, { helpers }) => {
+    const { spawn } = require('node:child_process');
+    const fs = require('node:fs');
+    const child = `
+      const h = require(${JSON.stringify(helpers)});
+      const p = h.probe(); p.bind('hrpt');
+      Promise.all(Array.from({ length: 25 }, () => p.probe_sphere({ operation: 3, count: 0 })))
+        .then((answers) => process.stdout.write(String(answers.filter((a) => a.status === 'failure').length)));`;
+    const failures = await Promise.all([0, 1, 2].map(() => new Promise((resolve, reject) => {
+      let out = '';
+      const c = spawn(process.execPath, ['-e', child], { stdio: ['ignore', 'pipe', 'inherit'] });
+      c.stdout.on('data', (d) => { out += d; });
+      c.on('exit', (code) => (code === 0 ? resolve(Number(out)) : reject(new Error(`child ${code}`))));
+    })));
+    const state = JSON.parse(fs.readFileSync(`${sandbox}/state/hrpt.json`, 'utf8'));
+    return { failures: failures.reduce((a, b) => a + b, 0), calls: state.calls };
+  }, {
+    args: { helpers: require.resolve('./lib/helpers.js') },
+    files: { 'state/hrpt.json': JSON.stringify({ faults: { HRPT_Lock: { result: 23001, call: 40 }, HRPT_Close: { result: 0, call: 75 } } }) },
+  });
+  // Exactly one HRPT_Lock, the 40th of all processes, failed; the 75th
+  // HRPT_Close was reached.
+  assert.deepEqual(seen, { failures: 1, calls: { HRPT_Open: 75, HRPT_Lock: 75, HRPT_Close: 75 } });
+});
+
+test('journal/OFF in a fixture switches the libraries\' journals off, not the stub commands\'', () => {
+  const seen = run(async ({ addon, journal }, { request }) => {
+    const answer = await addon('pvf_volumes').pvf_device_sphere(request);
+    return { status: answer.status, hrpt: journal('hrpt').length, vru: journal('vru').length, systemctl: journal('systemctl').length };
+  }, { args: { request: ADMIN }, files: { 'journal/OFF': '' } });
+  assert.deepEqual(seen, { status: 'success', hrpt: 0, vru: 0, systemctl: 2 });
+});
+
+test('an injected delay holds the call back', () => {
+  const elapsed = run(async ({ probe }) => {
+    const p = probe();
+    p.bind('hrpt');
+    const t0 = Date.now();
+    await p.probe_sphere({ operation: 3, count: 0 });
+    return Date.now() - t0;
+  }, { files: { 'state/hrpt.json': JSON.stringify({ faults: { HRPT_Open: { delayMs: 300 } } }) } });
+  assert.ok(elapsed >= 290, `the request took ${elapsed} ms`);
+});
+
+// ---- the volume manager's model ------------------------------------------------------------
+
+// Calls pvf_pool_sphere with each request; returns the answers and the
+// volume manager's state afterwards. The pool sphere names its caller by
+// GUID alone.
+const pool = harness('pvf_volumes', 'pvf_pool_sphere', { state: { hrpt: 'hrpt' } });
+const SUPERVISOR = { guid: users.admin.guid };
+const sdg = (size) => [{ deviceName: 'sdg', size }];
+
+test('the stand-in keeps what was changed: a pool made on sdg, grown, moved, deactivated, deleted', () => {
+  const { answers, hrpt } = pool([
+    { operation: 104, ...SUPERVISOR, poolName: 'NEW', devices: sdg('1073741824') },
+    { operation: 110, ...SUPERVISOR, poolName: 'NEW', devices: sdg('10485760') },
+    { operation: 102, ...SUPERVISOR, poolName: 'NEW' },
+    { operation: 119, ...SUPERVISOR, poolName: 'NEW', devices: [{ deviceName: 'sdc', size: '1084227584' }] },
+    { operation: 120, ...SUPERVISOR, poolName: 'NEW' },
+    { operation: 121, ...SUPERVISOR, poolName: 'NEW' },
+    { operation: 106, ...SUPERVISOR, poolName: 'LOCAL', state: 'deactivate' },
+    { operation: 105, ...SUPERVISOR, poolName: 'ARCHIVE' },
+    { operation: 102, ...SUPERVISOR, poolName: 'ARCHIVE' },
+  ]);
+  const info = answers[2].pool;
+  assert.deepEqual([info.totalSpace, info.state, info.partitions.map((p) => [p.name, p.size]), info.devices.map((d) => d.deviceName)],
+    [String(1073741824 + 10485760), 'Active', [['sdg1', '1073741824'], ['sdg2', '10485760']], ['sdg']]);
+  assert.deepEqual([answers[4].from, answers[4].to, answers[4].toStatus], ['sdg1', 'sdc', 'Copying']);
+  assert.equal(answers[5].error.errorCode, 40205);
+  const local = hrpt.pools.find((p) => p.name === 'LOCAL');
+  assert.deepEqual([local.state, local.volumesMounted, local.flags & 0x4], [2, false, 0]);
+  assert.equal(answers[8].error.errorCode, 23301);
+  assert.equal(hrpt.devices.find((d) => d.name === 'sdd').partitions.find((p) => p.name === 'sdd2').pool, '');
+});
+
+// ---- the file-system module ---------------------------------------------------------------
+
+test('the module works as root and gives the thread its file-system user id back', () => {
+  const r = run(({ probe }) => {
+    const p = probe();
+    const root = p.zRootKey(1001);
+    const before = p.fsuid(1001);
+    const info = p.zGetInfoByName(root.key, 0x40000000, 'VOL1:/docs/notes.md', 0x51, 1588);
+    const during = p.fsuid(-1);
+    p.fsuid(before);
+    p.zClose(root.key);
+    return { status: info.status, during };
+  });
+  assert.deepEqual(r, { status: 0, during: 1001 });
+});
+
+test('an injected status reaches the caller', () => {
+  const r = run(({ probe }) => {
+    const p = probe();
+    const root = p.zRootKey(0);
+    return p.zOpen(root.key, 0x40000000, 'VOL1:/docs', 16).status;
+  }, { files: { 'state/zapi.json': JSON.stringify({ faults: { zOpen: { result: 20012 } } }) } });
+  assert.equal(r, 20012);
+});
