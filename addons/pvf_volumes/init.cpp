@@ -6,7 +6,7 @@
 #include "module.h"
 #include "probes.h"
 #include "sphere.h"
-#include "spheres.h"
+#include "sphere_exports.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz.h"
-#include "pvfad.h"
+#include "parsers/pvfad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz.h"
+#include "parsers/quota_value.h"
 #include "platform/pvf_quota.h"
-#include "quota_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

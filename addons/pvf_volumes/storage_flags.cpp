@@ -1,4 +1,4 @@
-#include "flags.h"
+#include "storage_flags.h"
 
 #include <iterator>
 

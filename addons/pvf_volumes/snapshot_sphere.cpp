@@ -6,13 +6,13 @@
 #include <initializer_list>
 
 #include "cluster.h"
-#include "flags.h"
 #include "json.h"
 #include "keys.h"
 #include "log.h"
 #include "owned.h"
 #include "reader.h"
-#include "spheres.h"
+#include "sphere_exports.h"
+#include "storage_flags.h"
 #include "storage_frame.h"
 #include "text.h"
 

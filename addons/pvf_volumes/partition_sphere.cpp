@@ -1,19 +1,19 @@
 // pvf_partition_sphere: the partitions the volume manager knows (operations
 // 601 to 605): listing, information, deleting, expanding and relabelling.
-#include "partition.h"
+#include "partition_sphere.h"
 
 #include <strings.h>
 #include <uuid/uuid.h>
 
 #include <cstring>
 
-#include "flags.h"
 #include "json.h"
 #include "keys.h"
 #include "log.h"
 #include "owned.h"
 #include "reader.h"
-#include "spheres.h"
+#include "sphere_exports.h"
+#include "storage_flags.h"
 #include "storage_frame.h"
 #include "text.h"
 

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device.h"
-#include "flags.h"
+#include "device_sphere.h"
 #include "json.h"
 #include "keys.h"
 #include "log.h"
 #include "owned.h"
-#include "partition.h"
+#include "partition_sphere.h"
 #include "reader.h"
-#include "spheres.h"
+#include "sphere_exports.h"
+#include "storage_flags.h"
 #include "storage_frame.h"
 #include "text.h"
 
