@@ -143,27 +143,6 @@ std::optional<std::string> decode_name(const void* data, uint64_t length, bool u
 
 json text_arg(const std::optional<std::string>& text) { return text ? json(*text) : json(); }
 
-const char* function_name(int64_t f) {
-  switch (f) {
-    case ZAPI_ROOT_KEY: return "zRootKey";
-    case ZAPI_CLOSE: return "zClose";
-    case ZAPI_OPEN: return "zOpen";
-    case ZAPI_GET_INFO: return "zGetInfo";
-    case ZAPI_GET_INFO_BY_NAME: return "zGetInfoByName";
-    case ZAPI_ENUMERATE: return "zEnumerate";
-    case ZAPI_ZID_OPEN: return "zZIDOpen";
-    case ZAPI_WILD_READ: return "zWildRead";
-    case ZAPI_WILD_REWIND: return "zWildRewind";
-    case ZAPI_MODIFY_INFO: return "zModifyInfo";
-    case ZAPI_MODIFY_INFO_BY_NAME: return "zModifyInfoByName";
-    case ZAPI_DELETE_TRUSTEE: return "zDeleteTrustee";
-    case ZAPI_GET_EFFECTIVE_RIGHTS: return "zGetEffectiveRights";
-    case ZAPI_ZID_RENAME: return "zZIDRename2";
-    case ZAPI_ZID_DELETE: return "zZIDDelete2";
-    default: return "unsupported";
-  }
-}
-
 // ---- volumes and objects ---------------------------------------------------------
 
 struct Object {
@@ -849,226 +828,323 @@ struct AsRoot {
 
 // ---- requests ---------------------------------------------------------------------
 
+// One request as its handler sees it: the record, the entry of the key it acts
+// on (none for zRootKey) and the arguments journaled with it.
+struct Request {
+  Record rec;
+  json& args;
+  KeyEntry* entry = nullptr;
+
+  zapi_request* r() const { return rec.r; }
+  uint8_t* bytes() const { return reinterpret_cast<uint8_t*>(rec.r); }
+  uint8_t* buffer1() const { return reinterpret_cast<uint8_t*>(rec.r->buffer1); }
+  // Where a relative path starts: the key's object, nothing for a root key.
+  const Object* base() const { return entry->root ? nullptr : &entry->object; }
+  // A new key for `o`, returned in the record.
+  void open_key(const Object& o) const {
+    rec.r->key = add_key({entry->uid, false, o});
+    publish_open_keys();
+  }
+};
+
+bool names_volume(const std::string& volume, const uint8_t* id) {
+  uint8_t own[16];
+  volume_id(volume, own);
+  return memcmp(own, id, sizeof own) == 0;
+}
+
+// The information record of `o`; the trustee and rights areas only for a
+// caller with a right on it.
+int64_t info_of(const Request& q, const Object& o, uint64_t mask, uint32_t version) {
+  if ((mask & (kMaskTrustees | kMaskEffectiveRights)) && !caller_may(q.entry->uid, o)) return kNoRights;
+  return fill_info(o, q.buffer1(), q.r()->length1, version, mask);
+}
+
+int64_t z_root_key(Request& q) {
+  const uint32_t uid = q.rec.u32(80);
+  q.args["uid"] = uid;
+  q.r()->key = add_key({uid, true, {}});
+  publish_open_keys();
+  return 0;
+}
+
+int64_t z_close(Request& q) {
+  keys.erase(q.r()->key);
+  publish_open_keys();
+  return 0;
+}
+
+int64_t z_open(Request& q) {
+  const uint32_t ns = q.rec.u32(112);
+  const auto path = decode_name(reinterpret_cast<void*>(q.r()->buffer1), q.r()->length1, ns & ZNS_UTF8);
+  q.args["nameSpace"] = ns;
+  q.args["path"] = text_arg(path);
+  q.args["rights"] = q.rec.u32(120);
+  auto o = path ? resolve(*path, q.base()) : std::nullopt;
+  if (!o) return kNotFound;
+  q.open_key(*o);
+  return 0;
+}
+
+int64_t z_get_info(Request& q) {
+  if (q.entry->root) return kUnsupported;
+  const uint64_t mask = q.rec.u64(96);
+  q.args["mask"] = mask;
+  return info_of(q, q.entry->object, mask, q.rec.u32(112));
+}
+
+// What zGetInfoByName and zModifyInfoByName act on: the object the name in
+// buffer 2 names, from the key's folder; the key's own object when the
+// request carries one buffer only.
+std::optional<Object> named_object(Request& q) {
+  const uint32_t ns = q.rec.u32(112);
+  const auto path = decode_name(reinterpret_cast<void*>(q.r()->buffer2), q.r()->length2, ns & ZNS_UTF8);
+  q.args["nameSpace"] = ns;
+  q.args["path"] = text_arg(path);
+  q.args["mask"] = q.rec.u64(96);
+  if (!path) return std::nullopt;
+  if (q.r()->buffer_count >= 2) return resolve(*path, q.base());
+  return q.base() ? std::optional<Object>(*q.base()) : std::nullopt;
+}
+
+int64_t z_get_info_by_name(Request& q) {
+  const auto o = named_object(q);
+  if (!o) return kNotFound;
+  return info_of(q, *o, q.rec.u64(96), q.rec.u32(120));
+}
+
+int64_t z_modify_info_by_name(Request& q) {
+  const auto o = named_object(q);
+  if (!o) return kNotFound;
+  if (!caller_may(q.entry->uid, *o)) return kNoRights;
+  return modify_info(*o, q.rec.u64(96), q.buffer1(), q.r()->length1, q.args);
+}
+
+int64_t z_modify_info(Request& q) {
+  if (q.entry->root) return kUnsupported;
+  const uint64_t mask = q.rec.u64(96);
+  q.args["mask"] = mask;
+  if (!caller_may(q.entry->uid, q.entry->object)) return kNoRights;
+  return modify_info(q.entry->object, mask, q.buffer1(), q.r()->length1, q.args);
+}
+
+int64_t z_delete_trustee(Request& q) {
+  if (q.entry->root) return kUnsupported;
+  const bool sid = q.rec.u32(112) != 0;
+  const uint8_t* identity = q.bytes() + 116;
+  q.args["identity"] = identity_of(identity_json(identity, sid));
+  if (!caller_may(q.entry->uid, q.entry->object)) return kNoRights;
+  return delete_trustee(q.entry->object, identity, sid);
+}
+
+int64_t z_get_effective_rights(Request& q) {
+  if (q.entry->root) return kUnsupported;
+  const bool sid = q.rec.u32(80) != 0;
+  const std::string id = identity_of(identity_json(q.bytes() + 84, sid));
+  q.args["identity"] = id;
+  const std::vector<Level> levels = levels_of(q.entry->object);
+  if (effective_rights(levels, identity_of_uid(q.entry->uid)) == 0) return kNoRights;
+  const uint32_t rights = effective_rights(levels, id);
+  memcpy(q.bytes() + 152, &rights, sizeof rights);
+  q.args["rights"] = rights;
+  return 0;
+}
+
+// The next deleted entry of the key's folder after ZID `cookie`.
+int64_t enumerate_deleted(Request& q, uint64_t cookie) {
+  KeyEntry& entry = *q.entry;
+  if (!entry.deleted_snapshot) {
+    if (!caller_may(entry.uid, entry.object)) return kNoRights;
+    entry.deleted_snapshot =
+        std::make_shared<const std::vector<uint64_t>>(deleted_entries(entry.object, zid_of(entry.object)));
+  }
+  const std::vector<uint64_t>& held = *entry.deleted_snapshot;
+  for (auto at = std::upper_bound(held.begin(), held.end(), cookie); at != held.end(); ++at) {
+    const uint64_t zid = *at;
+    const int64_t status =
+        fill_info(deleted_object(entry.object, zid), q.buffer1(), q.r()->length1, q.rec.u32(112), q.rec.u64(96));
+    if (status == kNotFound) continue;  // purged or recovered meanwhile
+    q.args["zid"] = zid;
+    if (status == 0) q.rec.put64(128, zid);
+    return status;
+  }
+  return kNotFound;
+}
+
+int64_t z_enumerate(Request& q) {
+  const uint64_t cookie = q.rec.u64(128);
+  const uint32_t which = q.rec.u32(120);
+  q.args["cookie"] = cookie;
+  q.args["entries"] = which;
+  if (q.entry->root) return kNotFound;
+  if (which == kEnumerateDeleted) return enumerate_deleted(q, cookie);
+  if (which != 0) return kNotFound;
+  uint64_t found = 0;
+  const int64_t status = next_entry(*q.entry, cookie, q.buffer1(), q.r()->length1, q.rec.u32(112), q.args, &found,
+                                    [](const std::string&) { return true; });
+  if (status == 0) q.rec.put64(128, found);
+  return status;
+}
+
+// From the key of the folder that holds the object: a deleted entry of that
+// folder with the deleted-object bit, else one of its live entries.
+int64_t z_zid_open(Request& q) {
+  const uint32_t ns = q.rec.u32(112);
+  const uint64_t zid = q.rec.u64(136);
+  q.args["nameSpace"] = ns;
+  q.args["zid"] = zid;
+  q.args["rights"] = q.rec.u32(152);
+  const KeyEntry& entry = *q.entry;
+  if (entry.root) return kUnsupported;
+  if ((q.rec.u32(92) & 0x10) && !names_volume(entry.object.volume, q.bytes() + 120)) return kNotFound;
+  std::optional<Object> found;
+  if (ns & ZNS_DELETED) {
+    if (const auto o = deleted_by_zid(entry.object, zid);
+        o && metadata(o->full())["deletion"].value("parent", 0ull) == zid_of(entry.object))
+      found = o;
+  } else {
+    for (const auto& [ino, name] : entries(entry.object))
+      if (ino == zid) found = child(entry.object, name);
+  }
+  if (!found) return kNotFound;
+  q.open_key(*found);
+  return 0;
+}
+
+int64_t z_wild_read(Request& q) {
+  const uint32_t format = q.rec.u32(116);
+  const uint32_t ns = q.rec.u32(120);
+  const auto pattern = q.r()->buffer_count >= 2 ? decode_name(reinterpret_cast<void*>(q.r()->buffer2), q.r()->length2,
+                                                              format == ZAPI_CHARFMT_UTF8)
+                                                : std::string("*");
+  q.args["pattern"] = text_arg(pattern);
+  if (q.entry->root) return kUnsupported;
+  if (!pattern) return kNotFound;
+  const bool fold = ns != ZNS_UNIX;
+  return next_entry(*q.entry, q.entry->wild_cursor, q.buffer1(), q.r()->length1, q.rec.u32(112), q.args,
+                    &q.entry->wild_cursor,
+                    [&](const std::string& name) { return wildcard(pattern->c_str(), name.c_str(), fold); });
+}
+
+int64_t z_wild_rewind(Request& q) {
+  q.entry->wild_cursor = 0;
+  return 0;
+}
+
+// Recovery and purging of deleted entries, by ZID from any key of the
+// caller; the volume is the one the path names (recovery) or the one the
+// volume ID names (purging). What both read of the record, journaled.
+struct ZidTarget {
+  uint32_t ns;
+  uint64_t zid;
+  bool id_given;       // the volume ID at 120 is set
+  const uint8_t* id;
+};
+
+ZidTarget zid_target(Request& q) {
+  const ZidTarget t{q.rec.u32(112), q.rec.u64(136), (q.rec.u32(92) & 0x10) != 0, q.bytes() + 120};
+  q.args["nameSpace"] = t.ns;
+  q.args["zid"] = t.zid;
+  return t;
+}
+
+// The deleted entry of ZID `zid` in `volume`, when the caller may act on it.
+int64_t deleted_target(const Request& q, const std::optional<Object>& volume, uint64_t zid,
+                       std::optional<Object>& deleted) {
+  if (!volume) return kNotFound;
+  deleted = deleted_by_zid(*volume, zid);
+  if (!deleted) return kNotFound;
+  return caller_may(q.entry->uid, *deleted) ? 0 : kNoRights;
+}
+
+int64_t z_zid_rename(Request& q) {
+  const ZidTarget t = zid_target(q);
+  if (!(q.rec.u32(92) & ZNS_DELETED)) return kUnsupported;  // the deleted-object bit, in the flags
+  const auto path = decode_name(reinterpret_cast<void*>(q.r()->buffer1), q.r()->length1, t.ns & ZNS_UTF8);
+  q.args["path"] = text_arg(path);
+  if (!path) return kNotFound;
+  const size_t colon = path->find(':');
+  if (colon == std::string::npos) return kNotFound;
+  std::optional<Object> volume;
+  if (auto v = find_volume(path->substr(0, colon))) volume = Object{v->first, v->second, ""};
+  if (volume && t.id_given && !names_volume(volume->volume, t.id)) return kNotFound;
+  std::optional<Object> deleted;
+  if (const int64_t status = deleted_target(q, volume, t.zid, deleted)) return status;
+  if (const int64_t status = recover_deleted(*deleted, *path)) return status;
+  // keys follow the object they opened into the live tree
+  const std::optional<Object> now = live_by_zid(*volume, t.zid);
+  for (auto& [k, e] : keys)
+    if (now && !e.root && e.object.mount_dir == deleted->mount_dir && e.object.relative == deleted->relative) {
+      e.object = *now;
+      e.snapshot.reset();
+      e.deleted_snapshot.reset();
+    }
+  return 0;
+}
+
+int64_t z_zid_delete(Request& q) {
+  const ZidTarget t = zid_target(q);
+  if (!(t.ns & ZNS_DELETED)) return kUnsupported;  // the deleted-object bit, in the name space
+  if (!t.id_given) return zERR_BAD_PARAMETER;
+  std::optional<Object> deleted;
+  if (const int64_t status = deleted_target(q, volume_by_id(t.id), t.zid, deleted)) return status;
+  purge_deleted(*deleted, t.zid);
+  return 0;
+}
+
+// The functions served, with their journal names; every other one is
+// unsupported. All but zRootKey act on an open key.
+enum class Takes { key, no_key };
+
+struct Function {
+  int64_t function;
+  const char* name;
+  int64_t (*handler)(Request&);
+  Takes takes = Takes::key;
+};
+
+constexpr Function kFunctions[] = {
+    {ZAPI_ROOT_KEY, "zRootKey", z_root_key, Takes::no_key},
+    {ZAPI_CLOSE, "zClose", z_close},
+    {ZAPI_OPEN, "zOpen", z_open},
+    {ZAPI_GET_INFO, "zGetInfo", z_get_info},
+    {ZAPI_GET_INFO_BY_NAME, "zGetInfoByName", z_get_info_by_name},
+    {ZAPI_ENUMERATE, "zEnumerate", z_enumerate},
+    {ZAPI_ZID_OPEN, "zZIDOpen", z_zid_open},
+    {ZAPI_WILD_READ, "zWildRead", z_wild_read},
+    {ZAPI_WILD_REWIND, "zWildRewind", z_wild_rewind},
+    {ZAPI_MODIFY_INFO, "zModifyInfo", z_modify_info},
+    {ZAPI_MODIFY_INFO_BY_NAME, "zModifyInfoByName", z_modify_info_by_name},
+    {ZAPI_DELETE_TRUSTEE, "zDeleteTrustee", z_delete_trustee},
+    {ZAPI_GET_EFFECTIVE_RIGHTS, "zGetEffectiveRights", z_get_effective_rights},
+    {ZAPI_ZID_RENAME, "zZIDRename2", z_zid_rename},
+    {ZAPI_ZID_DELETE, "zZIDDelete2", z_zid_delete},
+};
+
+const Function* function_row(int64_t function) {
+  for (const Function& row : kFunctions)
+    if (row.function == function) return &row;
+  return nullptr;
+}
+
+const char* function_name(int64_t function) {
+  const Function* row = function_row(function);
+  return row ? row->name : "unsupported";
+}
+
+// An unknown key fails before an unsupported function.
 int64_t serve(Record rec, int64_t function, json& args) {
-  zapi_request* r = rec.r;
-  const uint64_t key = r->key;
+  const uint64_t key = rec.r->key;
   args["key"] = key;
   std::lock_guard<std::mutex> guard(keys_mutex);
-  if (function == ZAPI_ROOT_KEY) {
-    const uint32_t uid = rec.u32(80);
-    args["uid"] = uid;
-    r->key = add_key({uid, true, {}});
-    publish_open_keys();
-    return 0;
+  const Function* row = function_row(function);
+  Request q{rec, args};
+  if (!row || row->takes == Takes::key) {
+    auto it = keys.find(key);
+    if (it == keys.end()) return kBadKey;
+    q.entry = &it->second;
   }
-  auto it = keys.find(key);
-  if (it == keys.end()) return kBadKey;
-  KeyEntry& entry = it->second;
-  const Object* base = entry.root ? nullptr : &entry.object;
-  switch (function) {
-    case ZAPI_CLOSE:
-      keys.erase(it);
-      publish_open_keys();
-      return 0;
-    case ZAPI_OPEN: {
-      const uint32_t ns = rec.u32(112);
-      const auto path = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
-      args["nameSpace"] = ns;
-      args["path"] = text_arg(path);
-      args["rights"] = rec.u32(120);
-      auto o = path ? resolve(*path, base) : std::nullopt;
-      if (!o) return kNotFound;
-      r->key = add_key({entry.uid, false, *o});
-      publish_open_keys();
-      return 0;
-    }
-    case ZAPI_GET_INFO: {
-      if (entry.root) return kUnsupported;
-      const uint64_t mask = rec.u64(96);
-      args["mask"] = mask;
-      if ((mask & (kMaskTrustees | kMaskEffectiveRights)) && !caller_may(entry.uid, entry.object)) return kNoRights;
-      return fill_info(entry.object, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112), mask);
-    }
-    case ZAPI_GET_INFO_BY_NAME:
-    case ZAPI_MODIFY_INFO_BY_NAME: {
-      const uint32_t ns = rec.u32(112);
-      const auto path = decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, ns & ZNS_UTF8);
-      const uint64_t mask = rec.u64(96);
-      args["nameSpace"] = ns;
-      args["path"] = text_arg(path);
-      args["mask"] = mask;
-      if (!path) return kNotFound;
-      auto o = r->buffer_count >= 2 ? resolve(*path, base) : (base ? std::optional<Object>(*base) : std::nullopt);
-      if (!o) return kNotFound;
-      auto* record = reinterpret_cast<uint8_t*>(r->buffer1);
-      if (function == ZAPI_MODIFY_INFO_BY_NAME) {
-        if (!caller_may(entry.uid, *o)) return kNoRights;
-        return modify_info(*o, mask, record, r->length1, args);
-      }
-      if ((mask & (kMaskTrustees | kMaskEffectiveRights)) && !caller_may(entry.uid, *o)) return kNoRights;
-      return fill_info(*o, record, r->length1, rec.u32(120), mask);
-    }
-    case ZAPI_MODIFY_INFO: {
-      if (entry.root) return kUnsupported;
-      const uint64_t mask = rec.u64(96);
-      args["mask"] = mask;
-      if (!caller_may(entry.uid, entry.object)) return kNoRights;
-      return modify_info(entry.object, mask, reinterpret_cast<const uint8_t*>(r->buffer1), r->length1, args);
-    }
-    case ZAPI_DELETE_TRUSTEE: {
-      if (entry.root) return kUnsupported;
-      const bool sid = rec.u32(112) != 0;
-      const auto* identity = reinterpret_cast<const uint8_t*>(r) + 116;
-      args["identity"] = identity_of(identity_json(identity, sid));
-      if (!caller_may(entry.uid, entry.object)) return kNoRights;
-      return delete_trustee(entry.object, identity, sid);
-    }
-    case ZAPI_GET_EFFECTIVE_RIGHTS: {
-      if (entry.root) return kUnsupported;
-      const bool sid = rec.u32(80) != 0;
-      const auto* identity = reinterpret_cast<const uint8_t*>(r) + 84;
-      const std::string id = identity_of(identity_json(identity, sid));
-      args["identity"] = id;
-      const std::vector<Level> levels = levels_of(entry.object);
-      if (effective_rights(levels, identity_of_uid(entry.uid)) == 0) return kNoRights;
-      const uint32_t rights = effective_rights(levels, id);
-      memcpy(reinterpret_cast<uint8_t*>(r) + 152, &rights, sizeof rights);
-      args["rights"] = rights;
-      return 0;
-    }
-    case ZAPI_ENUMERATE: {
-      const uint64_t cookie = rec.u64(128);
-      const uint32_t which = rec.u32(120);
-      args["cookie"] = cookie;
-      args["entries"] = which;
-      if (entry.root) return kNotFound;
-      if (which == kEnumerateDeleted) {
-        if (!entry.deleted_snapshot) {
-          if (!caller_may(entry.uid, entry.object)) return kNoRights;
-          entry.deleted_snapshot =
-              std::make_shared<const std::vector<uint64_t>>(deleted_entries(entry.object, zid_of(entry.object)));
-        }
-        const std::vector<uint64_t>& held = *entry.deleted_snapshot;
-        for (auto at = std::upper_bound(held.begin(), held.end(), cookie); at != held.end(); ++at) {
-          const uint64_t zid = *at;
-          const int64_t status = fill_info(deleted_object(entry.object, zid), reinterpret_cast<uint8_t*>(r->buffer1),
-                                           r->length1, rec.u32(112), rec.u64(96));
-          if (status == kNotFound) continue;  // purged or recovered meanwhile
-          args["zid"] = zid;
-          if (status == 0) rec.put64(128, zid);
-          return status;
-        }
-        return kNotFound;
-      }
-      if (which != 0) return kNotFound;
-      uint64_t found = 0;
-      const int64_t status = next_entry(entry, cookie, reinterpret_cast<uint8_t*>(r->buffer1), r->length1,
-                                        rec.u32(112), args, &found, [](const std::string&) { return true; });
-      if (status == 0) rec.put64(128, found);
-      return status;
-    }
-    case ZAPI_ZID_OPEN: {
-      // From the key of the folder that holds the object: a deleted entry of
-      // that folder with the deleted-object bit, else one of its live entries.
-      const uint32_t ns = rec.u32(112);
-      const uint64_t zid = rec.u64(136);
-      args["nameSpace"] = ns;
-      args["zid"] = zid;
-      args["rights"] = rec.u32(152);
-      if (entry.root) return kUnsupported;
-      if (rec.u32(92) & 0x10) {
-        uint8_t id[16];
-        volume_id(entry.object.volume, id);
-        if (memcmp(id, reinterpret_cast<const uint8_t*>(r) + 120, sizeof id) != 0) return kNotFound;
-      }
-      std::optional<Object> found;
-      if (ns & ZNS_DELETED) {
-        if (const auto o = deleted_by_zid(entry.object, zid);
-            o && metadata(o->full())["deletion"].value("parent", 0ull) == zid_of(entry.object))
-          found = o;
-      } else {
-        for (const auto& [ino, name] : entries(entry.object))
-          if (ino == zid) found = child(entry.object, name);
-      }
-      if (!found) return kNotFound;
-      r->key = add_key({entry.uid, false, *found});
-      publish_open_keys();
-      return 0;
-    }
-    case ZAPI_WILD_READ: {
-      const uint32_t format = rec.u32(116);
-      const uint32_t ns = rec.u32(120);
-      const auto pattern = r->buffer_count >= 2
-                               ? decode_name(reinterpret_cast<void*>(r->buffer2), r->length2, format == ZAPI_CHARFMT_UTF8)
-                               : std::string("*");
-      args["pattern"] = text_arg(pattern);
-      if (entry.root) return kUnsupported;
-      if (!pattern) return kNotFound;
-      const bool fold = ns != ZNS_UNIX;
-      return next_entry(entry, entry.wild_cursor, reinterpret_cast<uint8_t*>(r->buffer1), r->length1, rec.u32(112),
-                        args, &entry.wild_cursor,
-                        [&](const std::string& name) { return wildcard(pattern->c_str(), name.c_str(), fold); });
-    }
-    case ZAPI_ZID_RENAME:
-    case ZAPI_ZID_DELETE: {
-      // Recovery and purging of deleted entries, by ZID from any key of the
-      // caller; the volume is the one the path names (recovery) or the one
-      // the volume ID names (purging).
-      const uint32_t ns = rec.u32(112);
-      const uint64_t zid = rec.u64(136);
-      const bool given = rec.u32(92) & 0x10;
-      const auto* id = reinterpret_cast<const uint8_t*>(r) + 120;
-      args["nameSpace"] = ns;
-      args["zid"] = zid;
-      const bool rename = function == ZAPI_ZID_RENAME;
-      // the deleted-object bit: in the flags at 92 for a rename, in the name
-      // space for a delete
-      if (!((rename ? rec.u32(92) : ns) & ZNS_DELETED)) return kUnsupported;
-      std::optional<Object> volume;
-      std::string path;
-      if (rename) {
-        const auto name = decode_name(reinterpret_cast<void*>(r->buffer1), r->length1, ns & ZNS_UTF8);
-        args["path"] = text_arg(name);
-        if (!name) return kNotFound;
-        path = *name;
-        const size_t colon = path.find(':');
-        if (colon == std::string::npos) return kNotFound;
-        if (auto v = find_volume(path.substr(0, colon))) volume = Object{v->first, v->second, ""};
-        if (volume && given) {
-          uint8_t own[16];
-          volume_id(volume->volume, own);
-          if (memcmp(own, id, sizeof own) != 0) return kNotFound;
-        }
-      } else {
-        if (!given) return zERR_BAD_PARAMETER;
-        volume = volume_by_id(id);
-      }
-      if (!volume) return kNotFound;
-      const std::optional<Object> deleted = deleted_by_zid(*volume, zid);
-      if (!deleted) return kNotFound;
-      if (!caller_may(entry.uid, *deleted)) return kNoRights;
-      if (rename) {
-        const int64_t status = recover_deleted(*deleted, path);
-        if (status != 0) return status;
-        // keys follow the object they opened into the live tree
-        const std::optional<Object> now = live_by_zid(*volume, zid);
-        for (auto& [k, e] : keys)
-          if (now && !e.root && e.object.mount_dir == deleted->mount_dir && e.object.relative == deleted->relative) {
-            e.object = *now;
-            e.snapshot.reset();
-            e.deleted_snapshot.reset();
-          }
-        return 0;
-      }
-      purge_deleted(*deleted, zid);
-      return 0;
-    }
-    case ZAPI_WILD_REWIND:
-      entry.wild_cursor = 0;
-      return 0;
-    default:
-      return kUnsupported;
-  }
+  return row ? row->handler(q) : kUnsupported;
 }
 
 }  // namespace
