@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <iterator>
 #include <mutex>
 #include <span>
 
@@ -22,10 +21,6 @@ const BindingRow qlmsdk_functions[] = {QLMSDK_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow cifsmgmtclient_functions[] = {CIFSMGMTCLIENT_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow vlrpcFuncPtrs[] = {VLRPC_ENTRY_POINTS(VRA_BINDING_ROW)};
 #undef VRA_BINDING_ROW
-static_assert(std::size(hrpt_functions) == 163);
-static_assert(std::size(qlmsdk_functions) == 46);
-static_assert(std::size(cifsmgmtclient_functions) == 20);
-static_assert(std::size(vlrpcFuncPtrs) == 3);
 
 std::atomic<uint8_t> is_hrpt_loaded{0};
 std::atomic<uint8_t> is_qlmsdk_loaded{0};

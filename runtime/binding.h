@@ -26,9 +26,11 @@ struct BindingRow {
   void** slot;  // the global pointer that receives the entry point
 };
 
-extern const BindingRow hrpt_functions[163];
-extern const BindingRow qlmsdk_functions[46];
-extern const BindingRow cifsmgmtclient_functions[20];
+// One row per entry point of the library's list, in its order.
+#define VRA_ENTRY_POINT_ONE(result, name, params) +1
+extern const BindingRow hrpt_functions[0 HRPT_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+extern const BindingRow qlmsdk_functions[0 QLMSDK_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+extern const BindingRow cifsmgmtclient_functions[0 CIFSMGMTCLIENT_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 
 // 1 once the library could be opened (also when some entry points were not
 // found), else 0. Read them with acquire order before calling entry points.
@@ -60,7 +62,8 @@ constexpr int VRA_ERR_LIBRARY = 40030;
 // go on (a caller checks the entry point before calling it). A file that
 // opens but lacks an entry point is closed again and the flag stays clear:
 // the next request tries again.
-extern const BindingRow vlrpcFuncPtrs[3];
+extern const BindingRow vlrpcFuncPtrs[0 VLRPC_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+#undef VRA_ENTRY_POINT_ONE
 extern const char* const VLRPC_Disconnect_Symbol;
 extern const char* const VLRPC_Connect_Symbol;
 extern const char* const VLRPC_LookupVolume_Symbol;
