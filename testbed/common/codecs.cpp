@@ -100,7 +100,7 @@ std::optional<std::vector<uint16_t>> utf8_to_utf16(std::string_view text) {
   auto bytes = recode("UTF-16LE", "UTF-8", text.data(), text.size(), 2 * text.size());
   if (!bytes) return std::nullopt;
   std::vector<uint16_t> units(bytes->size() / 2);
-  memcpy(units.data(), bytes->data(), 2 * units.size());
+  if (!units.empty()) memcpy(units.data(), bytes->data(), 2 * units.size());  // an empty vector may hold no buffer
   return units;
 }
 
