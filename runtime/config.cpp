@@ -1,21 +1,20 @@
 #include "config.h"
 
-#include <strings.h>
-
 #include "json.h"
 #include "keys.h"
 #include "log.h"
+#include "names.h"
 
 namespace {
 
-struct LevelName {
-  const char* name;
-  int32_t level;
-};
-
-constexpr LevelName kLevels[] = {{"debug", LOG_DEBUG}, {"error", LOG_ERR}, {"info", LOG_INFO}, {"warn", LOG_WARNING}};
+// The log levels by the words that name them, in any case.
+constexpr NamedValue kLevels[] = {{LOG_DEBUG, "debug"}, {LOG_ERR, "error"}, {LOG_INFO, "info"}, {LOG_WARNING, "warn"}};
+constexpr Field kConfigRequest[] = {field::word(comn_keys[comn_key::logLevel], kLevels)};
 
 }  // namespace
+
+const SphereExport kNativeConfigExport = {
+    .sphere = nullptr, .name = "native_config_sphere", .method = native_config_sphere, .request = kConfigRequest};
 
 napi_value native_config_sphere(napi_env env, napi_callback_info info) {
   size_t argc = 2;
@@ -49,11 +48,9 @@ napi_value native_config_sphere(napi_env env, napi_callback_info info) {
     VRA_LOG_ERROR("Failed to get the log level string, error: %d", status);
     return nullptr;
   }
-  for (const LevelName& l : kLevels) {
-    if (strcasecmp(word, l.name) == 0) {
-      vra_rest_log_level.store(l.level, std::memory_order_relaxed);
-      return nullptr;
-    }
+  if (const NamedValue* level = find_named_value(kLevels, word)) {
+    vra_rest_log_level.store(static_cast<int32_t>(level->value), std::memory_order_relaxed);
+    return nullptr;
   }
   VRA_LOG_ERROR("Read invalid log level from prod.env file: %s", word);
   return nullptr;

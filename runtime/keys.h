@@ -4,7 +4,7 @@
 //
 // Each table is one list, VRA_<TABLE>_KEYS(X), with one X(name) per key in
 // position order: the list generates the enumerators (namespace <table>_key),
-// the texts (<table>_keys, keys.cpp) and the size. A key's text is its name;
+// the texts (<table>_keys) and the size. A key's text is its name;
 // a key whose name is a C++ keyword is written with a trailing underscore,
 // which its text drops (operations_key::delete_ is "delete"). Adding a key is
 // one line at the end of its list.
@@ -600,14 +600,43 @@
   T(uidmap_key, uidmap_keys, VRA_UIDMAP_KEYS)
 
 
+// A key's text: its name as written in the list, less the trailing
+// underscore that a name colliding with a C++ keyword carries. The texts are
+// constant expressions, so that an operation's description names its keys
+// with the same expressions as its reader and its answer writer.
+namespace vra_keys {
+template <size_t N>
+struct KeyText {
+  char text[N] = {};
+  constexpr KeyText(const char (&name)[N]) {
+    for (size_t i = 0; i < N; ++i) text[i] = name[i];
+    if (N >= 2 && text[N - 2] == '_') text[N - 2] = '\0';
+  }
+};
+template <KeyText K>
+inline constexpr KeyText<sizeof K.text> key_text = K;
+constexpr bool same_text(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+}  // namespace vra_keys
+
+// Each enumerator indexes its own text: the enumerators and the texts come
+// from the same list, and the check below holds the generation to it.
 #define VRA_KEY_ENUMERATOR(name) name,
-#define VRA_KEY_ONE(name) +1
-#define VRA_KEY_DECLARE(space, table, LIST)                 \
-  namespace space {                                         \
-  enum : int { LIST(VRA_KEY_ENUMERATOR) };                  \
-  }                                                         \
-  extern const char* const table[0 LIST(VRA_KEY_ONE)];
-VRA_KEY_TABLES(VRA_KEY_DECLARE)
-#undef VRA_KEY_DECLARE
-#undef VRA_KEY_ONE
+#define VRA_KEY_TEXT(name) vra_keys::key_text<vra_keys::KeyText(#name)>.text,
+#define VRA_KEY_CHECK(name) &&vra_keys::same_text(vra_texts_[name], vra_keys::key_text<vra_keys::KeyText(#name)>.text)
+#define VRA_KEY_DEFINE(space, table, LIST)                                     \
+  namespace space {                                                            \
+  enum : int { LIST(VRA_KEY_ENUMERATOR) };                                     \
+  }                                                                            \
+  inline constexpr const char* const table[] = {LIST(VRA_KEY_TEXT)};           \
+  namespace space {                                                            \
+  inline constexpr const char* const* vra_texts_ = table;                      \
+  static_assert(true LIST(VRA_KEY_CHECK), #table " disagrees with its list"); \
+  }
+VRA_KEY_TABLES(VRA_KEY_DEFINE)
+#undef VRA_KEY_DEFINE
+#undef VRA_KEY_CHECK
+#undef VRA_KEY_TEXT
 #undef VRA_KEY_ENUMERATOR

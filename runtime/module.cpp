@@ -30,6 +30,37 @@ napi_ref reference_json_parse(napi_env env) {
   return ref;
 }
 
+// The exports of this add-on, as its first registration gave them.
+std::span<const SphereExport> registered_exports;
+
+napi_value catalogue_text(napi_env env, napi_callback_info) {
+  const std::string text = describe_exports(registered_exports);
+  napi_value result = nullptr;
+  if (napi_create_string_utf8(env, text.data(), text.size(), &result) != napi_ok) clear_pending_exception(env);
+  return result;
+}
+
+// exports[Symbol.for("vra.catalogue")] = catalogue_text, not enumerable.
+void define_catalogue(napi_env env, napi_value exports) {
+  napi_value global, symbol, symbol_for, name, key, fn;
+  if (napi_get_global(env, &global) != napi_ok || napi_get_named_property(env, global, "Symbol", &symbol) != napi_ok ||
+      napi_get_named_property(env, symbol, "for", &symbol_for) != napi_ok ||
+      napi_create_string_utf8(env, "vra.catalogue", NAPI_AUTO_LENGTH, &name) != napi_ok ||
+      napi_call_function(env, symbol, symbol_for, 1, &name, &key) != napi_ok ||
+      napi_create_function(env, "catalogue", NAPI_AUTO_LENGTH, catalogue_text, nullptr, &fn) != napi_ok) {
+    clear_pending_exception(env);
+    VRA_LOG_ERROR("Failed to define the add-on's catalogue");
+    return;
+  }
+  napi_property_descriptor d = {};
+  d.name = key;
+  d.value = fn;
+  if (napi_define_properties(env, exports, 1, &d) != napi_ok) {
+    clear_pending_exception(env);
+    VRA_LOG_ERROR("Failed to define the add-on's catalogue");
+  }
+}
+
 }  // namespace
 
 ContextData* context_data(napi_env env) {
@@ -50,5 +81,8 @@ napi_value init_module(napi_env env, napi_value exports, void (*start_up)(), std
       if (context != nullptr) release_context(env, context, nullptr);
     }
   }
+  static std::once_flag exports_once;
+  std::call_once(exports_once, [&] { registered_exports = spheres; });
+  define_catalogue(env, exports);
   return define_spheres(env, exports, spheres);
 }

@@ -12,6 +12,7 @@
 #include <node_api.h>
 
 #include <span>
+#include <string>
 
 #include "sphere.h"
 
@@ -28,6 +29,13 @@ ContextData* context_data(napi_env env);
 // One registration: start_up (may be null) runs once per process under
 // std::call_once, then the context's data is made and the spheres defined.
 napi_value init_module(napi_env env, napi_value exports, void (*start_up)(), std::span<const SphereExport> spheres);
+
+// The add-on's catalogue: each export with, for a sphere, its rows and what
+// each reads, answers and fails with (describe.h), as JSON text. A loaded
+// add-on hands it out through the function its exports hold under
+// Symbol.for("vra.catalogue") (not enumerable, so that no caller mistakes it
+// for a sphere); the build writes the catalogue of the built add-ons from it.
+std::string describe_exports(std::span<const SphereExport> exports);
 
 #define VRA_MODULE(init)                                                                                  \
   extern "C" __attribute__((visibility("default"))) int32_t node_api_module_get_api_version_v1(void) {  \

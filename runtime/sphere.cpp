@@ -288,11 +288,22 @@ void sphere_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete(env, status, raw);
 }
 
+napi_value call_sphere(napi_env env, napi_callback_info info) {
+  void* sphere = nullptr;
+  if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &sphere) != napi_ok || sphere == nullptr) {
+    VRA_LOG_ERROR("Failed to be retrieve data.");
+    return nullptr;
+  }
+  return run_sphere(env, info, *static_cast<const Sphere*>(sphere));
+}
+
 napi_value define_spheres(napi_env env, napi_value exports, std::span<const SphereExport> spheres) {
   std::vector<napi_property_descriptor> descriptors(spheres.size());
   for (size_t i = 0; i < spheres.size(); ++i) {
-    descriptors[i].utf8name = spheres[i].name;
-    descriptors[i].method = spheres[i].method;
+    const SphereExport& e = spheres[i];
+    descriptors[i].utf8name = e.sphere != nullptr ? e.sphere->name : e.name;
+    descriptors[i].method = e.sphere != nullptr ? call_sphere : e.method;
+    descriptors[i].data = const_cast<Sphere*>(e.sphere);
   }
   napi_status status = napi_define_properties(env, exports, descriptors.size(), descriptors.data());
   if (status != napi_ok) VRA_LOG_ERROR("Failed to define the spheres, error: %d", status);

@@ -17,6 +17,8 @@
 #include <new>
 #include <span>
 
+#include "describe.h"
+
 struct Sphere;
 struct Operation;
 
@@ -86,6 +88,9 @@ struct Operation {
   InputReader read;      // null when the operation takes no parameters
   WorkFunction work;
   AnswerWriter answer;   // null when a successful answer has no data keys
+  // What the row reads and answers, who may run it and how it fails: the
+  // catalogue's source (describe.h).
+  Description description = {};
   Effect effect = Effect::reads;
   // Keys a failed answer of this operation carries after the sphere's
   // failure keys (the elements it handled before it failed, say).
@@ -137,6 +142,12 @@ struct Sphere {
   // Logged for an operation code the sphere does not know (the code is
   // passed as its one argument, which a wording may leave out).
   const char* unknown_operation = "A request has been received for an unknown operation: %d.";
+  // The catalogue's view of what every row shares: the identity keys
+  // read_identity reads, the failures of the pre-check and the identity
+  // step, and the keys failure_keys writes.
+  std::span<const Field> identity = {};
+  std::span<const Failure> failures = {};
+  std::span<const Field> failure_fields = {};
 };
 
 // The instance data handed to a work or completion function.
@@ -184,9 +195,16 @@ void write_envelope(napi_env env, InstanceData* data, napi_value result);
 // releases the instance data: the last step of every completion function.
 void settle_request(napi_env env, InstanceData* data, napi_value result);
 
-// Defines the spheres on exports with one napi_define_properties call.
+// What an add-on exports: a sphere, under its own name and called through
+// run_sphere, or a plain function under a name of its own (with the keys
+// its one argument takes, for the catalogue).
 struct SphereExport {
-  const char* name;
-  napi_callback method;
+  const Sphere* sphere;
+  const char* name = nullptr;
+  napi_callback method = nullptr;
+  std::span<const Field> request = {};
 };
+// Defines the exports with one napi_define_properties call.
 napi_value define_spheres(napi_env env, napi_value exports, std::span<const SphereExport> spheres);
+// The callback of an exported sphere (its Sphere is the callback's data).
+napi_value call_sphere(napi_env env, napi_callback_info info);

@@ -152,10 +152,13 @@ void adutil_work_complete_ext(napi_env env, napi_status status, void* raw) {
 }
 
 constexpr Operation kAdutilOperations[] = {
-    {2001, "JoinServerToAD", nullptr, read_join, join_server_to_AD, nullptr, Effect::changes_state},
+    {2001, "JoinServerToAD", nullptr, read_join, join_server_to_AD, nullptr, {}, Effect::changes_state},
 };
 
-constexpr Sphere kAdutilSphere = {
+
+}  // namespace
+
+constinit const Sphere adutil_sphere = {
     .name = "adutil_sphere",
     .area = "AD util",
     .allocate = allocate_instance<AdutilData>,
@@ -165,9 +168,3 @@ constexpr Sphere kAdutilSphere = {
     .read_identity = read_adutil_identity,
     .complete = adutil_work_complete_ext,
 };
-
-}  // namespace
-
-napi_value adutil_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kAdutilSphere);
-}

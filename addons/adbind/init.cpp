@@ -14,9 +14,9 @@ void start_up() {
 }
 
 napi_value Init(napi_env env, napi_value exports) {
-  static constexpr SphereExport spheres[] = {
-      {"native_config_sphere", native_config_sphere},
-      {"adutil_sphere", adutil_sphere},
+  static const SphereExport spheres[] = {
+      kNativeConfigExport,
+      {&adutil_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }

@@ -12,10 +12,10 @@ namespace {
 void start_up() { VRA_LOG_INFO("File-Folders Properties and Operations has been initialised"); }
 
 napi_value Init(napi_env env, napi_value exports) {
-  static constexpr SphereExport spheres[] = {
-      {"native_config_sphere", native_config_sphere},
-      {"ff_properties_sphere", ff_properties_sphere},
-      {"ff_operations_sphere", ff_operations_sphere},
+  static const SphereExport spheres[] = {
+      kNativeConfigExport,
+      {&ff_properties_sphere},
+      {&ff_operations_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }

@@ -817,16 +817,19 @@ void properties_failure_keys(napi_env env, InstanceData* base, napi_value result
 
 constexpr Operation kPropertiesOperations[] = {
     {101, "GetInformation", nullptr, ff_get_default_properties_data, ff_get_information, information_json},
-    {102, "SetInformation", nullptr, get_setinformation_data, ff_set_information, nullptr, Effect::changes_state},
+    {102, "SetInformation", nullptr, get_setinformation_data, ff_set_information, nullptr, {}, Effect::changes_state},
     {103, "GetRights", nullptr, ff_get_default_properties_data, ff_list_trustees, trustees_json},
-    {104, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, Effect::changes_state,
+    {104, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, {}, Effect::changes_state,
      setrights_json},
     {105, "GetIRM", nullptr, get_getirm_data, ff_get_irm, irm_json},
-    {106, "SetIRM", nullptr, get_setirm_data, ff_set_irm, nullptr, Effect::changes_state},
+    {106, "SetIRM", nullptr, get_setirm_data, ff_set_irm, nullptr, {}, Effect::changes_state},
     {107, "GetEffectiveRights", nullptr, ff_get_default_properties_data, ff_get_effective_rights, trustees_json},
 };
 
-constexpr Sphere kPropertiesSphere = {
+
+}  // namespace
+
+constinit const Sphere ff_properties_sphere = {
     .name = "ff_properties_sphere",
     .area = "properties",
     .allocate = allocate_instance<PropertiesData>,
@@ -836,9 +839,3 @@ constexpr Sphere kPropertiesSphere = {
     .operation_failure = "Failed to extract/convert '%s'",
     .failure_keys = properties_failure_keys,
 };
-
-}  // namespace
-
-napi_value ff_properties_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kPropertiesSphere);
-}

@@ -2,4 +2,6 @@
 
 #include <node_api.h>
 
-napi_value ff_properties_sphere(napi_env env, napi_callback_info info);
+#include "sphere.h"
+
+extern const Sphere ff_properties_sphere;

@@ -16,11 +16,21 @@
 #include "storage_frame.h"
 #include "text.h"
 
+namespace {
+
+// Words of the device answers: the provisioning (by the record's value), the
+// label format and whether the device is shared.
+constexpr NamedValue kProvisionTypes[] = {{0, "Thick"}, {2, "Thin"}};
+constexpr NamedValue kDeviceFormats[] = {{0, "GPT"}, {1, "MSDOS"}, {2, "CSM"}, {3, "LVM"}, {4, "None"}};
+constexpr NamedValue kDeviceTypes[] = {{0, "Shared"}, {1, "Local"}};
+
+}  // namespace
+
 const char* device_format(uint32_t flags) {
-  if (flags & DEVICE_INITIALIZED) return (flags & DEVICE_GPT) ? "GPT" : "MSDOS";
-  if (flags & DEVICE_CSM) return "CSM";
-  if (flags & DEVICE_LVM_VOLUME) return "LVM";
-  return "None";
+  if (flags & DEVICE_INITIALIZED) return kDeviceFormats[(flags & DEVICE_GPT) ? 0 : 1].name;
+  if (flags & DEVICE_CSM) return kDeviceFormats[2].name;
+  if (flags & DEVICE_LVM_VOLUME) return kDeviceFormats[3].name;
+  return kDeviceFormats[4].name;
 }
 
 void device_list_text(JsonText& o, const hrpt_device_record& r) {
@@ -41,7 +51,7 @@ void device_list_text(JsonText& o, const hrpt_device_record& r) {
   create_uint32(o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
   create_uint32(o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
   if (r.provisioning == 0 || r.provisioning == 2) {
-    create_string_utf8(o, raid_keys[raid_key::provisionType], r.provisioning == 0 ? "Thick" : "Thin");
+    create_string_utf8(o, raid_keys[raid_key::provisionType], kProvisionTypes[r.provisioning == 0 ? 0 : 1].name);
   } else if (const char* type = raid_type_name(r.raid_type)) {
     create_string_utf8(o, raid_keys[raid_key::raidType], type);
   }
@@ -54,7 +64,7 @@ void device_list_text(JsonText& o, const hrpt_device_record& r) {
   create_uint32(o, raid_keys[raid_key::restripePercent], r.restripe_percent);
   create_uint32(o, raid_keys[raid_key::groupSync], r.group_sync);
   create_string_utf8(o, device_keys[device_key::format], device_format(r.flags));
-  create_string_utf8(o, raid_keys[raid_key::deviceType], (r.flags & DEVICE_SHARED) ? "Shared" : "Local");
+  create_string_utf8(o, raid_keys[raid_key::deviceType], kDeviceTypes[(r.flags & DEVICE_SHARED) ? 0 : 1].name);
   add_raid_flags_to_json(o, r.raid_flags);
   add_device_flags_to_json(o, r.flags);
   char guid[37] = {};
@@ -264,7 +274,7 @@ void device_partition_info_json(napi_env env, napi_value o, const hrpt_partition
   create_uint64_to_string_utf8(env, o, partition_keys[partition_key::size], r.size * uint64_t{r.logical_sector_size});
   create_uint32(env, o, partition_keys[partition_key::logicalSectorSize], r.logical_sector_size);
   create_uint32(env, o, partition_keys[partition_key::restripePercent], r.restripe_percent);
-  create_string_utf8(env, o, partition_keys[partition_key::provisionType], r.provisioning ? "Thin" : "Thick");
+  create_string_utf8(env, o, partition_keys[partition_key::provisionType], kProvisionTypes[r.provisioning ? 1 : 0].name);
 }
 
 void partitions_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -293,23 +303,127 @@ void device_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   if (d->deviceName[0] != '\0') device_name_answer(env, d, result);
 }
 
+// ---- descriptions ----------------------------------------------------------------
+
+// A device as device_list_text writes it.
+constexpr Field kDeviceRecord[] = {
+    field::text(device_keys[device_key::deviceName]),
+    field::text(comn_keys[comn_key::path]),
+    field::text(raid_keys[raid_key::size]),
+    field::text(raid_keys[raid_key::sizeNative]),
+    field::text(raid_keys[raid_key::freeSize]),
+    field::text(raid_keys[raid_key::usedSize]),
+    field::text(raid_keys[raid_key::elementSize]),
+    field::number(raid_keys[raid_key::major]),
+    field::number(raid_keys[raid_key::minor]),
+    field::number(raid_keys[raid_key::stripeSize]),
+    field::number(raid_keys[raid_key::memberMap]),
+    field::number(raid_keys[raid_key::inactiveMap]),
+    field::number(raid_keys[raid_key::syncMap]),
+    field::number(raid_keys[raid_key::logicalSectorSize]),
+    field::number(raid_keys[raid_key::physicalSectorSize]),
+    field::word(raid_keys[raid_key::provisionType], kProvisionTypes, Need::optional),
+    field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
+    field::number(raid_keys[raid_key::sectors]),
+    field::number(raid_keys[raid_key::heads]),
+    field::number(raid_keys[raid_key::numberOfSegments]),
+    field::number(raid_keys[raid_key::loadedSegments]),
+    field::number(raid_keys[raid_key::oldSegments]),
+    field::number(raid_keys[raid_key::missingSegments]),
+    field::number(raid_keys[raid_key::restripePercent]),
+    field::number(raid_keys[raid_key::groupSync]),
+    field::word(device_keys[device_key::format], kDeviceFormats),
+    field::word(raid_keys[raid_key::deviceType], kDeviceTypes),
+    field::flags(raid_keys[raid_key::raidFlags], raid_flag),
+    field::flags(comn_keys[comn_key::flags], device_flag),
+    field::text(comn_keys[comn_key::guid]),
+};
+// A partition as device_partition_info_json writes it.
+constexpr Field kDevicePartition[] = {
+    field::text(partition_keys[partition_key::partitionName]),
+    field::text(partition_keys[partition_key::deviceName]),
+    field::text(partition_keys[partition_key::poolName]),
+    field::text(comn_keys[comn_key::type]),
+    field::flags(comn_keys[comn_key::flags], partition_flag),
+    field::text(partition_keys[partition_key::start]),
+    field::text(partition_keys[partition_key::size]),
+    field::number(partition_keys[partition_key::logicalSectorSize]),
+    field::number(partition_keys[partition_key::restripePercent]),
+    field::word(partition_keys[partition_key::provisionType], kProvisionTypes),
+};
+// A pool as device_pool_info_json writes it.
+constexpr Field kDevicePool[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::size]),
+    field::flags(comn_keys[comn_key::flags], pool_flag),
+    field::number(pool_keys[pool_key::sectorSize]),
+};
+
+constexpr Field kDeviceName[] = {object_name(device_keys[device_key::deviceName])};
+constexpr Field kListRequest[] = {kStorageDn, field::boolean(device_keys[device_key::bootDevice])};
+constexpr Field kListAnswer[] = {field::objects(device_keys[device_key::devices], kDeviceRecord)};
+constexpr Field kInfoAnswer[] = {field::object(partition_keys[partition_key::device], kDeviceRecord)};
+constexpr Field kInitRequest[] = {
+    object_name(device_keys[device_key::deviceName]),
+    field::word(device_keys[device_key::format], kFormats),
+    field::boolean(device_keys[device_key::shared]),
+    field::boolean(device_keys[device_key::force], Need::optional),
+    field::boolean(device_keys[device_key::shareOverride], Need::optional),
+};
+constexpr Field kSharedRequest[] = {
+    object_name(device_keys[device_key::deviceName]),
+    field::boolean(device_keys[device_key::shared]),
+};
+constexpr Field kSectorSizeAnswer[] = {
+    field::text(device_keys[device_key::deviceName]),
+    field::number(device_keys[device_key::sectorSize]),
+};
+constexpr Field kPartitionsAnswer[] = {
+    field::text(device_keys[device_key::deviceName]),
+    field::objects(partition_keys[partition_key::partitions], kDevicePartition),
+};
+constexpr Field kPoolsAnswer[] = {
+    field::text(device_keys[device_key::deviceName]),
+    field::objects(pool_keys[pool_key::pools], kDevicePool),
+};
+constexpr Field kDeviceFailureKeys[] = {field::text(device_keys[device_key::deviceName], Need::optional)};
+
+constexpr Failure kListFailures[] = {{0, cat::failed_to_get_the_list_of_devices}};
+constexpr Failure kInfoFailures[] = {{VRA_ERR_NO_MEMORY, cat::none}, {0, cat::failed_to_get_the_device_info}};
+constexpr Failure kInitFailures[] = {{VRA_ERR_FORMAT, cat::invalid_device_format_type},
+                                     {0, cat::failed_to_initialize_device}};
+constexpr Failure kSharedFailures[] = {{0, cat::failed_to_set_device_shared}};
+constexpr Failure kSectorSizeFailures[] = {{0, cat::failed_to_get_device_sector_size}};
+constexpr Failure kPartitionsFailures[] = {{0, cat::failed_to_get_device_partitions}};
+constexpr Failure kPoolsFailures[] = {{0, cat::failed_to_get_device_pools}};
+
+constexpr auto kSupervisor = Access::supervisor;
+
 constexpr Operation kDeviceOperations[] = {
-    {401, "FetchDevicesOnServer", "worker to list devices", get_device_list_data, get_device_list, text_answer},
-    {402, "FetchDeviceInfo", nullptr, get_device_info_data, fetch_device_info, text_answer},
+    {401, "FetchDevicesOnServer", "worker to list devices", get_device_list_data, get_device_list, text_answer,
+     {kListRequest, kListAnswer, kSupervisor, kListFailures}},
+    {402, "FetchDeviceInfo", nullptr, get_device_info_data, fetch_device_info, text_answer,
+     {kDeviceName, kInfoAnswer, kSupervisor, kInfoFailures}},
     {403, "InitializeDevice", nullptr, get_device_init_data, init_device, device_name_answer,
-     Effect::changes_state},
+     {kInitRequest, {kSectorSizeAnswer, 1}, kSupervisor, kInitFailures}, Effect::changes_state},
     {404, "SetDeviceShared", nullptr, get_device_shared_setting_data, share_device, device_name_answer,
-     Effect::changes_state},
-    {405, "GetDeviceSectorSize", nullptr, get_device_name_data, fetch_device_sector_size, sector_size_answer},
-    {406, "GetDevicePartitionsList", nullptr, get_device_name_data, fetch_device_partitions, partitions_answer},
-    {407, "GetDevicePoolsList", nullptr, get_device_name_data, fetch_device_pools, pools_answer},
+     {kSharedRequest, {kSectorSizeAnswer, 1}, kSupervisor, kSharedFailures}, Effect::changes_state},
+    {405, "GetDeviceSectorSize", nullptr, get_device_name_data, fetch_device_sector_size, sector_size_answer,
+     {kDeviceName, kSectorSizeAnswer, kSupervisor, kSectorSizeFailures}},
+    {406, "GetDevicePartitionsList", nullptr, get_device_name_data, fetch_device_partitions, partitions_answer,
+     {kDeviceName, kPartitionsAnswer, kSupervisor, kPartitionsFailures}},
+    {407, "GetDevicePoolsList", nullptr, get_device_name_data, fetch_device_pools, pools_answer,
+     {kDeviceName, kPoolsAnswer, kSupervisor, kPoolsFailures}},
 };
 
 void device_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete_ext(env, status, raw);
 }
 
-constexpr Sphere kDeviceSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_device_sphere = {
     .name = "pvf_device_sphere",
     .area = "device",
     .allocate = allocate_instance<DeviceData>,
@@ -320,10 +434,7 @@ constexpr Sphere kDeviceSphere = {
     .complete = device_work_complete_ext,
     .failure_keys = device_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation.",
+    .identity = kStorageIdentity,
+    .failures = kStorageFailures,
+    .failure_fields = kDeviceFailureKeys,
 };
-
-}  // namespace
-
-napi_value pvf_device_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kDeviceSphere);
-}

@@ -25,15 +25,15 @@ void start_up() {
 }
 
 napi_value Init(napi_env env, napi_value exports) {
-  static constexpr SphereExport spheres[] = {
-      {"native_config_sphere", native_config_sphere},
-      {"pvf_device_sphere", pvf_device_sphere},
-      {"pvf_partition_sphere", pvf_partition_sphere},
-      {"pvf_pool_sphere", pvf_pool_sphere},
-      {"pvf_volume_sphere", pvf_volume_sphere},
-      {"pvf_raid_sphere", pvf_raid_sphere},
-      {"pvf_snapshot_sphere", pvf_snapshot_sphere},
-      {"pvf_userquota_sphere", pvf_userquota_sphere},
+  static const SphereExport spheres[] = {
+      kNativeConfigExport,
+      {&pvf_device_sphere},
+      {&pvf_partition_sphere},
+      {&pvf_pool_sphere},
+      {&pvf_volume_sphere},
+      {&pvf_raid_sphere},
+      {&pvf_snapshot_sphere},
+      {&pvf_userquota_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }

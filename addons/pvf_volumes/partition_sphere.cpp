@@ -258,12 +258,12 @@ void partition_failure_keys(napi_env env, InstanceData* base, napi_value result)
 constexpr Operation kPartitionOperations[] = {
     {601, "FetchPartitionList", nullptr, get_partition_list_filter_data, fetch_partition_list, partitions_answer},
     {602, "FetchPartitionInfo", nullptr, get_partition_info_data, fetch_partition_info, partition_answer},
-    {603, "DeletePartition", nullptr, get_partition_name_data, delete_partition, partition_name_answer,
+    {603, "DeletePartition", nullptr, get_partition_name_data, delete_partition, partition_name_answer, {},
      Effect::changes_state},
-    {604, "ExpandPartition", nullptr, get_expand_partition_data, expand_partition, partition_name_answer,
+    {604, "ExpandPartition", nullptr, get_expand_partition_data, expand_partition, partition_name_answer, {},
      Effect::changes_state},
     {605, "ModifyPartitionLabel", nullptr, get_modify_partition_label_data, modify_partition_label,
-     partition_name_answer, Effect::changes_state},
+     partition_name_answer, {}, Effect::changes_state},
 };
 
 // This sphere's answers begin with `operation`, then `status`.
@@ -282,7 +282,10 @@ void partition_work_complete_ext(napi_env env, napi_status status, void* raw) {
   partition_work_complete(env, status, raw);
 }
 
-constexpr Sphere kPartitionSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_partition_sphere = {
     .name = "pvf_partition_sphere",
     .area = "partition",
     .allocate = allocate_instance<PartitionData>,
@@ -293,9 +296,3 @@ constexpr Sphere kPartitionSphere = {
     .complete = partition_work_complete_ext,
     .failure_keys = partition_failure_keys,
 };
-
-}  // namespace
-
-napi_value pvf_partition_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kPartitionSphere);
-}

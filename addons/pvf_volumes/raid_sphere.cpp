@@ -511,14 +511,14 @@ void raid_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 
 constexpr Operation kRaidOperations[] = {
     // A RAID device needs at least 12 MiB.
-    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, Effect::changes_state, nullptr,
+    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, {}, Effect::changes_state, nullptr,
      sectors_of_mib(12)},
     {502, "FetchRaidList", nullptr, get_raid_list_data, fetch_raid_list, raids_answer},
-    {503, "DeleteRaid", nullptr, get_raid_name_data, delete_raid, raid_name_answer, Effect::changes_state},
-    {504, "ExpandRaid", nullptr, get_expand_raid_data, expand_raid, raid_name_answer, Effect::changes_state},
-    {505, "RenameRaid", nullptr, get_rename_raid_data, rename_raid, renamed_answer, Effect::changes_state},
-    {506, "RestripeRaid", nullptr, get_raid_name_data, restripe_raid, raid_name_answer, Effect::changes_state},
-    {507, "RaidCommand", nullptr, get_raid_command_data, raid_command, raid_name_answer, Effect::changes_state},
+    {503, "DeleteRaid", nullptr, get_raid_name_data, delete_raid, raid_name_answer, {}, Effect::changes_state},
+    {504, "ExpandRaid", nullptr, get_expand_raid_data, expand_raid, raid_name_answer, {}, Effect::changes_state},
+    {505, "RenameRaid", nullptr, get_rename_raid_data, rename_raid, renamed_answer, {}, Effect::changes_state},
+    {506, "RestripeRaid", nullptr, get_raid_name_data, restripe_raid, raid_name_answer, {}, Effect::changes_state},
+    {507, "RaidCommand", nullptr, get_raid_command_data, raid_command, raid_name_answer, {}, Effect::changes_state},
     {508, "GetRaidPartitionList", nullptr, get_raid_name_data, fetch_raid_partition_list, raid_partitions_answer},
     {509, "FetchRaidInfo", nullptr, get_raid_name_data, fetch_raid_info, raid_answer},
     {510, "GetRaidPoolList", nullptr, get_raid_name_data, fetch_raid_pool_list, raid_pools_answer},
@@ -543,7 +543,10 @@ void raid_work_complete_ext(napi_env env, napi_status status, void* raw) {
   raid_work_complete(env, status, raw);
 }
 
-constexpr Sphere kRaidSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_raid_sphere = {
     .name = "pvf_raid_sphere",
     .area = "raid",
     .allocate = allocate_instance<RaidData>,
@@ -554,7 +557,3 @@ constexpr Sphere kRaidSphere = {
     .complete = raid_work_complete_ext,
     .failure_keys = raid_failure_keys,
 };
-
-}  // namespace
-
-napi_value pvf_raid_sphere(napi_env env, napi_callback_info info) { return run_sphere(env, info, kRaidSphere); }

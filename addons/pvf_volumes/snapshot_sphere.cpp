@@ -249,11 +249,11 @@ constexpr Operation kSnapshotOperations[] = {
     {301, "FetchSnapshotsOnServer", nullptr, get_snapshot_list_data, get_snapshot_list, snapshots_answer},
     {302, "FetchSnapshotsOnPool", nullptr, get_pool_snapshot_list_data, get_snapshot_list, pool_snapshots_answer},
     // A snapshot stored on a device needs at least 50 MiB.
-    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, Effect::changes_state,
+    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, {}, Effect::changes_state,
      nullptr, sectors_of_mib(50)},
-    {304, "DeleteSnapshot", nullptr, get_snapshot_name_data, delete_snapshot, snapshot_name_answer,
+    {304, "DeleteSnapshot", nullptr, get_snapshot_name_data, delete_snapshot, snapshot_name_answer, {},
      Effect::changes_state},
-    {305, "ChangeSnapshotStatus", nullptr, get_change_snapshot_status_data, change_snapshot_status, status_answer,
+    {305, "ChangeSnapshotStatus", nullptr, get_change_snapshot_status_data, change_snapshot_status, status_answer, {},
      Effect::changes_state},
 };
 
@@ -261,7 +261,10 @@ void snapshot_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete_ext(env, status, raw);
 }
 
-constexpr Sphere kSnapshotSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_snapshot_sphere = {
     .name = "pvf_snapshot_sphere",
     .area = "snapshot",
     .allocate = allocate_instance<SnapshotData>,
@@ -274,9 +277,3 @@ constexpr Sphere kSnapshotSphere = {
     .failure_keys = snapshot_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation.",
 };
-
-}  // namespace
-
-napi_value pvf_snapshot_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kSnapshotSphere);
-}

@@ -3,10 +3,12 @@
 
 #include <node_api.h>
 
-napi_value pvf_device_sphere(napi_env env, napi_callback_info info);
-napi_value pvf_partition_sphere(napi_env env, napi_callback_info info);
-napi_value pvf_pool_sphere(napi_env env, napi_callback_info info);
-napi_value pvf_volume_sphere(napi_env env, napi_callback_info info);
-napi_value pvf_raid_sphere(napi_env env, napi_callback_info info);
-napi_value pvf_snapshot_sphere(napi_env env, napi_callback_info info);
-napi_value pvf_userquota_sphere(napi_env env, napi_callback_info info);
+#include "sphere.h"
+
+extern const Sphere pvf_device_sphere;
+extern const Sphere pvf_partition_sphere;
+extern const Sphere pvf_pool_sphere;
+extern const Sphere pvf_volume_sphere;
+extern const Sphere pvf_raid_sphere;
+extern const Sphere pvf_snapshot_sphere;
+extern const Sphere pvf_userquota_sphere;

@@ -58,18 +58,15 @@ const NamedValue namespace_table[] = {
 };
 static_assert(std::size(namespace_table) == 4);
 
-namespace {
+const NamedValue raid_types[] = {{0, "RAID0"}, {1, "RAID1"}, {5, "RAID5"}};
+// The last row names every other state.
+const NamedValue storage_states[] = {{6, "Active"}, {2, "Deactive"}, {3, "Maintenance"}, {0, "Unknown"}};
 
-constexpr NamedValue kRaidTypes[] = {{0, "RAID0"}, {1, "RAID1"}, {5, "RAID5"}};
-constexpr NamedValue kStorageStates[] = {{6, "Active"}, {2, "Deactive"}, {3, "Maintenance"}};
-
-}  // namespace
-
-const char* raid_type_name(uint64_t type) { return name_of_value(kRaidTypes, type); }
+const char* raid_type_name(uint64_t type) { return name_of_value(raid_types, type); }
 
 const char* storage_state_name(uint64_t state) {
-  const char* name = name_of_value(kStorageStates, state);
-  return name != nullptr ? name : "Unknown";
+  const char* name = name_of_value(std::span(storage_states).first(3), state);
+  return name != nullptr ? name : storage_states[3].name;
 }
 
 void add_device_flags_to_json(napi_env env, napi_value object, uint64_t flags) {

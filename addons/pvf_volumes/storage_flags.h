@@ -20,6 +20,9 @@ extern const NamedValue attr_table[16];
 extern const NamedValue attr_encrypted_table[3];  // values, not bits
 extern const NamedValue namespace_table[4];
 
+extern const NamedValue raid_types[3];
+extern const NamedValue storage_states[4];
+
 // A RAID's type as devices and RAID devices answer it: "RAID0", "RAID1" or
 // "RAID5", null for another.
 const char* raid_type_name(uint64_t type);

@@ -25,6 +25,7 @@
 #include "identity.h"
 #include "json.h"
 #include "json_text.h"
+#include "keys.h"
 #include "log.h"
 #include "reader.h"
 #include "sphere.h"
@@ -50,6 +51,20 @@ constexpr Refusal kInvalidNumberText = {VRA_ERR_INVALID_NUMBER, cat::received_in
                                         "Received invalid data for %s as %s"};
 constexpr Refusal kNumberTextOutOfRange = {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for,
                                            "Received invalid data for %s as %s, errno: %d"};
+
+// What every storage sphere shares in the catalogue: the caller's GUID read
+// before the row is chosen, the failures of the pre-check, the authorisation,
+// the binding of the entry point and the lock, and the caller's DN for the
+// operations that authorise by it.
+inline constexpr Field kStorageIdentity[] = {field::text(comn_keys[comn_key::guid], VRA_GUID_TEXT_SIZE - 1)};
+inline constexpr Failure kStorageFailures[] = {
+    {VRA_ERR_LIBRARY, cat::hrpt_library_not_available},
+    {0, cat::failed_to_validate_credentials_or_authorize_user},
+    {0, cat::unable_to_acquire_the_hrpt_lock},
+};
+inline constexpr Field kStorageDn = field::text(comn_keys[comn_key::dn], VRA_DN_SIZE - 1);
+// An object name of the volume manager (device, pool, volume, ...).
+constexpr Field object_name(const char* key) { return field::text(key, HRPT_NAME_SIZE - 1); }
 
 struct StorageData : InstanceData {
   char guid[VRA_GUID_TEXT_SIZE];

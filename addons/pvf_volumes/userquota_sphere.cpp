@@ -508,15 +508,18 @@ int userquota_precheck(napi_env env, InstanceData* data) {
 constexpr Operation kUserQuotaOperations[] = {
     {701, "FetchUserQuotaNames", nullptr, get_userquota_names_data, fetch_userquota_names, quota_names_json},
     {702, "FetchUserQuotaList", nullptr, get_userquota_list_data, fetch_userquota_list, quota_list_json},
-    {703, "SetUserQuota", nullptr, set_userquota_data, set_userquota, user_json, Effect::changes_state},
-    {704, "DeleteUserQuota", nullptr, delete_userquota_data, delete_userquota, user_json, Effect::changes_state},
+    {703, "SetUserQuota", nullptr, set_userquota_data, set_userquota, user_json, {}, Effect::changes_state},
+    {704, "DeleteUserQuota", nullptr, delete_userquota_data, delete_userquota, user_json, {}, Effect::changes_state},
 };
 
 void userquota_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete_ext(env, status, raw);
 }
 
-constexpr Sphere kUserQuotaSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_userquota_sphere = {
     .name = "pvf_userquota_sphere",
     .area = "userquota",
     .allocate = allocate_instance<UserQuotaData>,
@@ -529,9 +532,3 @@ constexpr Sphere kUserQuotaSphere = {
     .failure_keys = userquota_failure_keys,
     .unknown_operation = "A request has been received for an unknown user quota operation.",
 };
-
-}  // namespace
-
-napi_value pvf_userquota_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kUserQuotaSphere);
-}

@@ -856,13 +856,13 @@ void volume_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 constexpr Operation kVolumeOperations[] = {
     {201, "", nullptr, get_volume_list_data, fetch_volume_list, text_answer},
     {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, text_answer},
-    {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer, Effect::changes_state},
-    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, text_answer, Effect::changes_state},
-    {205, "RenameVolume", nullptr, get_volume_rename_data, rename_volume, rename_answer, Effect::changes_state},
-    {206, "ChangeVolumeState", nullptr, get_change_volume_state_data, change_volume_state, volume_name_answer,
+    {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer, {}, Effect::changes_state},
+    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, text_answer, {}, Effect::changes_state},
+    {205, "RenameVolume", nullptr, get_volume_rename_data, rename_volume, rename_answer, {}, Effect::changes_state},
+    {206, "ChangeVolumeState", nullptr, get_change_volume_state_data, change_volume_state, volume_name_answer, {},
      Effect::changes_state},
-    {207, "DeleteVolume", nullptr, get_volume_name_data, delete_volume, volume_name_answer, Effect::changes_state},
-    {208, "UpdateVolumeYQR", nullptr, get_volume_yqr_update_data, update_volume_yqr, volume_name_answer,
+    {207, "DeleteVolume", nullptr, get_volume_name_data, delete_volume, volume_name_answer, {}, Effect::changes_state},
+    {208, "UpdateVolumeYQR", nullptr, get_volume_yqr_update_data, update_volume_yqr, volume_name_answer, {},
      Effect::changes_state},
     {209, "CompressionStats", nullptr, get_compression_stat_data, fetch_compression_stat, compression_stat_json},
     {210, "FetchMrqVolumesList", nullptr, get_mrq_list_data, fetch_mrq_volume_list, mrq_volumes_list_json},
@@ -872,7 +872,10 @@ void volume_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete_ext(env, status, raw);
 }
 
-constexpr Sphere kVolumeSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_volume_sphere = {
     .name = "pvf_volume_sphere",
     .area = "volume",
     .allocate = allocate_instance<VolumeData>,
@@ -885,9 +888,3 @@ constexpr Sphere kVolumeSphere = {
     .failure_keys = volume_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation.",
 };
-
-}  // namespace
-
-napi_value pvf_volume_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kVolumeSphere);
-}

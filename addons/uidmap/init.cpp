@@ -7,9 +7,9 @@
 namespace {
 
 napi_value Init(napi_env env, napi_value exports) {
-  static constexpr SphereExport spheres[] = {
-      {"native_config_sphere", native_config_sphere},
-      {"uidmap_sphere", uidmap_sphere},
+  static const SphereExport spheres[] = {
+      kNativeConfigExport,
+      {&uidmap_sphere},
   };
   return init_module(env, exports, nullptr, spheres);
 }

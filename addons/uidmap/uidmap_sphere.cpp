@@ -52,7 +52,10 @@ constexpr Operation kUidmapOperations[] = {
     {101, "GetUIDFromDN", nullptr, nullptr, get_user_id, uid_answer},
 };
 
-constexpr Sphere kUidmapSphere = {
+
+}  // namespace
+
+constinit const Sphere uidmap_sphere = {
     .name = "uidmap_sphere",
     .area = "uidmap",
     .allocate = allocate_instance<UidmapData>,
@@ -62,9 +65,3 @@ constexpr Sphere kUidmapSphere = {
     .operation_failure = "Failed to extract/convert '%s. Retry.'",
     .complete = uidmap_work_complete,
 };
-
-}  // namespace
-
-napi_value uidmap_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kUidmapSphere);
-}

@@ -6,7 +6,7 @@
 namespace {
 
 napi_value Init(napi_env env, napi_value exports) {
-  static constexpr SphereExport spheres[] = {{"version_sphere", version_sphere}};
+  static const SphereExport spheres[] = {{&version_sphere}};
   return init_module(env, exports, nullptr, spheres);
 }
 

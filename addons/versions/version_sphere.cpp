@@ -134,7 +134,10 @@ constexpr Operation kVersionOperations[] = {
     {1001, "GetVersionDetails", "GetVersionDetails", get_version_info_data, get_vra_version, version_info_json},
 };
 
-constexpr Sphere kVersionSphere = {
+
+}  // namespace
+
+constinit const Sphere version_sphere = {
     .name = "version_sphere",
     .area = "version",
     .allocate = allocate_instance<VersionData>,
@@ -143,9 +146,3 @@ constexpr Sphere kVersionSphere = {
     .tag_operation_failure = false,
     .complete = version_work_complete,
 };
-
-}  // namespace
-
-napi_value version_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kVersionSphere);
-}

@@ -382,7 +382,8 @@ constexpr Operation kProbeOperations[] = {
     {5, "AsSupervisor", nullptr, read_guid, as_supervisor_work, as_user_answer},
 };
 
-constexpr Sphere kProbeSphere = {
+
+constinit const Sphere probe_sphere = {
     .name = "probe_sphere",
     .area = "probe",
     .allocate = allocate_instance<ProbeData>,
@@ -390,8 +391,6 @@ constexpr Sphere kProbeSphere = {
     .operations = kProbeOperations,
     .operation_failure = "Failed to extract/convert %s",
 };
-
-napi_value probe_sphere(napi_env env, napi_callback_info info) { return run_sphere(env, info, kProbeSphere); }
 
 // keys(table) -> the key table as an array.
 napi_value probe_keys(napi_env env, napi_callback_info info) {
@@ -511,26 +510,26 @@ napi_value probe_cluster(napi_env env, napi_callback_info info) {
 #include "zapi_probe.inc"
 
 napi_value Init(napi_env env, napi_value exports) {
-  static constexpr SphereExport spheres[] = {
-      {"native_config_sphere", native_config_sphere},
-      {"bind", probe_bind},
-      {"zRootKey", probe_zRootKey},
-      {"zOpen", probe_zOpen},
-      {"zClose", probe_zClose},
-      {"zGetInfo", probe_zGetInfo},
-      {"zGetInfoByName", probe_zGetInfoByName},
-      {"zEnumerate", probe_zEnumerate},
-      {"zWildRead", probe_zWildRead},
-      {"zWildRewind", probe_zWildRewind},
-      {"zZIDOpen", probe_zZIDOpen},
-      {"fsuid", probe_fsuid},
-      {"cluster", probe_cluster},
-      {"service", probe_service},
-      {"enableMetadata", probe_enable},
-      {"log", probe_log},
-      {"catalogue", probe_catalogue},
-      {"probe_sphere", probe_sphere}, {"read", probe_read},         {"write", probe_write},
-      {"strings", probe_strings},     {"textWrite", probe_text_write},     {"envelope", probe_envelope}, {"keys", probe_keys},
+  static const SphereExport spheres[] = {
+      kNativeConfigExport,
+      {nullptr, "bind", probe_bind},
+      {nullptr, "zRootKey", probe_zRootKey},
+      {nullptr, "zOpen", probe_zOpen},
+      {nullptr, "zClose", probe_zClose},
+      {nullptr, "zGetInfo", probe_zGetInfo},
+      {nullptr, "zGetInfoByName", probe_zGetInfoByName},
+      {nullptr, "zEnumerate", probe_zEnumerate},
+      {nullptr, "zWildRead", probe_zWildRead},
+      {nullptr, "zWildRewind", probe_zWildRewind},
+      {nullptr, "zZIDOpen", probe_zZIDOpen},
+      {nullptr, "fsuid", probe_fsuid},
+      {nullptr, "cluster", probe_cluster},
+      {nullptr, "service", probe_service},
+      {nullptr, "enableMetadata", probe_enable},
+      {nullptr, "log", probe_log},
+      {nullptr, "catalogue", probe_catalogue},
+      {&probe_sphere}, {nullptr, "read", probe_read},         {nullptr, "write", probe_write},
+      {nullptr, "strings", probe_strings},     {nullptr, "textWrite", probe_text_write},     {nullptr, "envelope", probe_envelope}, {nullptr, "keys", probe_keys},
   };
   return init_module(env, exports, nullptr, spheres);
 }

@@ -175,4 +175,4 @@ void ff_resolve_junction(napi_env env, void* data);
 // The keys a listing's work wrote as text.
 void ff_text_answer(napi_env env, InstanceData* data, napi_value result);
 
-napi_value ff_operations_sphere(napi_env env, napi_callback_info info);
+extern const Sphere ff_operations_sphere;

@@ -51,31 +51,19 @@ void ff_handled_answer(napi_env env, InstanceData* base, napi_value result) {
 constexpr Operation kOperations[] = {
     {201, "BrowseDirectory", nullptr, get_browsedirectory_data, ff_browse, ff_text_answer},
     {202, "BrowseDirectory", nullptr, get_browsebypattern_data, ff_browse_by_pattern, ff_text_answer},
-    {203, "Create", nullptr, get_create_data, ff_create, nullptr, Effect::changes_state},
+    {203, "Create", nullptr, get_create_data, ff_create, nullptr, {}, Effect::changes_state},
     {204, "DownloadFile", nullptr, get_download_data, ff_download, ff_download_answer},
-    {205, "UploadFile", nullptr, get_upload_data, ff_upload, nullptr, Effect::changes_state},
-    {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, Effect::changes_state, ff_handled_answer},
-    {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, Effect::changes_state, ff_handled_answer},
+    {205, "UploadFile", nullptr, get_upload_data, ff_upload, nullptr, {}, Effect::changes_state},
+    {206, "Rename", nullptr, get_rename_data, ff_rename, ff_text_answer, {}, Effect::changes_state, ff_handled_answer},
+    {207, "Delete", nullptr, get_delete_data, ff_delete, ff_text_answer, {}, Effect::changes_state, ff_handled_answer},
     {208, "ListSalvaged", nullptr, get_list_salvaged_data, ff_list_salvaged, ff_text_answer},
-    {209, "RecoverSalvaged", nullptr, get_recover_salvaged_data, ff_recover_salvaged, ff_text_answer,
+    {209, "RecoverSalvaged", nullptr, get_recover_salvaged_data, ff_recover_salvaged, ff_text_answer, {},
      Effect::changes_state, ff_handled_answer},
-    {210, "PurgeSalvaged", nullptr, get_purge_salvaged_data, ff_purge_salvaged, ff_text_answer, Effect::changes_state,
+    {210, "PurgeSalvaged", nullptr, get_purge_salvaged_data, ff_purge_salvaged, ff_text_answer, {}, Effect::changes_state,
      ff_handled_answer},
     {211, "ResolveJunction", nullptr, get_resolve_junction_data, ff_resolve_junction, ff_text_answer},
 };
 
-constexpr Sphere kOperationsSphere = {
-    .name = "ff_operations_sphere",
-    .area = "operations",
-    .allocate = allocate_instance<OperationsData>,
-    .release = release_instance<OperationsData>,
-    .operations = kOperations,
-    .precheck = operations_precheck,
-    .read_identity = read_operations_identity,
-    .operation_failure = "Failed to extract/convert '%s'",
-    .complete = ff_operations_work_complete_ext,
-    .unknown_operation = "A request has been received for an unknown operation: %d",
-};
 
 }  // namespace
 
@@ -93,6 +81,15 @@ void ff_text_answer(napi_env env, InstanceData* base, napi_value result) {
   set_keys_from_json_text(env, result, static_cast<OperationsData*>(base)->answer);
 }
 
-napi_value ff_operations_sphere(napi_env env, napi_callback_info info) {
-  return run_sphere(env, info, kOperationsSphere);
-}
+constinit const Sphere ff_operations_sphere = {
+    .name = "ff_operations_sphere",
+    .area = "operations",
+    .allocate = allocate_instance<OperationsData>,
+    .release = release_instance<OperationsData>,
+    .operations = kOperations,
+    .precheck = operations_precheck,
+    .read_identity = read_operations_identity,
+    .operation_failure = "Failed to extract/convert '%s'",
+    .complete = ff_operations_work_complete_ext,
+    .unknown_operation = "A request has been received for an unknown operation: %d",
+};

@@ -25,36 +25,36 @@ constexpr Operation kPoolOperations[] = {
     {103, "FetchClusterPoolName", "worker to get cluster pool name", get_cluster_pool_name_data, get_cluster_pool_name,
      cluster_names_answer},
     // Each device of the list gives at least 12 MiB to a new pool, 10 MiB to a pool grown or moved.
-    {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer,
+    {104, "CreatePool", "worker to create pool", get_create_pool_data, create_pool, pool_name_answer, {},
      Effect::changes_state, nullptr, sectors_of_mib(12)},
-    {105, "DeletePool", nullptr, get_inline_pool_name_data, delete_pool, pool_name_answer, Effect::changes_state},
-    {106, "ChangePoolState", nullptr, get_change_pool_state_data, change_pool_state, pool_state_answer,
+    {105, "DeletePool", nullptr, get_inline_pool_name_data, delete_pool, pool_name_answer, {}, Effect::changes_state},
+    {106, "ChangePoolState", nullptr, get_change_pool_state_data, change_pool_state, pool_state_answer, {},
      Effect::changes_state},
-    {107, "SetPoolWatermark", nullptr, get_pool_watermark_set_data, set_pool_watermark, pool_name_answer,
+    {107, "SetPoolWatermark", nullptr, get_pool_watermark_set_data, set_pool_watermark, pool_name_answer, {},
      Effect::changes_state},
     {108, "GetPoolExtMetadata", nullptr, get_inline_pool_name_data, get_pool_ext_metadata, ext_metadata_answer},
-    {109, "PoolFstrim", nullptr, get_inline_pool_name_data, pool_fstrim, trimmed_answer, Effect::changes_state},
-    {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer,
+    {109, "PoolFstrim", nullptr, get_inline_pool_name_data, pool_fstrim, trimmed_answer, {}, Effect::changes_state},
+    {110, "ChangePoolSize", nullptr, get_change_pool_size_data, change_pool_size, pool_name_answer, {},
      Effect::changes_state, nullptr, sectors_of_mib(10)},
-    {111, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media, upgraded_answer,
+    {111, "UpgradePoolMedia", nullptr, get_upgrade_pool_media_data, upgrade_pool_media, upgraded_answer, {},
      Effect::changes_state, media_type_answer},
     {112, "FetchDeletedVolumesOnPool", nullptr, get_inline_pool_name_data, get_deleted_volumes_on_pool,
      deleted_volumes_answer},
-    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action, deleted_volume_answer,
+    {113, "DeletedVolumeAction", nullptr, get_deleted_volume_action_data, deleted_volume_action, deleted_volume_answer, {},
      Effect::changes_state},
-    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, Effect::changes_state},
-    {115, "UpdatePoolYQR", nullptr, get_update_pool_yqr_data, update_pool_yqr, pool_name_answer, Effect::changes_state},
+    {114, "RenamePool", nullptr, get_rename_pool_data, rename_pool, renamed_answer, {}, Effect::changes_state},
+    {115, "UpdatePoolYQR", nullptr, get_update_pool_yqr_data, update_pool_yqr, pool_name_answer, {}, Effect::changes_state},
     {116, "TestADConnection", nullptr, get_test_ad_connection_data, test_ad_connection, nullptr},
     {117, "GetADDomainDetails", nullptr, get_ad_domain_details_data, get_ad_domain_details, ad_domain_answer},
-    {118, "PoolADJoin", nullptr, get_pool_join_ad_data, pool_ad_join, pool_name_answer, Effect::changes_state},
-    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, Effect::changes_state, nullptr,
+    {118, "PoolADJoin", nullptr, get_pool_join_ad_data, pool_ad_join, pool_name_answer, {}, Effect::changes_state},
+    {119, "MovePool", nullptr, get_move_pool_data, move_pool, pool_name_answer, {}, Effect::changes_state, nullptr,
      sectors_of_mib(10)},
     {120, "GetPoolMoveInfo", nullptr, get_pool_name_data, get_pool_move_info, move_info_answer},
-    {121, "FinalizePoolMove", nullptr, get_pool_name_data, finalize_pool_move, move_finalized_answer,
+    {121, "FinalizePoolMove", nullptr, get_pool_name_data, finalize_pool_move, move_finalized_answer, {},
      Effect::changes_state},
     {122, "PoolFstrimState", nullptr, get_pool_name_data, get_pool_fstrim_state, fstrim_state_answer},
     {123, "ModifyPoolAutoDiscard", nullptr, get_modify_pool_autodiscard_data, modify_pool_autodiscard,
-     autodiscard_answer, Effect::changes_state},
+     autodiscard_answer, {}, Effect::changes_state},
     {124, "FetchPoolDeviceList", nullptr, get_pool_name_data, get_pool_device_list, pool_devices_answer},
     {125, "CheckPoolForADJoin", nullptr, get_pool_name_data, check_pool_for_ad_join, ad_readiness_answer},
 };
@@ -63,7 +63,10 @@ void pool_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete_ext(env, status, raw);
 }
 
-constexpr Sphere kPoolSphere = {
+
+}  // namespace
+
+constinit const Sphere pvf_pool_sphere = {
     .name = "pvf_pool_sphere",
     .area = "pool",
     .allocate = allocate_instance<PoolData>,
@@ -76,7 +79,3 @@ constexpr Sphere kPoolSphere = {
     .failure_keys = pool_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation.",
 };
-
-}  // namespace
-
-napi_value pvf_pool_sphere(napi_env env, napi_callback_info info) { return run_sphere(env, info, kPoolSphere); }
