@@ -193,7 +193,36 @@
   X(highWaterMarkFlag) \
   X(watermarkValue) \
   X(mediaType) \
-  X(newVolumeName)
+  X(newVolumeName) \
+  X(partialData) \
+  X(mountpoint) \
+  X(originName) \
+  X(totalSpace) \
+  X(freeSpace) \
+  X(usedSpace) \
+  X(purgeableSpace) \
+  X(creationTime) \
+  X(lastUpdated) \
+  X(blockSize) \
+  X(numberOfVolumes) \
+  X(percentFull) \
+  X(listCount) \
+  X(numberOfSnapshots) \
+  X(snapshots) \
+  X(numberOfDeletedVolumes) \
+  X(numberOfDevices) \
+  X(discardSupported) \
+  X(scsiLbaSupported) \
+  X(yqrName) \
+  X(lowWaterMark) \
+  X(highWaterMark) \
+  X(LSSType) \
+  X(lastRebuildTime) \
+  X(ClusterNode) \
+  X(volumeReferenceName) \
+  X(deleteTime) \
+  X(purgeTime) \
+  X(poolState)
 
 #define VRA_VOLUME_KEYS(X) \
   X(poolName) \

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <thread>
 
 #include "cluster.h"
@@ -46,6 +47,14 @@ constexpr uint32_t kStateMaintenance = 3;
 constexpr uint32_t kStateForRename = 1;
 // A cluster status is polled this many times, a second apart.
 constexpr int kStatusPolls = 60;
+
+// The states a request may set, by the words it names them with (in any
+// letter case), and as ChangePoolState answers them in lower case (the last
+// row names every other state).
+constexpr NamedValue kStateWords[] = {
+    {kStateActive, "activate"}, {kStateDeactive, "deactivate"}, {kStateMaintenance, "maintenance"}};
+constexpr NamedValue kPoolStates[] = {
+    {kStateActive, "active"}, {kStateDeactive, "deactive"}, {kStateMaintenance, "maintenance"}, {0, "unknown"}};
 
 // ---- readers ---------------------------------------------------------------
 
@@ -227,8 +236,6 @@ int get_change_pool_state_data(napi_env env, napi_value request, InstanceData* b
                        [&] { return get_named_property_to_string(env, request, key, word, sizeof word); },
                        kPoolNameTexts) < 0)
     return -1;
-  static constexpr NamedValue kStateWords[] = {
-      {kStateActive, "activate"}, {kStateDeactive, "deactivate"}, {kStateMaintenance, "maintenance"}};
   if (const NamedValue* row = find_named_value(kStateWords, word)) {
     d->state = row->value;
     return 0;
@@ -410,12 +417,12 @@ void read_moved_pool_trim_state(PoolData* d) {
   int32_t rc = HRPT_GetPoolInfo == nullptr ? VRA_ERR_LIBRARY : HRPT_GetPoolInfo(&pool.record, HRPT_POOL_PLAIN);
   if (rc != 0) {
     VRA_LOG_ERROR("Unable to get pool info. %s due to error %d", d->poolName, rc);
-    copy_text(d->moveFstrimState, "Not known");
+    copy_text(d->moveFstrimState, kFstrimStates[kTrimNotKnown].name);
     return;
   }
   const uint8_t(&discard)[8] = pool.record.discard_supported;
   if (std::all_of(std::begin(discard), std::end(discard), [](uint8_t b) { return b == 0; })) {
-    copy_text(d->moveFstrimState, "Not applicable");
+    copy_text(d->moveFstrimState, kFstrimStates[kTrimNotApplicable].name);
     return;
   }
   rc = HRPT_GetFstrimState == nullptr
@@ -423,10 +430,10 @@ void read_moved_pool_trim_state(PoolData* d) {
            : HRPT_GetFstrimState(d->poolName, &d->fstrimRunning, &d->finishedTime, &d->bytesTrimmed, 0);
   if (rc != 0) {
     VRA_LOG_ERROR("Failed to get pool fstrim state %s due to error %d", d->poolName, rc);
-    copy_text(d->moveFstrimState, "Not known");
+    copy_text(d->moveFstrimState, kFstrimStates[kTrimNotKnown].name);
     return;
   }
-  copy_text(d->moveFstrimState, d->fstrimRunning ? "Running" : "Not running");
+  copy_text(d->moveFstrimState, kFstrimStates[d->fstrimRunning ? kTrimRunning : kTrimNotRunning].name);
 }
 
 }  // namespace
@@ -556,15 +563,11 @@ void finalize_pool_move(napi_env, void* raw) {
 
 namespace {
 
-// An answer key that no key table holds.
-constexpr const char* kPoolStateKey = "poolState";
-
 // ChangePoolState answers the state it set in lower case.
 const char* pool_state_word(uint64_t state) {
-  static constexpr NamedValue kStates[] = {
-      {kStateActive, "active"}, {kStateDeactive, "deactive"}, {kStateMaintenance, "maintenance"}};
-  const char* name = name_of_value(kStates, state);
-  return name != nullptr ? name : "unknown";
+  const std::span<const NamedValue> states(kPoolStates);
+  const char* name = name_of_value(states.first(states.size() - 1), state);
+  return name != nullptr ? name : states.back().name;
 }
 
 }  // namespace
@@ -572,7 +575,7 @@ const char* pool_state_word(uint64_t state) {
 void pool_state_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
-  create_string_utf8(env, result, kPoolStateKey, pool_state_word(d->state));
+  create_string_utf8(env, result, pool_keys[pool_key::poolState], pool_state_word(d->state));
 }
 
 void renamed_answer(napi_env env, InstanceData* base, napi_value result) {

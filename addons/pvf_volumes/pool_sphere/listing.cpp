@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "cluster.h"
 #include "device_sphere.h"
@@ -25,42 +26,21 @@
 
 namespace {
 
-// Answer keys that no key table holds.
-constexpr const char* kPoolKey = "pool";
-constexpr const char* kPartialDataKey = "partialData";
-constexpr const char* kMountpointKey = "mountpoint";
-constexpr const char* kOriginNameKey = "originName";
-constexpr const char* kTotalSpaceKey = "totalSpace";
-constexpr const char* kFreeSpaceKey = "freeSpace";
-constexpr const char* kUsedSpaceKey = "usedSpace";
-constexpr const char* kPurgeableSpaceKey = "purgeableSpace";
-constexpr const char* kCreationTimeKey = "creationTime";
-constexpr const char* kLastUpdatedKey = "lastUpdated";
-constexpr const char* kBlockSizeKey = "blockSize";
-constexpr const char* kNumberOfVolumesKey = "numberOfVolumes";
-constexpr const char* kPercentFullKey = "percentFull";
-constexpr const char* kListCountKey = "listCount";
-constexpr const char* kNumberOfSnapshotsKey = "numberOfSnapshots";
-constexpr const char* kSnapshotsKey = "snapshots";
-constexpr const char* kNumberOfDeletedVolumesKey = "numberOfDeletedVolumes";
-constexpr const char* kNumberOfDevicesKey = "numberOfDevices";
-constexpr const char* kDiscardSupportedKey = "discardSupported";
-constexpr const char* kScsiLbaSupportedKey = "scsiLbaSupported";
-constexpr const char* kYqrNameKey = "yqrName";
-constexpr const char* kLowWaterMarkKey = "lowWaterMark";
-constexpr const char* kHighWaterMarkKey = "highWaterMark";
-constexpr const char* kLssTypeKey = "LSSType";
-constexpr const char* kLastRebuildTimeKey = "lastRebuildTime";
-constexpr const char* kClusterNodeKey = "ClusterNode";
-constexpr const char* kVolumeReferenceNameKey = "volumeReferenceName";
-constexpr const char* kDeleteTimeKey = "deleteTime";
-constexpr const char* kPurgeTimeKey = "purgeTime";
-
 constexpr uint32_t kDeletedVolumes = 1;  // HRPT_GetVolumesOnPool: the pool's deleted volumes
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
 enum : int { VRA_ERR_NO_MOVE = 40204 };
 // The cluster lookups write their message with this bound.
 constexpr size_t kMessageBound = 128;
+
+// Words of the answers, by the value each stands for: yes or no (the
+// readiness bits, the automatic discard, partial data) and, capitalised,
+// whether a pool supports discarding and SCSI LBA.
+constexpr NamedValue kYesNo[] = {{0, "no"}, {1, "yes"}};
+constexpr NamedValue kSupported[] = {{0, "No"}, {1, "Yes"}};
+// A deleted volume's states; the last row names every other state.
+constexpr NamedValue kDeletedVolumeStates[] = {
+    {1, "salvageable"}, {2, "auto purging paused"}, {3, "purging"},     {4, "purging paused"}, {5, "salvaging"},
+    {6, "salvaged"},    {7, "purge error"},         {8, "salvage error"}, {0, "unknown"}};
 
 }  // namespace
 
@@ -356,13 +336,13 @@ void check_pool_for_ad_join(napi_env, void* raw) {
 namespace {
 
 const char* yes_no(const uint8_t (&field)[8]) {
-  return std::any_of(std::begin(field), std::end(field), [](uint8_t b) { return b != 0; }) ? "Yes" : "No";
+  return kSupported[std::any_of(std::begin(field), std::end(field), [](uint8_t b) { return b != 0; }) ? 1 : 0].name;
 }
 
 int32_t as_count(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX)); }
 
 void add_snapshot_names(JsonText& o, const hrpt_pool_record& r) {
-  o.begin_array(kSnapshotsKey);
+  o.begin_array(pool_keys[pool_key::snapshots]);
   for (uint32_t i = 0; r.snapshots != nullptr && i < r.snapshot_count; ++i)
     o.string(nullptr, r.snapshots[i].name, strnlen(r.snapshots[i].name, sizeof r.snapshots[i].name));
   o.end_array();
@@ -372,35 +352,35 @@ void add_snapshot_names(JsonText& o, const hrpt_pool_record& r) {
 void pool_text(JsonText& o, const hrpt_pool_metadata_record& m) {
   const hrpt_pool_record& r = m.pool;
   create_field_utf8(o, pool_name_key(), r.name);
-  create_field_utf8(o, kMountpointKey, r.mount_point);
-  create_field_utf8(o, kOriginNameKey, r.origin_name);
-  create_uint64_to_string_utf8(o, kTotalSpaceKey, r.total_space);
-  create_int64(o, kFreeSpaceKey, r.free_space);
-  create_uint64_to_string_utf8(o, kUsedSpaceKey, r.used_space);
-  create_uint64_to_string_utf8(o, kPurgeableSpaceKey, r.purgeable_space);
-  create_uint64_to_string_utf8(o, kCreationTimeKey, r.creation_time);
-  create_uint64_to_string_utf8(o, kLastUpdatedKey, r.last_updated);
+  create_field_utf8(o, pool_keys[pool_key::mountpoint], r.mount_point);
+  create_field_utf8(o, pool_keys[pool_key::originName], r.origin_name);
+  create_uint64_to_string_utf8(o, pool_keys[pool_key::totalSpace], r.total_space);
+  create_int64(o, pool_keys[pool_key::freeSpace], r.free_space);
+  create_uint64_to_string_utf8(o, pool_keys[pool_key::usedSpace], r.used_space);
+  create_uint64_to_string_utf8(o, pool_keys[pool_key::purgeableSpace], r.purgeable_space);
+  create_uint64_to_string_utf8(o, pool_keys[pool_key::creationTime], r.creation_time);
+  create_uint64_to_string_utf8(o, pool_keys[pool_key::lastUpdated], r.last_updated);
   add_pool_flags_to_json(o, r.flags);
   create_string_utf8(o, pool_keys[pool_key::state], storage_state_name(r.state));
-  create_uint32(o, kBlockSizeKey, r.block_size);
+  create_uint32(o, pool_keys[pool_key::blockSize], r.block_size);
   create_uint32(o, pool_keys[pool_key::sectorSize], r.sector_size);
   create_uint32(o, pool_keys[pool_key::major], r.major);
   create_uint32(o, pool_keys[pool_key::minor], r.minor);
-  create_uint32(o, kNumberOfVolumesKey, r.volume_count);
+  create_uint32(o, pool_keys[pool_key::numberOfVolumes], r.volume_count);
   create_uint32(o, raid_keys[raid_key::numberOfSegments], r.segment_count);
   add_records_to_json(o, partition_keys[partition_key::partitions], m.partitions, m.partition_count,
                       partition_info_text, [](const hrpt_partition_record&) { return true; });
-  create_uint32(o, kPercentFullKey, r.percent_full);
-  create_uint32(o, kListCountKey, r.list_count);
-  create_uint32(o, kNumberOfSnapshotsKey, r.snapshot_count);
+  create_uint32(o, pool_keys[pool_key::percentFull], r.percent_full);
+  create_uint32(o, pool_keys[pool_key::listCount], r.list_count);
+  create_uint32(o, pool_keys[pool_key::numberOfSnapshots], r.snapshot_count);
   if (r.snapshot_count != 0) add_snapshot_names(o, r);
-  create_int64(o, kNumberOfDeletedVolumesKey, m.deleted_volume_count);
-  create_int64(o, kNumberOfDevicesKey, m.device_count);
+  create_int64(o, pool_keys[pool_key::numberOfDeletedVolumes], m.deleted_volume_count);
+  create_int64(o, pool_keys[pool_key::numberOfDevices], m.device_count);
   if (m.device_count > 0)
     add_records_to_json(o, pool_keys[pool_key::devices], m.devices, as_count(m.device_count), device_list_text,
                         [](const hrpt_device_record&) { return true; });
-  create_string_utf8(o, kDiscardSupportedKey, yes_no(r.discard_supported));
-  create_string_utf8(o, kScsiLbaSupportedKey, yes_no(r.scsi_lba_supported));
+  create_string_utf8(o, pool_keys[pool_key::discardSupported], yes_no(r.discard_supported));
+  create_string_utf8(o, pool_keys[pool_key::scsiLbaSupported], yes_no(r.scsi_lba_supported));
   char guid[37] = {};
   uuid_unparse(r.guid, guid);
   create_field_utf8(o, comn_keys[comn_key::guid], guid);
@@ -421,27 +401,25 @@ void write_pools_text(PoolData* d) {
 // partialData first, then the pool.
 void write_pool_text(PoolData* d) {
   write_answer_text(d, d->answer, [&](JsonText& out) {
-    if (d->partialData) create_string_utf8(out, kPartialDataKey, "yes");
-    out.begin_object(kPoolKey);
+    if (d->partialData) create_string_utf8(out, pool_keys[pool_key::partialData], kYesNo[1].name);
+    out.begin_object(partition_keys[partition_key::pool]);
     pool_text(out, *d->pools.get());
     out.end_object();
   });
 }
 
 const char* deleted_volume_state(uint32_t state) {
-  static constexpr NamedValue kStates[] = {{1, "salvageable"},    {2, "auto purging paused"}, {3, "purging"},
-                                           {4, "purging paused"}, {5, "salvaging"},           {6, "salvaged"},
-                                           {7, "purge error"},    {8, "salvage error"}};
-  const char* name = name_of_value(kStates, state);
-  return name != nullptr ? name : "unknown";
+  const std::span<const NamedValue> states(kDeletedVolumeStates);
+  const char* name = name_of_value(states.first(states.size() - 1), state);
+  return name != nullptr ? name : states.back().name;
 }
 
 void deleted_volume_json(napi_env env, napi_value o, const hrpt_deleted_volume_record& r) {
   create_field_utf8(env, o, comn_keys[comn_key::volumeName], r.name);
-  create_field_utf8(env, o, kVolumeReferenceNameKey, r.reference_name);
+  create_field_utf8(env, o, pool_keys[pool_key::volumeReferenceName], r.reference_name);
   create_field_utf8(env, o, pool_name_key(), r.pool_name);
-  create_uint64_to_string_utf8(env, o, kDeleteTimeKey, r.delete_time);
-  create_uint64_to_string_utf8(env, o, kPurgeTimeKey, r.purge_time);
+  create_uint64_to_string_utf8(env, o, pool_keys[pool_key::deleteTime], r.delete_time);
+  create_uint64_to_string_utf8(env, o, pool_keys[pool_key::purgeTime], r.purge_time);
   create_string_utf8(env, o, pool_keys[pool_key::state], deleted_volume_state(r.state));
 }
 
@@ -480,7 +458,7 @@ void pool_name_answer(napi_env env, InstanceData* base, napi_value result) {
 void cluster_names_answer(napi_env env, InstanceData* base, napi_value result) {
   const hrpt_cluster_pool_record& r = static_cast<PoolData*>(base)->clusterNames;
   create_field_utf8(env, result, pool_name_key(), r.pool_name);
-  create_field_utf8(env, result, kYqrNameKey, r.yqr_name);
+  create_field_utf8(env, result, pool_keys[pool_key::yqrName], r.yqr_name);
   create_field_utf8(env, result, comn_keys[comn_key::virtualServerName], r.virtual_server_name);
   create_field_utf8(env, result, pool_keys[pool_key::cifsVirtualServerName], r.cifs_virtual_server_name);
 }
@@ -488,13 +466,13 @@ void cluster_names_answer(napi_env env, InstanceData* base, napi_value result) {
 void ext_metadata_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
-  create_int64(env, result, kLowWaterMarkKey, d->lowWaterMark);
-  create_int64(env, result, kHighWaterMarkKey, d->highWaterMark);
+  create_int64(env, result, pool_keys[pool_key::lowWaterMark], d->lowWaterMark);
+  create_int64(env, result, pool_keys[pool_key::highWaterMark], d->highWaterMark);
   create_field_utf8(env, result, pool_keys[pool_key::mediaType], d->mediaType);
-  create_field_utf8(env, result, kLssTypeKey, d->lssType);
-  create_uint32_to_string_utf8(env, result, kLastRebuildTimeKey, d->lastRebuildTime);
-  if (d->clusterNode[0] == '\0') create_string_utf8(env, result, kClusterNodeKey, "Not Available");
-  else create_field_utf8(env, result, kClusterNodeKey, d->clusterNode);
+  create_field_utf8(env, result, pool_keys[pool_key::LSSType], d->lssType);
+  create_uint32_to_string_utf8(env, result, pool_keys[pool_key::lastRebuildTime], d->lastRebuildTime);
+  if (d->clusterNode[0] == '\0') create_string_utf8(env, result, pool_keys[pool_key::ClusterNode], "Not Available");
+  else create_field_utf8(env, result, pool_keys[pool_key::ClusterNode], d->clusterNode);
 }
 
 void deleted_volumes_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -523,10 +501,10 @@ void move_info_answer(napi_env env, InstanceData* base, napi_value result) {
 void fstrim_state_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
-  create_string_utf8(env, result, pool_keys[pool_key::autoDiscardStatus], d->autoDiscardEnabled ? "yes" : "no");
+  create_string_utf8(env, result, pool_keys[pool_key::autoDiscardStatus], kYesNo[d->autoDiscardEnabled ? 1 : 0].name);
   create_uint64_to_string_utf8(env, result, pool_keys[pool_key::bytesTrimmed], d->bytesTrimmed);
   create_uint32_to_string_utf8(env, result, pool_keys[pool_key::finishedTime], d->finishedTime);
-  create_string_utf8(env, result, pool_keys[pool_key::fstrimState], d->fstrimRunning ? "Running" : "Not running");
+  create_string_utf8(env, result, pool_keys[pool_key::fstrimState], kFstrimStates[d->fstrimRunning ? kTrimRunning : kTrimNotRunning].name);
 }
 
 void pool_devices_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -539,5 +517,5 @@ void ad_readiness_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
   for (const ReadinessBit& row : kReadiness)
-    create_string_utf8(env, result, pool_keys[row.key], (d->adReadiness & row.bit) ? "yes" : "no");
+    create_string_utf8(env, result, pool_keys[row.key], kYesNo[(d->adReadiness & row.bit) ? 1 : 0].name);
 }

@@ -26,6 +26,7 @@
 #include "convert.h"
 #include "json_text.h"
 #include "keys.h"
+#include "names.h"
 #include "owned.h"
 #include "platform/hrpt.h"
 #include "reader.h"
@@ -34,6 +35,14 @@
 
 // The state the volume manager gives an active pool.
 constexpr uint32_t kStateActive = 6;
+
+// A pool's trim state as answered (fstrimState): running or not, and after a
+// move also not known, or not applicable to a pool that cannot discard. The
+// values index the table.
+enum : uint64_t { kTrimNotRunning, kTrimRunning, kTrimNotKnown, kTrimNotApplicable };
+inline constexpr NamedValue kFstrimStates[] = {
+    {kTrimNotRunning, "Not running"}, {kTrimRunning, "Running"}, {kTrimNotKnown, "Not known"},
+    {kTrimNotApplicable, "Not applicable"}};
 
 // The operations that read `poolName` themselves word its two failures
 // their own way; a missing name gets no args.

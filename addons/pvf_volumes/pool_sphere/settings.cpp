@@ -66,6 +66,15 @@ constexpr NamedValue kMediaTypeWords[] = {
 constexpr NamedValue kMediaTypeNames[] = {
     {HRPT_MEDIA_HL, "hl"}, {HRPT_MEDIA_AD, "ad"}, {HRPT_MEDIA_TRUSTEE_INDEX, "trustee index"}, {HRPT_MEDIA_AES, "aes"}};
 
+// The deleted-volume actions, by the words a request names them with (in
+// any letter case).
+constexpr NamedValue kActions[] = {{HRPT_DELETED_VOLUME_SALVAGE, "salvage"},
+                                   {HRPT_DELETED_VOLUME_PAUSE, "pause"},
+                                   {HRPT_DELETED_VOLUME_CONTINUE, "continue"},
+                                   {HRPT_DELETED_VOLUME_PURGE, "purge"}};
+// The automatic discard as ModifyPoolAutoDiscard answers it.
+constexpr NamedValue kAutoDiscardWords[] = {{0, "Disabled"}, {1, "Enabled"}};
+
 const char* media_type_name(int32_t type) {
   const char* name = name_of_value(kMediaTypeNames, type);
   return name != nullptr ? name : "unknown";
@@ -122,10 +131,6 @@ int get_deleted_volume_action_data(napi_env env, napi_value request, InstanceDat
                     kPoolNameTexts) < 0 ||
       read_word(env, request, d, action_key, word, kPoolNameTexts))
     return -1;
-  static constexpr NamedValue kActions[] = {{HRPT_DELETED_VOLUME_SALVAGE, "salvage"},
-                                            {HRPT_DELETED_VOLUME_PAUSE, "pause"},
-                                            {HRPT_DELETED_VOLUME_CONTINUE, "continue"},
-                                            {HRPT_DELETED_VOLUME_PURGE, "purge"}};
   const NamedValue* found = find_named_value(kActions, word);
   if (found == nullptr) {
     return record_failure(d, VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request,
@@ -468,5 +473,5 @@ void autodiscard_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PoolData*>(base);
   pool_name_answer(env, d, result);
   create_string_utf8(env, result, pool_keys[pool_key::autoDiscard],
-                     (d->options & kOptionAutoDiscard) ? "Enabled" : "Disabled");
+                     kAutoDiscardWords[(d->options & kOptionAutoDiscard) ? 1 : 0].name);
 }
