@@ -589,3 +589,140 @@ void move_finalized_answer(napi_env env, InstanceData* base, napi_value result) 
   pool_name_answer(env, d, result);
   create_field_utf8(env, result, pool_keys[pool_key::fstrimState], d->moveFstrimState);
 }
+
+// ---- descriptions ----------------------------------------------------------------
+
+namespace {
+
+// An entry of `devices`, as read_device_entries reads it.
+constexpr Field kDeviceEntry[] = {
+    field::text(pool_keys[pool_key::deviceName], sizeof hrpt_pool_device_record::name - 1),
+    field::text(pool_keys[pool_key::size], VRA_SIZE_TEXT_SIZE - 1),
+};
+constexpr Field kDevices = field::objects(pool_keys[pool_key::devices], kDeviceEntry);
+constexpr Field kPartition = object_name(pool_keys[pool_key::partition]);
+// `clusterOptions`, as get_cluster_options_data reads it (`ip` is required
+// when the cluster is enabled).
+constexpr Field kClusterOptions[] = {
+    field::boolean(pool_keys[pool_key::enableCluster]),
+    field::text(pool_keys[pool_key::ip], sizeof hrpt_cluster_pool_record::ip_address - 1, Need::optional),
+    field::text(comn_keys[comn_key::virtualServerName], sizeof hrpt_cluster_pool_record::virtual_server_name - 1),
+    field::text(pool_keys[pool_key::cifsVirtualServerName],
+                sizeof hrpt_cluster_pool_record::cifs_virtual_server_name - 1, Need::optional),
+};
+
+}  // namespace
+
+// A new pool, or more space for one: exactly one of `devices` and
+// `partition` (the reader refuses both, and neither).
+constexpr Field kCreatePoolRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::optional(kDevices),
+    field::optional(kPartition),
+    field::boolean(pool_keys[pool_key::shareOverride], Need::optional),
+    field::object(pool_keys[pool_key::clusterOptions], kClusterOptions, Need::optional),
+};
+constexpr Field kChangePoolSizeRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::optional(kDevices),
+    field::optional(kPartition),
+};
+constexpr Field kMovePoolRequest[] = {object_name(pool_keys[pool_key::poolName]), kDevices};
+constexpr Field kChangePoolStateRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::state], kStateWords),
+};
+constexpr Field kRenamePoolRequest[] = {
+    object_name(pool_keys[pool_key::poolCurrentName]),
+    object_name(pool_keys[pool_key::poolNewName]),
+};
+
+constexpr Field kPoolStateAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::poolState], kPoolStates),
+};
+constexpr Field kRenamedAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::poolNewName]),
+};
+constexpr Field kMoveFinalizedAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::fstrimState], kFstrimStates),
+};
+
+// CreatePool, ChangePoolSize and MovePool: their own refusals, then those of
+// the device list (its memory, its array, its entries and their sizes), then
+// the library's.
+constexpr Failure kCreatePoolFailures[] = {
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_create_pool},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices},
+    {VRA_ERR_IPV4, cat::invalid_ip_received},
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_get_array_length_of_devices},
+    {0, cat::failed_to_get_device_info_from_device_list},
+    {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received},
+    {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received},
+    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
+    {0, cat::failed_to_create_pool},
+};
+constexpr Failure kChangePoolSizeFailures[] = {
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_change_pool_size},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices},
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_get_array_length_of_devices},
+    {0, cat::failed_to_get_device_info_from_device_list},
+    {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received},
+    {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received},
+    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
+    {0, cat::failed_to_change_pool_size},
+};
+constexpr Failure kMovePoolFailures[] = {
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_get_array_length_of_devices},
+    {0, cat::failed_to_get_device_info_from_device_list},
+    {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received},
+    {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received},
+    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
+    {0, cat::failed_to_move_pool},
+};
+constexpr Failure kChangePoolStateFailures[] = {
+    {VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request},
+    {0, cat::failed_to_dismount_volumes_for_deactivating_pool},
+    {0, cat::failed_to_change_pool_state},
+};
+// A shared pool's resource going offline: not found (its name too long, or
+// the cluster's lookup), not set offline, or not reported offline.
+constexpr Failure kDeletePoolFailures[] = {
+    {0, cat::failed_to_check_if_the_pool_is_shared_or_not},
+    {VRA_ERR_POOL_STATUS, cat::failed_to_get_shared_pool_status_for_deletion},
+    {0, cat::failed_to_get_shared_pool_status_for_deletion},
+    {VRA_ERR_BAD_VALUE, cat::failed_to_find_resource_for_pool},
+    {0, cat::failed_to_find_resource_for_pool},
+    {0, cat::failed_to_set_pool_resource_to_offline_state},
+    {0, cat::pool_resource_failed_to_go_to_offline_state},
+    {0, cat::failed_to_delete_pool},
+};
+// Before the rename, the resource going offline (as DeletePool's); the
+// rename itself; after it, the resource renamed and brought online.
+constexpr Failure kRenamePoolFailures[] = {
+    {0, cat::failed_to_check_if_the_pool_is_shared_or_not},
+    {VRA_ERR_BAD_VALUE, cat::failed_to_rename_resource},
+    {0, cat::failed_to_get_cluster_resource_status_for_renaming_pool},
+    {VRA_ERR_RESOURCE_NOT_FOUND, cat::cluster_resource_not_found},
+    {VRA_ERR_BAD_VALUE, cat::failed_to_find_resource_for_pool},
+    {0, cat::failed_to_find_resource_for_pool},
+    {0, cat::failed_to_set_pool_resource_to_offline_state},
+    {0, cat::pool_resource_failed_to_go_to_offline_state},
+    {0, cat::failed_to_change_pool_state_to_active_for},
+    {0, cat::failed_to_rename_pool},
+    {0, cat::failed_to_rename_resource},
+    {0, cat::failed_to_set_cluster_resource_to_online_state},
+    {0, cat::pool_resource_failed_to_go_to_online_state},
+};
+constexpr Failure kFinalizeMoveFailures[] = {
+    {0, cat::failed_to_get_pool_info},
+    {VRA_ERR_NO_MOVE, cat::pool_does_not_have_any_move},
+    {0, cat::failed_to_get_the_pool_move_info},
+    {VRA_ERR_MOVE_IN_PROGRESS, cat::pool_move_is_in_progress},
+    {0, cat::unable_to_finailze_pool_move},
+};

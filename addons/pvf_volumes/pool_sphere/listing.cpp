@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint32_t kDeletedVolumes = 1;  // HRPT_GetVolumesOnPool: the pool's deleted volumes
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
-enum : int { VRA_ERR_NO_MOVE = 40204 };
 // The cluster lookups write their message with this bound.
 constexpr size_t kMessageBound = 128;
 
@@ -519,3 +518,199 @@ void ad_readiness_answer(napi_env env, InstanceData* base, napi_value result) {
   for (const ReadinessBit& row : kReadiness)
     create_string_utf8(env, result, pool_keys[row.key], kYesNo[(d->adReadiness & row.bit) ? 1 : 0].name);
 }
+
+// ---- descriptions ----------------------------------------------------------------
+
+namespace {
+
+// A partition as partition_info_text writes it, and a device as
+// device_list_text does: the pool information answers them whole. Their
+// words are the partition and device spheres' own, left unstated here.
+constexpr Field kPartitionRecord[] = {
+    field::text(comn_keys[comn_key::name]),
+    field::text(partition_keys[partition_key::device]),
+    field::text(partition_keys[partition_key::pool]),
+    field::text(partition_keys[partition_key::raid]),
+    field::text(partition_keys[partition_key::label]),
+    field::text(partition_keys[partition_key::guid]),
+    field::text(comn_keys[comn_key::type]),
+    field::text(partition_keys[partition_key::mirrorID]),
+    field::flags(comn_keys[comn_key::flags], partition_flag),
+    field::text(partition_keys[partition_key::start]),
+    field::text(partition_keys[partition_key::size]),
+    field::number(partition_keys[partition_key::major]),
+    field::number(partition_keys[partition_key::minor]),
+    field::number(partition_keys[partition_key::logicalSectorSize]),
+    field::number(partition_keys[partition_key::restripePercent]),
+    field::text(partition_keys[partition_key::provisionType]),
+    field::text(partition_keys[partition_key::shared]),
+};
+constexpr Field kDeviceRecord[] = {
+    field::text(device_keys[device_key::deviceName]),
+    field::text(comn_keys[comn_key::path]),
+    field::text(raid_keys[raid_key::size]),
+    field::text(raid_keys[raid_key::sizeNative]),
+    field::text(raid_keys[raid_key::freeSize]),
+    field::text(raid_keys[raid_key::usedSize]),
+    field::text(raid_keys[raid_key::elementSize]),
+    field::number(raid_keys[raid_key::major]),
+    field::number(raid_keys[raid_key::minor]),
+    field::number(raid_keys[raid_key::stripeSize]),
+    field::number(raid_keys[raid_key::memberMap]),
+    field::number(raid_keys[raid_key::inactiveMap]),
+    field::number(raid_keys[raid_key::syncMap]),
+    field::number(raid_keys[raid_key::logicalSectorSize]),
+    field::number(raid_keys[raid_key::physicalSectorSize]),
+    field::text(raid_keys[raid_key::provisionType], Need::optional),
+    field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
+    field::number(raid_keys[raid_key::sectors]),
+    field::number(raid_keys[raid_key::heads]),
+    field::number(raid_keys[raid_key::numberOfSegments]),
+    field::number(raid_keys[raid_key::loadedSegments]),
+    field::number(raid_keys[raid_key::oldSegments]),
+    field::number(raid_keys[raid_key::missingSegments]),
+    field::number(raid_keys[raid_key::restripePercent]),
+    field::number(raid_keys[raid_key::groupSync]),
+    field::text(device_keys[device_key::format]),
+    field::text(raid_keys[raid_key::deviceType]),
+    field::flags(raid_keys[raid_key::raidFlags], raid_flag),
+    field::flags(comn_keys[comn_key::flags], device_flag),
+    field::text(comn_keys[comn_key::guid]),
+};
+
+// A pool as pool_text writes it.
+constexpr Field kPoolRecord[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::mountpoint]),
+    field::text(pool_keys[pool_key::originName]),
+    field::text(pool_keys[pool_key::totalSpace]),
+    field::number(pool_keys[pool_key::freeSpace]),
+    field::text(pool_keys[pool_key::usedSpace]),
+    field::text(pool_keys[pool_key::purgeableSpace]),
+    field::text(pool_keys[pool_key::creationTime]),
+    field::text(pool_keys[pool_key::lastUpdated]),
+    field::flags(comn_keys[comn_key::flags], pool_flag),
+    field::word(pool_keys[pool_key::state], storage_states),
+    field::number(pool_keys[pool_key::blockSize]),
+    field::number(pool_keys[pool_key::sectorSize]),
+    field::number(pool_keys[pool_key::major]),
+    field::number(pool_keys[pool_key::minor]),
+    field::number(pool_keys[pool_key::numberOfVolumes]),
+    field::number(raid_keys[raid_key::numberOfSegments]),
+    field::objects(partition_keys[partition_key::partitions], kPartitionRecord),
+    field::number(pool_keys[pool_key::percentFull]),
+    field::number(pool_keys[pool_key::listCount]),
+    field::number(pool_keys[pool_key::numberOfSnapshots]),
+    field::texts(pool_keys[pool_key::snapshots], Need::optional),
+    field::number(pool_keys[pool_key::numberOfDeletedVolumes]),
+    field::number(pool_keys[pool_key::numberOfDevices]),
+    field::objects(pool_keys[pool_key::devices], kDeviceRecord, Need::optional),
+    field::word(pool_keys[pool_key::discardSupported], kSupported),
+    field::word(pool_keys[pool_key::scsiLbaSupported], kSupported),
+    field::text(comn_keys[comn_key::guid]),
+    field::text(pool_keys[pool_key::mediaType]),
+};
+// A deleted volume as deleted_volume_json writes it.
+constexpr Field kDeletedVolumeRecord[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::text(pool_keys[pool_key::volumeReferenceName]),
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::deleteTime]),
+    field::text(pool_keys[pool_key::purgeTime]),
+    field::word(pool_keys[pool_key::state], kDeletedVolumeStates),
+};
+// A device of the pool as pool_device_json writes it.
+constexpr Field kPoolDeviceRecord[] = {
+    field::text(pool_keys[pool_key::deviceName]),
+    field::text(pool_keys[pool_key::size]),
+    field::text(pool_keys[pool_key::freeSize]),
+    field::text(pool_keys[pool_key::poolSize]),
+    field::number(pool_keys[pool_key::logicalSectorSize]),
+    field::number(pool_keys[pool_key::physicalSectorSize]),
+};
+
+}  // namespace
+
+constexpr Field kPoolListRequest[] = {kStorageDn};
+constexpr Field kPoolListAnswer[] = {field::objects(pool_keys[pool_key::pools], kPoolRecord)};
+constexpr Field kPoolInfoAnswer[] = {
+    field::word(pool_keys[pool_key::partialData], {&kYesNo[1], 1}, Need::optional),
+    field::object(partition_keys[partition_key::pool], kPoolRecord),
+};
+constexpr Field kClusterNamesAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::yqrName]),
+    field::text(comn_keys[comn_key::virtualServerName]),
+    field::text(pool_keys[pool_key::cifsVirtualServerName]),
+};
+constexpr Field kExtMetadataAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::number(pool_keys[pool_key::lowWaterMark]),
+    field::number(pool_keys[pool_key::highWaterMark]),
+    field::text(pool_keys[pool_key::mediaType]),
+    field::text(pool_keys[pool_key::LSSType]),
+    field::text(pool_keys[pool_key::lastRebuildTime]),
+    field::text(pool_keys[pool_key::ClusterNode]),
+};
+constexpr Field kDeletedVolumesAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::objects(pool_keys[pool_key::volumes], kDeletedVolumeRecord),
+};
+constexpr Field kMoveInfoAnswer[] = {
+    field::text(pool_keys[pool_key::poolReferenceName]),
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::from]),
+    field::text(pool_keys[pool_key::to]),
+    field::text(pool_keys[pool_key::size]),
+    field::text(pool_keys[pool_key::totalBlocks]),
+    field::text(pool_keys[pool_key::doneBlocks]),
+    field::number(pool_keys[pool_key::major]),
+    field::number(pool_keys[pool_key::minor]),
+    field::number(pool_keys[pool_key::percent]),
+    field::text(pool_keys[pool_key::fromStatus]),
+    field::text(pool_keys[pool_key::toStatus]),
+};
+constexpr Field kFstrimStateAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::autoDiscardStatus], kYesNo),
+    field::text(pool_keys[pool_key::bytesTrimmed]),
+    field::text(pool_keys[pool_key::finishedTime]),
+    field::word(pool_keys[pool_key::fstrimState], {kFstrimStates, 2}),
+};
+constexpr Field kPoolDevicesAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::objects(pool_keys[pool_key::devices], kPoolDeviceRecord),
+};
+// The pool's name, then one yes or no per readiness bit.
+constexpr Field kADReadinessAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[kReadiness[0].key], kYesNo),
+    field::word(pool_keys[kReadiness[1].key], kYesNo),
+    field::word(pool_keys[kReadiness[2].key], kYesNo),
+    field::word(pool_keys[kReadiness[3].key], kYesNo),
+    field::word(pool_keys[kReadiness[4].key], kYesNo),
+    field::word(pool_keys[kReadiness[5].key], kYesNo),
+    field::word(pool_keys[kReadiness[6].key], kYesNo),
+    field::word(pool_keys[kReadiness[7].key], kYesNo),
+    field::word(pool_keys[kReadiness[8].key], kYesNo),
+};
+static_assert(std::size(kADReadinessAnswer) == 1 + std::size(kReadiness));
+
+constexpr Failure kPoolListFailures[] = {{0, cat::failed_to_get_the_list_of_pools},
+                                         {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure}};
+constexpr Failure kPoolInfoFailures[] = {{VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+                                         {0, cat::failed_to_get_pool_info}};
+constexpr Failure kClusterNamesFailures[] = {{0, cat::failed_to_get_the_cluster_pool_name}};
+constexpr Failure kExtMetadataFailures[] = {{0, cat::failed_to_get_pool_info},
+                                            {0, cat::failed_to_get_node_information},
+                                            {0, cat::failed_to_get_pool_extended_metadata}};
+constexpr Failure kDeletedVolumesFailures[] = {{0, cat::failed_to_get_deleted_volumes_on_pool}};
+constexpr Failure kMoveInfoFailures[] = {{0, cat::failed_to_get_pool_info},
+                                         {VRA_ERR_NO_MOVE, cat::pool_does_not_have_any_move},
+                                         {0, cat::failed_to_get_the_pool_move_info}};
+constexpr Failure kFstrimStateFailures[] = {{0, cat::failed_to_get_pool_fstrim_state},
+                                            {0, cat::failed_to_get_pool_auto_discard_state}};
+constexpr Failure kPoolDevicesFailures[] = {{0, cat::failed_to_get_pool_device_list}};
+constexpr Failure kADReadinessFailures[] = {{VRA_ERR_BAD_VALUE, cat::failed_to_find_resource_for_pool},
+                                            {0, cat::failed_to_find_resource_for_pool},
+                                            {0, cat::failed_to_check_if_pool_is_ready_for_ad_join}};

@@ -158,7 +158,9 @@ void pool_name_answer(napi_env env, InstanceData* base, napi_value result);
 // Reads the plain pool record under the lock already held; false after
 // recording the failure with the given description.
 bool read_plain_pool(PoolData* d, PlainPool& pool, const char* description, int index = cat::failed_to_get_pool_info);
-// Under the lock: the pool is read, and has a move going on (else 40204).
+// Under the lock: the pool is read, and has a move going on (else
+// VRA_ERR_NO_MOVE).
+constexpr int VRA_ERR_NO_MOVE = 40204;
 bool pool_has_move(PoolData* d);
 // Finds the cluster resource of a pool, under its own name "<POOL>_SERVER"
 // (into resource, upper-cased by the lookup, so that the pool name keeps its
@@ -230,3 +232,70 @@ void upgraded_answer(napi_env env, InstanceData* base, napi_value result);
 void deleted_volume_answer(napi_env env, InstanceData* base, napi_value result);
 void ad_domain_answer(napi_env env, InstanceData* base, napi_value result);
 void autodiscard_answer(napi_env env, InstanceData* base, napi_value result);
+
+// ---- descriptions: each next to its reader or writer -----------------------------
+// The sphere's table (sphere.cpp) gives each row its request and answer keys
+// and its failures from these arrays. Sizes are stated, so that the table's
+// spans are constant; a definition of another size does not compile.
+
+// Listing and information (listing.cpp).
+extern const Field kPoolListRequest[1];
+extern const Field kPoolListAnswer[1];
+extern const Field kPoolInfoAnswer[2];
+extern const Field kClusterNamesAnswer[4];
+extern const Field kExtMetadataAnswer[7];
+extern const Field kDeletedVolumesAnswer[2];
+extern const Field kMoveInfoAnswer[12];
+extern const Field kFstrimStateAnswer[5];
+extern const Field kPoolDevicesAnswer[2];
+extern const Field kADReadinessAnswer[10];
+extern const Failure kPoolListFailures[2];
+extern const Failure kPoolInfoFailures[2];
+extern const Failure kClusterNamesFailures[1];
+extern const Failure kExtMetadataFailures[3];
+extern const Failure kDeletedVolumesFailures[1];
+extern const Failure kMoveInfoFailures[3];
+extern const Failure kFstrimStateFailures[2];
+extern const Failure kPoolDevicesFailures[1];
+extern const Failure kADReadinessFailures[3];
+
+// Lifecycle changes (changes.cpp).
+extern const Field kCreatePoolRequest[5];
+extern const Field kChangePoolSizeRequest[3];
+extern const Field kMovePoolRequest[2];
+extern const Field kChangePoolStateRequest[2];
+extern const Field kRenamePoolRequest[2];
+extern const Field kPoolStateAnswer[2];
+extern const Field kRenamedAnswer[2];
+extern const Field kMoveFinalizedAnswer[2];
+extern const Failure kCreatePoolFailures[10];
+extern const Failure kChangePoolSizeFailures[9];
+extern const Failure kMovePoolFailures[7];
+extern const Failure kChangePoolStateFailures[3];
+extern const Failure kDeletePoolFailures[8];
+extern const Failure kRenamePoolFailures[13];
+extern const Failure kFinalizeMoveFailures[5];
+
+// Settings, directory objects and the AD domain (settings.cpp).
+extern const Field kWatermarkRequest[3];
+extern const Field kUpgradeMediaRequest[3];
+extern const Field kDeletedVolumeActionRequest[3];
+extern const Field kUpdateYQRRequest[2];
+extern const Field kTestADRequest[2];
+extern const Field kADDetailsRequest[2];
+extern const Field kADJoinRequest[6];
+extern const Field kAutoDiscardRequest[2];
+extern const Field kTrimmedAnswer[2];
+extern const Field kUpgradedAnswer[2];
+extern const Field kDeletedVolumeAnswer[1];
+extern const Field kADDomainAnswer[5];
+extern const Field kAutoDiscardAnswer[2];
+extern const Failure kWatermarkFailures[1];
+extern const Failure kFstrimFailures[1];
+extern const Failure kUpgradeMediaFailures[2];
+extern const Failure kDeletedVolumeActionFailures[2];
+extern const Failure kUpdateYQRFailures[5];
+extern const Failure kTestADFailures[1];
+extern const Failure kADDetailsFailures[5];
+extern const Failure kADJoinFailures[2];
+extern const Failure kAutoDiscardFailures[1];

@@ -475,3 +475,103 @@ void autodiscard_answer(napi_env env, InstanceData* base, napi_value result) {
   create_string_utf8(env, result, pool_keys[pool_key::autoDiscard],
                      kAutoDiscardWords[(d->options & kOptionAutoDiscard) ? 1 : 0].name);
 }
+
+// ---- descriptions ----------------------------------------------------------------
+
+constexpr Field kWatermarkRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::boolean(pool_keys[pool_key::highWaterMarkFlag]),
+    field::text(pool_keys[pool_key::watermarkValue], sizeof PoolData::watermarkValue - 1),
+};
+constexpr Field kUpgradeMediaRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::mediaType], kMediaTypeWords),
+    field::boolean(pool_keys[pool_key::force]),
+};
+// `newVolumeName` is read for a salvage alone, which requires it.
+constexpr Field kDeletedVolumeActionRequest[] = {
+    object_name(comn_keys[comn_key::volumeName]),
+    field::word(comn_keys[comn_key::action], kActions),
+    field::optional(object_name(pool_keys[pool_key::newVolumeName])),
+};
+constexpr Field kUpdateYQRRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::boolean(pool_keys[pool_key::force]),
+};
+constexpr Field kTestADRequest[] = {
+    field::text(comn_keys[comn_key::userName], sizeof PoolData::userName - 1),
+    field::text(comn_keys[comn_key::password], sizeof PoolData::password.text - 1),
+};
+constexpr Field kADDetailsRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::boolean(pool_keys[pool_key::fetchContainer]),
+};
+constexpr Field kADJoinRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::domain], sizeof hrpt_ad_domain_record::domain - 1),
+    field::text(pool_keys[pool_key::netBIOS], sizeof hrpt_ad_domain_record::netbios_name - 1),
+    field::text(pool_keys[pool_key::container], sizeof hrpt_ad_domain_record::container - 1),
+    field::boolean(pool_keys[pool_key::usePrecreatedObject]),
+    field::text(comn_keys[comn_key::description], sizeof hrpt_ad_domain_record::description - 1, Need::optional),
+};
+constexpr Field kAutoDiscardRequest[] = {
+    object_name(pool_keys[pool_key::poolName]),
+    field::boolean(pool_keys[pool_key::autoDiscard]),
+};
+
+constexpr Field kTrimmedAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::bytesTrimmed]),
+};
+// The media type asked for is the last key: a failed upgrade answers it
+// alone (media_type_answer).
+constexpr Field kUpgradedAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::mediaType], kMediaTypeNames),
+};
+constexpr Field kDeletedVolumeAnswer[] = {field::text(comn_keys[comn_key::volumeName])};
+constexpr Field kADDomainAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(pool_keys[pool_key::ADServerIP]),
+    field::text(pool_keys[pool_key::domain]),
+    field::text(pool_keys[pool_key::netBIOS]),
+    field::text(pool_keys[pool_key::container], Need::optional),
+};
+constexpr Field kAutoDiscardAnswer[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::word(pool_keys[pool_key::autoDiscard], kAutoDiscardWords),
+};
+
+constexpr Failure kWatermarkFailures[] = {{0, cat::failed_to_set_pool_watermark}};
+constexpr Failure kFstrimFailures[] = {{0, cat::failed_to_perform_pool_fstrim}};
+constexpr Failure kUpgradeMediaFailures[] = {
+    {VRA_ERR_MEDIA_TYPE, cat::received_invalid_pool_media_type_in_the_request},
+    {0, cat::failed_to_upgrade_pool_media},
+};
+constexpr Failure kDeletedVolumeActionFailures[] = {
+    {VRA_ERR_DELETED_VOLUME_ACTION, cat::received_invalid_deleted_volume_action_in_the_request},
+    {0, cat::failed_to_perform_deleted_volume_action},
+};
+// The pool read and found active, its directory object read, left alone
+// (not forced) or updated.
+constexpr Failure kUpdateYQRFailures[] = {
+    {0, cat::failed_to_get_pool_info},
+    {ZERR_HRPT_POOL_NOT_ACTIVE, cat::pool_not_in_active_state},
+    {0, cat::unable_to_fetch_yqr_object},
+    {ZERR_HRPT_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name},
+    {0, cat::failed_to_update_pool_yqr_object},
+};
+constexpr Failure kTestADFailures[] = {{VRA_ERR_AD_CREDENTIALS, cat::failed_to_test_ad_connection}};
+// The AD utility's failures are answered with their own codes (40900 on).
+constexpr Failure kADDetailsFailures[] = {
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {VRA_ERR_AD_CONTEXT, cat::failed_to_get_server_ad_context},
+    {0, cat::failed_to_get_domain_controller_information},
+    {VRA_ERR_DC_ADDRESS, cat::failed_to_get_domain_controller_ip_information},
+    {0, cat::failed_to_get_domain_details},
+};
+constexpr Failure kADJoinFailures[] = {
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_join_pool_to_ad},
+};
+constexpr Failure kAutoDiscardFailures[] = {{0, cat::failed_to_modify_pool_auto_discard_setting}};
