@@ -58,16 +58,17 @@ test('the declarations compile strictly under a typed client of every sphere, an
     fs.copyFileSync(path.join(RELEASE, 'index.d.ts'), path.join(dir, 'index.d.ts'));
     fs.copyFileSync(path.join(__dirname, 'types/client.ts'), path.join(dir, 'client.ts'));
     const tsc = path.join(ROOT, 'node_modules/typescript/bin/tsc');
-    const args = ['--noEmit', '--strict', '--target', 'es2022', '--module', 'commonjs', '--types', '', 'client.ts'];
+    const args = ['--noEmit', '--strict', '--target', 'es2022', '--module', 'commonjs', 'client.ts'];
     const r = spawnSync(process.execPath, [tsc, ...args], { cwd: dir, encoding: 'utf8' });
     assert.equal(r.status, 0, r.stdout + r.stderr);
     // Without its expected errors the client must not compile: each
     // @ts-expect-error line is a request the declarations refuse.
-    const loose = fs.readFileSync(path.join(dir, 'client.ts'), 'utf8').replace(/\/\/ @ts-expect-error.*\n/g, '');
-    fs.writeFileSync(path.join(dir, 'client.ts'), loose);
+    const client = fs.readFileSync(path.join(dir, 'client.ts'), 'utf8');
+    const expected = client.match(/\/\/ @ts-expect-error/g).length;
+    fs.writeFileSync(path.join(dir, 'client.ts'), client.replace(/\/\/ @ts-expect-error.*\n/g, ''));
     const r2 = spawnSync(process.execPath, [tsc, ...args], { cwd: dir, encoding: 'utf8' });
     const errors = r2.stdout.split('\n').filter((l) => /error TS/.test(l));
-    assert.equal(errors.length, 4, r2.stdout);
+    assert.equal(errors.length, expected, r2.stdout);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -29,11 +29,12 @@ export async function client(): Promise<string[]> {
   const unknown: undefined = pvf_volumes.pvf_device_sphere({ operation: 9999 });
   seen.push(String(unknown));
 
-  for (const sphere of ['pvf_partition_sphere', 'pvf_pool_sphere', 'pvf_volume_sphere', 'pvf_raid_sphere',
-    'pvf_snapshot_sphere', 'pvf_userquota_sphere'] as const) {
-    const answer = pvf_volumes[sphere]({ operation: 9999 });
-    seen.push(String(answer));
-  }
+  seen.push(String(pvf_volumes.pvf_partition_sphere({ operation: 9999 })));
+  seen.push(String(pvf_volumes.pvf_pool_sphere({ operation: 9999 })));
+  seen.push(String(pvf_volumes.pvf_volume_sphere({ operation: 9999 })));
+  seen.push(String(pvf_volumes.pvf_raid_sphere({ operation: 9999 })));
+  seen.push(String(pvf_volumes.pvf_snapshot_sphere({ operation: 9999 })));
+  seen.push(String(pvf_volumes.pvf_userquota_sphere({ operation: 9999 })));
   seen.push(String(fsobjects.ff_properties_sphere({ operation: 9999 })));
   seen.push(String(fsobjects.ff_operations_sphere({ operation: 9999 })));
 
