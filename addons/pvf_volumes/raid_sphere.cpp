@@ -538,8 +538,8 @@ constexpr Field kRaidMember[] = {
     field::number(raid_keys[raid_key::restripePercent]),
     field::word(raid_keys[raid_key::provisionType], provision_types),
 };
-// A RAID as raid_info_json writes it. Its `format` takes the device
-// sphere's format words.
+// A RAID as raid_info_json writes it. Its `format` is device_format()'s
+// word, whose table the device sphere keeps to itself: a text here.
 constexpr Field kRaidRecord[] = {
     field::text(raid_keys[raid_key::raidName]),
     field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
