@@ -538,8 +538,7 @@ constexpr Field kRaidMember[] = {
     field::number(raid_keys[raid_key::restripePercent]),
     field::word(raid_keys[raid_key::provisionType], provision_types),
 };
-// A RAID as raid_info_json writes it. Its `format` is device_format()'s
-// word, whose table the device sphere keeps to itself: a text here.
+// A RAID as raid_info_json writes it.
 constexpr Field kRaidRecord[] = {
     field::text(raid_keys[raid_key::raidName]),
     field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
@@ -566,7 +565,7 @@ constexpr Field kRaidRecord[] = {
     field::number(raid_keys[raid_key::restripePercent]),
     field::number(raid_keys[raid_key::groupSync]),
     field::number(raid_keys[raid_key::missingSegments]),
-    field::text(raid_keys[raid_key::format]),
+    field::word(raid_keys[raid_key::format], device_formats),
     field::word(raid_keys[raid_key::shared], shared_words),
     field::flags(raid_keys[raid_key::raidFlags], raid_flag),
     field::flags(comn_keys[comn_key::flags], device_flag),
