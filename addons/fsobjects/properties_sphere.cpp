@@ -713,17 +713,22 @@ void information_json(napi_env env, InstanceData* base, napi_value result) {
   if (r == nullptr) return;
   create_uint64_to_string_utf8(env, result, properties_keys[properties_key::size], get_at<uint64_t>(r, ZINFO_SIZE_AT));
   create_int64_to_string_utf8(env, result, comn_keys[comn_key::dirQuota], get_at<int64_t>(r, ZINFO_QUOTA_AT));
-  create_int64_to_string_utf8(env, result, properties_keys[properties_key::usedAmount], get_at<int64_t>(r, ZINFO_QUOTA_USED_AT));
-  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::createdTime], get_at<uint64_t>(r, ZINFO_CREATED_AT));
+  create_int64_to_string_utf8(env, result, properties_keys[properties_key::usedAmount],
+                              get_at<int64_t>(r, ZINFO_QUOTA_USED_AT));
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::createdTime],
+                               get_at<uint64_t>(r, ZINFO_CREATED_AT));
   create_string_utf8(env, result, properties_keys[properties_key::owner], d->owner.fdn.get());
   create_field_utf8(env, result, properties_keys[properties_key::ownerObjectClass], d->owner.object_class);
-  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::archivedTime], get_at<uint64_t>(r, ZINFO_ARCHIVED_AT));
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::archivedTime],
+                               get_at<uint64_t>(r, ZINFO_ARCHIVED_AT));
   create_string_utf8(env, result, properties_keys[properties_key::archiver], d->archiver.fdn.get());
   create_field_utf8(env, result, properties_keys[properties_key::archiverObjectClass], d->archiver.object_class);
-  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::modifiedTime], get_at<uint64_t>(r, ZINFO_MODIFIED_AT));
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::modifiedTime],
+                               get_at<uint64_t>(r, ZINFO_MODIFIED_AT));
   create_string_utf8(env, result, properties_keys[properties_key::modifier], d->modifier.fdn.get());
   create_field_utf8(env, result, properties_keys[properties_key::modifierObjectClass], d->modifier.object_class);
-  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::lastAccessedTime], get_at<uint64_t>(r, ZINFO_ACCESSED_AT));
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::lastAccessedTime],
+                               get_at<uint64_t>(r, ZINFO_ACCESSED_AT));
   add_bit_names(env, result, properties_keys[properties_key::attributes], kAttributes,
                 get_at<uint32_t>(r, ZINFO_ATTRIBUTES_AT));
 }
@@ -823,8 +828,8 @@ constexpr Field kTrusteeItem[] = {
 };
 constexpr Field kSetRightsRequest[] = {ff_path, ff_name_space,
                                        field::objects(properties_keys[properties_key::trustees], kTrusteeItem)};
-constexpr Field kGetIrmRequest[] = {ff_path, ff_name_space, field::flags(comn_keys[comn_key::requestFlags], kRequestFlags),
-                                    kFdn};
+constexpr Field kGetIrmRequest[] = {ff_path, ff_name_space,
+                                    field::flags(comn_keys[comn_key::requestFlags], kRequestFlags), kFdn};
 constexpr Field kSetIrmRequest[] = {ff_path, ff_name_space,
                                     field::flags(properties_keys[properties_key::rights], kRights)};
 
@@ -883,7 +888,8 @@ constexpr auto kSetInformationFailures = ff_failures(
     ff_list_failures(kRequestFlagList), ff_list_failures(kAttributeList), kTypedUserFailures,
     ff_failures({Failure{0, cat::invalid_dir_quota_value}, Failure{VRA_ERR_MISSING, cat::missing_user_type_value},
                  Failure{0, cat::failed_to_update_metadata}}));
-constexpr Failure kGetRightsFailures[] = {{0, cat::failed_to_get_list_of_trustees}, {0, cat::failed_to_fetch_fdn_from_vru}};
+constexpr Failure kGetRightsFailures[] = {{0, cat::failed_to_get_list_of_trustees},
+                                          {0, cat::failed_to_fetch_fdn_from_vru}};
 constexpr auto kSetRightsFailures =
     ff_failures(ff_list_failures(kTrusteesTexts), ff_list_failures(kTrusteeFlagList), ff_list_failures(kRightList),
                 ff_failures({kOpenFailure, Failure{-1, cat::failed_to_update_trustees}}));

@@ -31,7 +31,8 @@ const char* get_fileobject_type_string(uint32_t type);
 // with patterns matches, some filter matches, none matches. Any other
 // match type keeps every entry.
 enum : uint32_t { FF_MATCH_ALL, FF_MATCH_ANY, FF_MATCH_NONE };
-inline constexpr NamedValue ff_match_types[] = {{FF_MATCH_ALL, "all"}, {FF_MATCH_ANY, "any"}, {FF_MATCH_NONE, "none"}};
+inline constexpr NamedValue ff_match_types[] = {
+    {FF_MATCH_ALL, "all"}, {FF_MATCH_ANY, "any"}, {FF_MATCH_NONE, "none"}};
 
 // What a filter looks at (`filterBy`, compared exactly): the name, the
 // type, the user (owner or deletor), the time (modified or deleted) or the
@@ -106,7 +107,10 @@ inline constexpr Field ff_filter[] = {
     field::texts(comn_keys[comn_key::patterns]),
 };
 inline constexpr Field ff_filters_info_fields[] = {
-    {.key = comn_keys[comn_key::matchType], .type = type::string, .need = Need::optional, .max_bytes = sizeof(AdvancedFilters::match_type) - 1,
+    {.key = comn_keys[comn_key::matchType],
+     .type = type::string,
+     .need = Need::optional,
+     .max_bytes = sizeof(AdvancedFilters::match_type) - 1,
      .words = ff_match_types},
     field::objects(comn_keys[comn_key::filters], ff_filter, Need::optional),
 };

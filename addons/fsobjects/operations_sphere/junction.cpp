@@ -92,7 +92,8 @@ bool parse_junction(OperationsData* d, char* link, size_t length, Junction* out)
     return false;
   }
   if (link[kPrefixLength] != '/') {
-    link_failure(d, FF_ERR_SYNTAX, cat::improper_junction_syntax, link, "Imporper junction syntax in the link data read");
+    link_failure(d, FF_ERR_SYNTAX, cat::improper_junction_syntax, link,
+                 "Imporper junction syntax in the link data read");
     return false;
   }
   char* context = link + kPrefixLength + 1;

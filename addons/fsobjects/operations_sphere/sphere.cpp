@@ -90,8 +90,10 @@ constexpr Field kPathRequest[] = {ff_path, ff_name_space};
 constexpr Field kBrowseAnswer[] = {field::text(operations_keys[operations_key::nextINode]),
                                    field::objects(comn_keys[comn_key::list], ff_browse_entry)};
 constexpr Field kDownloadAnswer[] = {field::text(operations_keys[operations_key::data])};
-constexpr Field kListSalvagedAnswer[] = {field::text(operations_keys[operations_key::nextINode]),
-                                         field::objects(operations_keys[operations_key::salvagedList], ff_salvaged_entry)};
+constexpr Field kListSalvagedAnswer[] = {
+    field::text(operations_keys[operations_key::nextINode]),
+    field::objects(operations_keys[operations_key::salvagedList], ff_salvaged_entry),
+};
 constexpr Field kJunctionAnswer[] = {field::number(comn_keys[comn_key::count]),
                                      field::objects(operations_keys[operations_key::jrhTargets], ff_junction_target)};
 
@@ -135,7 +137,8 @@ constexpr auto kUploadFailures = ff_failures(
 // The elements' lists: their length and an element by the request flags'
 // rows, as are the elements' own flags; memory for the elements and for the
 // answer.
-constexpr auto kElementFailures = ff_failures(ff_list_failures(kOperationFlagList), ff_failures({ff_no_memory_failure}));
+constexpr auto kElementFailures =
+    ff_failures(ff_list_failures(kOperationFlagList), ff_failures({ff_no_memory_failure}));
 constexpr auto kRenameFailures = ff_failures(kElementFailures, ff_failures({Failure{-1, cat::failed_to_rename}}));
 constexpr auto kDeleteFailures = ff_failures(kElementFailures, ff_failures({Failure{-1, cat::failed_to_delete}}));
 // A deleted path: its ZIDs, memory for them, fewer of them than it needs.
@@ -146,7 +149,8 @@ constexpr auto kListSalvagedFailures = ff_failures(
     ff_naming_failures(ff_deletor),
     ff_failures({ff_root_key_failure, kOpenFailure, kInfoFailure, Failure{FF_ERR_NAME, cat::failed_to_convert_unicode},
                  Failure{FF_ERR_NAME, cat::no_fileobject_with_zid},
-                 Failure{FF_ERR_NOT_DIRECTORY, cat::failed_to_list_salvaged}, Failure{0, cat::failed_to_list_salvaged}}));
+                 Failure{FF_ERR_NOT_DIRECTORY, cat::failed_to_list_salvaged},
+                 Failure{0, cat::failed_to_list_salvaged}}));
 // A recovery's or purge's elements: a deleted path with its names, the
 // paths they build within 4095 bytes, the caller's root key.
 constexpr auto kSalvageElementFailures =
