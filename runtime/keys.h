@@ -222,7 +222,13 @@
   X(poolName) \
   X(partition) \
   X(device) \
-  X(size)
+  X(size) \
+  X(snapshots) \
+  X(mountpoint) \
+  X(partitionSize) \
+  X(chunkSize) \
+  X(percentFull) \
+  X(snapshotState)
 
 #define VRA_UQ_KEYS(X) \
   X(quota) \

@@ -12,6 +12,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { run, ROOT, BUILD } = require('./lib/testbed');
 const { discoverRows, rowKey } = require('./lib/rows');
+const { loadSamples } = require('./lib/sweep');
 const { loadCatalogue, indexCatalogue, requestKeys } = require('./lib/catalogue');
 
 const RELEASE = path.join(BUILD, 'Release');
@@ -49,27 +50,43 @@ test('every key the catalogue names is a key of the key lists', () => {
 });
 
 test("each row's reader looks up exactly the keys its description names", () => {
-  const found = run(async (h, { names }) => {
-    const spheres = require(require('node:path').join(process.cwd(), 'test/lib/spheres.js'));
+  // The keys a reader looks up, seen through a recording Proxy: while the
+  // fuzzer's discovery learns a request it accepts, and on the row's sample
+  // request (which takes the branches the learned one may not).
+  const samples = loadSamples().map(({ deliverable, sphere, code, request }) => ({ deliverable, sphere, code, request }));
+  const found = run(async (h, { names, samples }) => {
+    const path = require('node:path');
+    const spheres = require(path.join(process.cwd(), 'test/lib/spheres.js'));
+    const { revive } = require(path.join(process.cwd(), 'test/lib/sweep.js'));
     const dict = spheres.dictionary();
-    const out = [];
-    for (const deliverable of names) out.push({ deliverable, spheres: await spheres.discover(deliverable, { dict }) });
-    return out;
-  }, { args: { names: catalogue.addons.map((a) => a.name) } });
-  const problems = [];
-  for (const { deliverable, spheres } of found) {
-    for (const s of spheres) {
-      for (const op of s.operations) {
-        const { sphere, row } = described(deliverable, s.name, op.code);
-        const want = requestKeys(sphere, row);
-        const read = new Set(op.keys);
-        const label = `${deliverable}.${s.name}:${op.code} (${op.name})`;
-        const unnamed = [...read].filter((k) => !want.has(k));
-        const unread = [...want].filter((k) => !read.has(k));
-        if (unnamed.length) problems.push(`${label}: reads ${unnamed.join(', ')}, which its description does not name`);
-        if (unread.length) problems.push(`${label}: describes ${unread.join(', ')}, which its reader never looks up`);
+    const keys = {};
+    for (const deliverable of names) {
+      for (const s of await spheres.discover(deliverable, { dict })) {
+        for (const op of s.operations) keys[`${deliverable}.${s.name}:${op.code}`] = { name: op.name, keys: op.keys };
       }
     }
+    for (const { deliverable, sphere, code, request } of samples) {
+      const seen = new Set();
+      const answer = spheres.load(deliverable)[sphere](spheres.recording(revive(request), seen));
+      await answer;
+      seen.delete('then');
+      seen.delete('operation');
+      const row = keys[`${deliverable}.${sphere}:${code}`];
+      if (row) row.keys = [...new Set([...row.keys, ...seen])];
+    }
+    return keys;
+  }, { args: { names: catalogue.addons.map((a) => a.name), samples } });
+  const problems = [];
+  for (const [key, op] of Object.entries(found)) {
+    const [, deliverable, sphereName, code] = key.match(/^(\w+)\.(\w+):(-?\d+)$/);
+    const { sphere, row } = described(deliverable, sphereName, Number(code));
+    const want = requestKeys(sphere, row);
+    const read = new Set(op.keys);
+    const label = `${key} (${op.name})`;
+    const unnamed = [...read].filter((k) => !want.has(k));
+    const unread = [...want].filter((k) => !read.has(k));
+    if (unnamed.length) problems.push(`${label}: reads ${unnamed.join(', ')}, which its description does not name`);
+    if (unread.length) problems.push(`${label}: describes ${unread.join(', ')}, which its reader never looks up`);
   }
   assert.deepEqual(problems, [], problems.join('\n'));
 });
