@@ -238,7 +238,23 @@
   X(attributes) \
   X(fdn) \
   X(rights) \
-  X(trustees)
+  X(trustees) \
+  X(size) \
+  X(usedAmount) \
+  X(createdTime) \
+  X(owner) \
+  X(ownerObjectClass) \
+  X(archivedTime) \
+  X(archiver) \
+  X(archiverObjectClass) \
+  X(modifiedTime) \
+  X(modifier) \
+  X(modifierObjectClass) \
+  X(lastAccessedTime) \
+  X(objectClass) \
+  X(source) \
+  X(irm) \
+  X(effectiveRights)
 
 #define VRA_OPERATIONS_KEYS(X) \
   X(deletedPathInfo) \
@@ -254,7 +270,18 @@
   X(recover) \
   X(purge) \
   X(modifiedTime) \
-  X(size)
+  X(size) \
+  X(owner) \
+  X(objectClass) \
+  X(source) \
+  X(deletedTime) \
+  X(deletor) \
+  X(salvagedList) \
+  X(jrhTargets) \
+  X(server) \
+  X(volume) \
+  X(subdirectory) \
+  X(data)
 
 #define VRA_QLM_KEYS(X) \
   X(targetNodeName) \
