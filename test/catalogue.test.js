@@ -49,11 +49,32 @@ test('every key the catalogue names is a key of the key lists', () => {
   assert.deepEqual([...strays], []);
 });
 
+// A value of every described key: the first of a key's words (all of them
+// in a list of words), objects with all their keys; a bigint travels as
+// {$bigint} (revived in the sandbox).
+function wholeRequest(fields) {
+  const value = (f, t = f.type[0]) => {
+    if (t === 'object') return wholeRequest(f.fields ?? []);
+    if (t === 'array') return f.words?.length ? [...f.words] : [value({ ...f, type: f.element })];
+    if (t === 'string') return f.words?.[0] ?? 'x';
+    if (t === 'number') return f.min || 1;
+    if (t === 'bigint') return { $bigint: '1' };
+    if (t === 'boolean') return true;
+    return null;
+  };
+  return Object.fromEntries(fields.map((f) => [f.key, value(f)]));
+}
+
 test("each row's reader looks up exactly the keys its description names", () => {
   // The keys a reader looks up, seen through a recording Proxy: while the
-  // fuzzer's discovery learns a request it accepts, and on the row's sample
-  // request (which takes the branches the learned one may not).
-  const samples = loadSamples().map(({ deliverable, sphere, code, request }) => ({ deliverable, sphere, code, request }));
+  // fuzzer's discovery learns a request it accepts, on the row's sample
+  // request, and on the sample with every key its description names added
+  // (each flag word sent, each object whole), which takes the branches
+  // neither of the others may.
+  const samples = loadSamples().map(({ deliverable, sphere, code, request }) => {
+    const { sphere: s, row } = described(deliverable, sphere, code);
+    return { deliverable, sphere, code, request, whole: wholeRequest([...(s?.identity ?? []), ...(row?.request ?? [])]) };
+  });
   const found = run(async (h, { names, samples }) => {
     const path = require('node:path');
     const spheres = require(path.join(process.cwd(), 'test/lib/spheres.js'));
@@ -65,14 +86,33 @@ test("each row's reader looks up exactly the keys its description names", () => 
         for (const op of s.operations) keys[`${deliverable}.${s.name}:${op.code}`] = { name: op.name, keys: op.keys };
       }
     }
-    for (const { deliverable, sphere, code, request } of samples) {
-      const seen = new Set();
-      const answer = spheres.load(deliverable)[sphere](spheres.recording(revive(request), seen));
-      await answer;
-      seen.delete('then');
-      seen.delete('operation');
-      const row = keys[`${deliverable}.${sphere}:${code}`];
-      if (row) row.keys = [...new Set([...row.keys, ...seen])];
+    for (const { deliverable, sphere, code, request, whole } of samples) {
+      // the sample's values over the whole request's, object by object; each
+      // element of a list of objects laid over the whole one, a list of words
+      // joined
+      const merge = (a, b) => {
+        if (Array.isArray(a) && Array.isArray(b)) {
+          if (a.length && typeof a[0] === 'string') return [...new Set([...b, ...a])];
+          return a.length ? b.map((e) => merge(a[0], e)) : b;
+        }
+        if (b && typeof b === 'object' && '$answer' in b) return a; // a value taken from an earlier answer
+        if (!a || !b || typeof a !== 'object' || typeof b !== 'object' || Array.isArray(a) || Array.isArray(b)) return b;
+        const out = { ...a };
+        for (const [k, v] of Object.entries(b)) out[k] = k in a ? merge(a[k], v) : v;
+        return out;
+      };
+      // ... and the sample with each key it lacks added alone, so that one
+      // refused key does not hide the next
+      const full = revive(whole);
+      const alone = Object.keys(full).filter((k) => !(k in request)).map((k) => merge({ [k]: full[k] }, revive(request)));
+      for (const given of [revive(request), merge(full, revive(request)), ...alone]) {
+        const seen = new Set();
+        await spheres.load(deliverable)[sphere](spheres.recording(given, seen));
+        seen.delete('then');
+        seen.delete('operation');
+        const row = keys[`${deliverable}.${sphere}:${code}`];
+        if (row) row.keys = [...new Set([...row.keys, ...seen])];
+      }
     }
     return keys;
   }, { args: { names: catalogue.addons.map((a) => a.name), samples } });
