@@ -259,7 +259,15 @@
 
 #define VRA_UQ_KEYS(X) \
   X(quota) \
-  X(userQuotaName)
+  X(userQuotaName) \
+  X(totalUsers) \
+  X(userQuotaNames) \
+  X(users) \
+  X(userQuotas) \
+  X(used) \
+  X(available) \
+  X(identitySource) \
+  X(objectClass)
 
 #define VRA_PROPERTIES_KEYS(X) \
   X(attributes) \
