@@ -64,7 +64,10 @@ bool any_required(std::span<const Field> fields) {
 
 // The failures a row can answer: the operation code unreadable, the
 // sphere's own, the reader convention's, then the row's; each once.
-std::vector<Failure> failures_of(const Sphere& sphere, const Operation& row) {
+// Without a row: the failures of a request refused before one is chosen.
+std::vector<Failure> failures_of(const Sphere& sphere, const Operation* row) {
+  static constexpr Description kNone = {};
+  const Description& d = row != nullptr ? row->description : kNone;
   std::vector<Failure> all;
   auto add = [&](Failure f) {
     for (const Failure& have : all)
@@ -73,11 +76,10 @@ std::vector<Failure> failures_of(const Sphere& sphere, const Operation& row) {
   };
   add({0, sphere.tag_operation_failure ? cat::failed_to_extract_convert : cat::none});
   for (const Failure& f : sphere.failures) add(f);
-  const bool reads = !sphere.identity.empty() || !row.description.request.empty();
-  if (any_required(sphere.identity) || any_required(row.description.request))
-    add({VRA_ERR_MISSING, cat::data_received_does_not_contain});
+  const bool reads = !sphere.identity.empty() || !d.request.empty();
+  if (any_required(sphere.identity) || any_required(d.request)) add({VRA_ERR_MISSING, cat::data_received_does_not_contain});
   if (reads) add({0, cat::failed_to_extract_convert});
-  for (const Failure& f : row.description.failures) add(f);
+  for (const Failure& f : d.failures) add(f);
   return all;
 }
 
@@ -103,7 +105,7 @@ void write_operation(JsonText& out, const Sphere& sphere, const Operation& row) 
   write_fields(out, "request", d.request);
   write_fields(out, "answer", d.answer);
   write_fields(out, "failureAnswer", d.failure_answer);
-  write_failures(out, failures_of(sphere, row));
+  write_failures(out, failures_of(sphere, &row));
   out.end_object();
 }
 
@@ -114,6 +116,7 @@ void write_sphere(JsonText& out, const Sphere& sphere) {
   write_text(out, "returns", "Promise");
   write_fields(out, "identity", sphere.identity);
   write_fields(out, "failureKeys", sphere.failure_fields);
+  write_failures(out, failures_of(sphere, nullptr));
   out.begin_array("operations");
   for (const Operation& row : sphere.operations) write_operation(out, sphere, row);
   out.end_array();

@@ -1,24 +1,22 @@
 'use strict';
-// The privilege table: every row reserved for supervisors, found in the
-// handler tables of the built add-ons (test/lib/rows.js), is called with its
-// sample request (test/fixtures/row-samples.json) as an ordinary directory
-// user and as a user the directory does not know. Each answers the refusal
-// of the storage privilege switch (error index 10) and makes no library call
-// after the identity lookup.
+// The privilege table: every row of the built add-ons (test/lib/rows.js)
+// that the catalogue marks as reserved for supervisors (its row's
+// description) is called with its sample request
+// (test/fixtures/row-samples.json) as an ordinary directory user and as a
+// user the directory does not know. Each answers the refusal of the storage
+// privilege switch (error index 10) and makes no library call after the
+// identity lookup; a row the catalogue leaves open to anyone never answers
+// an ordinary user that refusal.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { run } = require('./lib/testbed');
 const { discoverRows, rowKey } = require('./lib/rows');
 const { loadSamples } = require('./lib/sweep');
 const { JDOE } = require('./lib/users');
+const { loadCatalogue, indexCatalogue } = require('./lib/catalogue');
 
-// Which rows a supervisor alone may run: every row of the storage spheres and
-// of the domain join, and a sample that says `"supervisor": true` (reading a
-// file whole, as root). Kept by hand: nothing outside the add-ons' own code
-// says which rows are reserved, and reading it from there would restate the
-// answer under test.
-const RESERVED_SPHERES = /^(pvf_[a-z]+_sphere|adutil_sphere)$/;
-const reserved = (row, sample) => RESERVED_SPHERES.test(row.sphere) || sample?.supervisor === true;
+const described = indexCatalogue(loadCatalogue());
+const reserved = (row) => described(row.deliverable, row.sphere, row.code).row?.supervisor === true;
 
 const CALLERS = {
   'an ordinary directory user': JDOE,
@@ -29,15 +27,16 @@ const CALLERS = {
 const IDENTITY_CALL = (library, call) => library === 'vru' || call === 'HRPT_GetUserSupervisorPrivilegeData';
 const REFUSAL_TAG = '@@failed-to-validate-credentials-or-authorize-user';
 
-test('every supervisor operation refuses an ordinary and an unknown user, asking no library anything after who they are', () => {
+test('every supervisor operation refuses an ordinary and an unknown user, asking no library anything after who they are; no other refuses an ordinary user so', () => {
   const { rows } = discoverRows();
   const samples = new Map(loadSamples().map((s) => [rowKey(s), s]));
-  const table = rows.filter((r) => reserved(r, samples.get(rowKey(r))));
+  const table = rows.filter(reserved);
   const unsampled = table.filter((r) => !samples.has(rowKey(r))).map(rowKey);
   assert.deepEqual(unsampled, [], 'supervisor rows without a sample request');
   const requests = [];
-  for (const [who, identity] of Object.entries(CALLERS)) {
-    for (const row of table) {
+  const open = rows.filter((r) => !reserved(r) && samples.has(rowKey(r)));
+  for (const [who, identity] of [...Object.entries(CALLERS), ['an ordinary user, on a row open to anyone', JDOE]]) {
+    for (const row of who.endsWith('anyone') ? open : table) {
       const { request, deliverable, sphere } = samples.get(rowKey(row));
       const keys = Object.fromEntries(Object.keys(identity).filter((k) => k in request).map((k) => [k, identity[k]]));
       requests.push({ who, key: rowKey(row), deliverable, sphere, request: { ...request, ...keys } });
@@ -68,6 +67,10 @@ test('every supervisor operation refuses an ordinary and an unknown user, asking
   results.forEach(({ answer, calls }, i) => {
     const { who, key, request } = requests[i];
     const say = (text) => problems.push(`${key} as ${who}: ${text}`);
+    if (who.endsWith('anyone')) {
+      if (answer?.error?.errorID === REFUSAL_TAG && answer.error.errorCode === 40031) say('refused as for a supervisor row');
+      return;
+    }
     if (answer?.status !== 'failure' || answer.error?.errorID !== REFUSAL_TAG) say(`answered ${JSON.stringify(answer)}`);
     else if (who === 'an ordinary directory user' && answer.error.errorCode !== 40031) say(`errorCode ${answer.error.errorCode}, not 40031`);
     else if (who === 'an unknown user') {
@@ -79,5 +82,5 @@ test('every supervisor operation refuses an ordinary and an unknown user, asking
     if (after.length) say(`called ${after.map(([library, call]) => `${library}.${call}`).join(', ')} (${JSON.stringify(request).slice(0, 120)})`);
   });
   assert.deepEqual(problems, [], problems.join('\n'));
-  assert.ok(table.length > 0);
+  assert.ok(table.length > 0 && open.length > 0);
 });

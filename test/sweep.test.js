@@ -5,13 +5,15 @@
 // call the sample makes is failed once, and every time when the operation
 // makes it more than once (its retries and polls). Each faulted answer must be
 // a failure envelope with the library's code (or the system's own code for
-// that step) and the operation's catalogue tag; the volume-manager lock must
+// that step) and the operation's catalogue tag, and match the row's
+// description in the catalogue as the clean answer does; the volume-manager lock must
 // be released and every file-system key closed. Under the sanitizer build the
 // sandboxed processes exit with a report on any leak, which fails the row.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { discoverRows, rowKey } = require('./lib/rows');
 const { loadSamples, sweepRow, checkRun, pool } = require('./lib/sweep');
+const { loadCatalogue, indexCatalogue, checkAnswer } = require('./lib/catalogue');
 
 const discovered = discoverRows();
 const samples = loadSamples();
@@ -30,6 +32,7 @@ test('every row of every sphere has one sample request, and every sample names a
 test('every platform call of every row, failed: a failure envelope, the lock released, every key closed', async (t) => {
   const rows = new Set(discovered.rows.map(rowKey));
   const todo = samples.filter((s) => rows.has(rowKey(s)));
+  const described = indexCatalogue(loadCatalogue());
   const problems = [];
   let runs = 0;
   const pairs = new Set();
@@ -43,10 +46,14 @@ test('every platform call of every row, failed: a failure envelope, the lock rel
     }
     const { clean } = result;
     if (clean.answer?.status !== 'success') problems.push(`${rowKey(sample)}: the sample request itself failed: ${JSON.stringify(clean.answer)}`);
+    const { sphere, row } = described(sample.deliverable, sample.sphere, sample.code);
+    const against = (answer, label) => checkAnswer(sphere, row, answer).map((p) => `${rowKey(sample)} ${label}: ${p}`);
+    problems.push(...against(clean.answer, 'answered'));
     runs += result.runs.length;
     for (const run of result.runs) {
       pairs.add(`${rowKey(sample)} ${run.plan.library}.${run.plan.entry}`);
       problems.push(...checkRun(sample, clean, run));
+      problems.push(...against(run.answer, `with ${run.plan.library}.${run.plan.entry} failed`));
     }
   });
   t.diagnostic(`${todo.length} rows, ${pairs.size} operation and entry point pairs, ${runs} faulted runs`);

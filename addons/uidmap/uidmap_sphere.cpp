@@ -48,8 +48,15 @@ void uidmap_work_complete(napi_env env, napi_status status, void* raw) {
   sphere_work_complete(env, status, raw);
 }
 
+constexpr Field kUidmapIdentity[] = {field::text(comn_keys[comn_key::dn], VRA_DN_SIZE - 1)};
+constexpr Field kUidAnswer[] = {
+    field::number(uidmap_keys[uidmap_key::uid]),
+    field::number(uidmap_keys[uidmap_key::isSupervisor], Need::required, 0, 1),
+};
+constexpr Failure kUidFailures[] = {{0, cat::failed_to_get_user_info}};
+
 constexpr Operation kUidmapOperations[] = {
-    {101, "GetUIDFromDN", nullptr, nullptr, get_user_id, uid_answer},
+    {101, "GetUIDFromDN", nullptr, nullptr, get_user_id, uid_answer, {{}, kUidAnswer, Access::anyone, kUidFailures}},
 };
 
 
@@ -64,4 +71,5 @@ constinit const Sphere uidmap_sphere = {
     .read_identity = read_uidmap_identity,
     .operation_failure = "Failed to extract/convert '%s. Retry.'",
     .complete = uidmap_work_complete,
+    .identity = kUidmapIdentity,
 };

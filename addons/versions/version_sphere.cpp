@@ -130,8 +130,29 @@ void version_work_complete(napi_env env, napi_status, void* raw) {
   settle_request(env, data, result);
 }
 
+constexpr Field kVersionRequest[] = {
+    field::boolean(version_keys[version_key::storageVersion], Need::optional),
+    field::boolean(version_keys[version_key::adbindVersion], Need::optional),
+};
+constexpr Field kReleaseVersion[] = {
+    field::text(version_keys[version_key::version]),
+    field::text(version_keys[version_key::patch]),
+};
+constexpr Field kRestVersions[] = {
+    field::text(version_keys[version_key::version]),
+    field::text(version_keys[version_key::storageVersion], Need::optional),
+    field::text(version_keys[version_key::adbindVersion], Need::optional),
+};
+constexpr Field kVersionAnswer[] = {
+    field::object(version_keys[version_key::vra], kReleaseVersion),
+    field::object(version_keys[version_key::vraRest], kRestVersions),
+};
+constexpr Failure kVersionFailures[] = {{VRA_ERR_RELEASE_MISSING, cat::failed_to_get_the_version_info},
+                                        {VRA_ERR_RELEASE_UNREADABLE, cat::failed_to_get_the_version_info}};
+
 constexpr Operation kVersionOperations[] = {
-    {1001, "GetVersionDetails", "GetVersionDetails", get_version_info_data, get_vra_version, version_info_json},
+    {1001, "GetVersionDetails", "GetVersionDetails", get_version_info_data, get_vra_version, version_info_json,
+     {kVersionRequest, kVersionAnswer, Access::anyone, kVersionFailures}},
 };
 
 

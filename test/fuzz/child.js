@@ -21,6 +21,7 @@ const path = require('node:path');
 const fc = require('fast-check');
 const spheres = require('../lib/spheres.js');
 const { request, build, toJSON } = require('./requests.js');
+const { loadCatalogue, indexCatalogue, checkAnswer } = require('../lib/catalogue.js');
 
 const MARK = '\u0000vra-fuzz:';
 const ERROR_RESOURCE = 'Deferred promise from async work item for NAPI'; // the lifecycle's error path
@@ -108,7 +109,7 @@ const outcomes = { undefined: 0, refused: 0, failed: 0, succeeded: 0 };
 
 // One call of a sphere with the request a recipe describes: null when every
 // invariant holds, else what broke.
-async function check(fn, recipe, known = new Set()) {
+async function check(fn, recipe, known = new Set(), described = null) {
   let value;
   try {
     value = build(recipe);
@@ -146,6 +147,13 @@ async function check(fn, recipe, known = new Set()) {
   }
   const bad = malformed(env);
   if (bad) return bad;
+  // The answer as the row's description says (a request whose operation is
+  // not a plain number is held to the sphere's failures).
+  if (described) {
+    const code = recipe.t === 'req' && recipe.operation.t === 'num' ? recipe.operation.v : undefined;
+    const problems = checkAnswer(described.sphere, described.sphere.operations.find((o) => o.code === code), env);
+    if (problems.length) return `answer unlike its description: ${problems.join('; ')}`;
+  }
   if (types.includes(ERROR_RESOURCE)) {
     if (env.status !== 'failure') return 'refused on the JS thread, yet answered success';
     if (calls.length) return `refused (${env.error.errorCode}) after library calls: ${calls.join(', ')}`;
@@ -159,9 +167,10 @@ async function check(fn, recipe, known = new Set()) {
 let unexpected = null;
 process.on('unhandledRejection', (e) => { unexpected = `unhandled rejection: ${e}`; });
 
-async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
+async function fuzzSphere(fn, sphere, dict, { deliverable, seed, requests, concurrency }) {
   const arb = request(sphere, dict);
   const known = new Set(sphere.operations.map((o) => o.code));
+  const described = { sphere: indexCatalogue(loadCatalogue())(deliverable, sphere.name).sphere };
   const recipes = fc.sample(arb, { seed, numRuns: requests });
   for (const k of Object.keys(outcomes)) outcomes[k] = 0;
   const started = Date.now();
@@ -173,7 +182,7 @@ async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
       const i = next++;
       emit({ event: 'call', sphere: sphere.name, i, recipe: recipes[i] });
       const t = Date.now();
-      const message = await check(fn, recipes[i], known);
+      const message = await check(fn, recipes[i], known, described);
       const ms = Date.now() - t;
       if (ms > slowest.ms) Object.assign(slowest, { ms, i });
       if (message) failures.push({ i, message });
@@ -188,11 +197,11 @@ async function fuzzSphere(fn, sphere, dict, { seed, requests, concurrency }) {
     if (kinds.has(kind)) continue;
     kinds.add(kind);
     const result = await fc.check(
-      fc.asyncProperty(arb, async (recipe) => (await check(fn, recipe, known)) === null),
+      fc.asyncProperty(arb, async (recipe) => (await check(fn, recipe, known, described)) === null),
       { seed, path: String(i), interruptAfterTimeLimit: SHRINK_MS, markInterruptAsFailure: false },
     );
     const shrunk = result.counterexample ? result.counterexample[0] : recipes[i];
-    emit({ event: 'failure', sphere: sphere.name, i, recipe: shrunk, message: (await check(fn, shrunk, known)) ?? message, original: message });
+    emit({ event: 'failure', sphere: sphere.name, i, recipe: shrunk, message: (await check(fn, shrunk, known, described)) ?? message, original: message });
   }
   emit({ event: 'end', sphere: sphere.name, requests: recipes.length, failures: failures.length, ms: Date.now() - started, slowest, outcomes: { ...outcomes } });
 }

@@ -11,6 +11,7 @@ const asyncHooks = require('node:async_hooks');
 const fs = require('node:fs');
 const path = require('node:path');
 const rows = require('./rows');
+const { loadCatalogue } = require('./catalogue');
 
 const ROOT = path.resolve(__dirname, '../..');
 
@@ -24,9 +25,10 @@ const UNKNOWN_CODE = rows.CONTROLS[0];
 let created = null;
 const hook = asyncHooks.createHook({ init(id, type) { if (created) created.push(type); } });
 
-// Words of the system's own vocabulary, read from its sources: the key
-// tables give key names; every short string literal of the runtime and the
-// add-ons, with the sample server's names and identities, gives values.
+// Words of the system's own vocabulary: the catalogue gives key names (every
+// key a request or an answer of a built add-on can carry); every short
+// string literal of the runtime and the add-ons, with the sample server's
+// names and identities, gives values.
 function dictionary() {
   const literals = (file) => {
     const text = fs.readFileSync(file, 'utf8');
@@ -44,10 +46,21 @@ function dictionary() {
   walk(path.join(ROOT, 'runtime'));
   const keys = new Set();
   const values = new Set();
+  const fields = (list) => {
+    for (const f of list ?? []) {
+      keys.add(f.key);
+      fields(f.fields);
+    }
+  };
+  for (const addon of loadCatalogue().addons) {
+    for (const sphere of addon.spheres) {
+      fields(sphere.identity);
+      fields(sphere.request);
+      for (const op of sphere.operations ?? []) [op.request, op.answer].forEach(fields);
+    }
+  }
   for (const file of sources) {
-    const isKeyTable = path.basename(file) === 'keys.cpp';
     for (const s of literals(file)) {
-      if (/^[a-z][A-Za-z0-9]{0,40}$/.test(s) && isKeyTable) keys.add(s);
       if (/^[A-Za-z_@.[][\w .:@=,\]\\/-]{0,60}$/.test(s) && !s.includes('%')) values.add(s);
     }
   }

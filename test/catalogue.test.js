@@ -1,0 +1,101 @@
+'use strict';
+// The operation catalogue the build writes from the add-ons' own row
+// descriptions (catalogue.json, index.d.ts): every built row is in it, each
+// reader looks up exactly the keys its row describes, the declarations
+// compile strictly under a typed client, and `vra ops` shows it. (The sweep
+// and the fuzzer hold every answer they get to the same descriptions.)
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { run, ROOT, BUILD } = require('./lib/testbed');
+const { discoverRows, rowKey } = require('./lib/rows');
+const { loadCatalogue, indexCatalogue, requestKeys } = require('./lib/catalogue');
+
+const RELEASE = path.join(BUILD, 'Release');
+const catalogue = loadCatalogue();
+const described = indexCatalogue(catalogue);
+
+test('the catalogue holds every row the add-ons answer, and only those', () => {
+  const { rows } = discoverRows();
+  const listed = catalogue.addons.flatMap((a) =>
+    a.spheres.flatMap((s) => (s.operations ?? []).map((o) => ({ deliverable: a.name, sphere: s.name, code: o.code, operation: o.name }))));
+  const key = (r) => `${rowKey(r)} ${r.operation}`;
+  assert.deepEqual(listed.map(key).sort(), rows.map(key).sort());
+});
+
+test("each row's reader looks up exactly the keys its description names", () => {
+  const found = run(async (h, { names }) => {
+    const spheres = require(require('node:path').join(process.cwd(), 'test/lib/spheres.js'));
+    const dict = spheres.dictionary();
+    const out = [];
+    for (const deliverable of names) out.push({ deliverable, spheres: await spheres.discover(deliverable, { dict }) });
+    return out;
+  }, { args: { names: catalogue.addons.map((a) => a.name) } });
+  const problems = [];
+  for (const { deliverable, spheres } of found) {
+    for (const s of spheres) {
+      for (const op of s.operations) {
+        const { sphere, row } = described(deliverable, s.name, op.code);
+        const want = requestKeys(sphere, row);
+        const read = new Set(op.keys);
+        const label = `${deliverable}.${s.name}:${op.code} (${op.name})`;
+        const unnamed = [...read].filter((k) => !want.has(k));
+        const unread = [...want].filter((k) => !read.has(k));
+        if (unnamed.length) problems.push(`${label}: reads ${unnamed.join(', ')}, which its description does not name`);
+        if (unread.length) problems.push(`${label}: describes ${unread.join(', ')}, which its reader never looks up`);
+      }
+    }
+  }
+  assert.deepEqual(problems, [], problems.join('\n'));
+});
+
+test('the declarations compile strictly under a typed client of every sphere, and refuse what the readers refuse', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vra-types-'));
+  try {
+    fs.copyFileSync(path.join(RELEASE, 'index.d.ts'), path.join(dir, 'index.d.ts'));
+    fs.copyFileSync(path.join(__dirname, 'types/client.ts'), path.join(dir, 'client.ts'));
+    const tsc = path.join(ROOT, 'node_modules/typescript/bin/tsc');
+    const args = ['--noEmit', '--strict', '--target', 'es2022', '--module', 'commonjs', 'client.ts'];
+    const r = spawnSync(process.execPath, [tsc, ...args], { cwd: dir, encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stdout + r.stderr);
+    // Without its expected errors the client must not compile: each
+    // @ts-expect-error line is a request the declarations refuse.
+    const client = fs.readFileSync(path.join(dir, 'client.ts'), 'utf8');
+    const expected = client.match(/\/\/ @ts-expect-error/g).length;
+    fs.writeFileSync(path.join(dir, 'client.ts'), client.replace(/\/\/ @ts-expect-error.*\n/g, ''));
+    const r2 = spawnSync(process.execPath, [tsc, ...args], { cwd: dir, encoding: 'utf8' });
+    const errors = r2.stdout.split('\n').filter((l) => /error TS/.test(l));
+    assert.equal(errors.length, expected, r2.stdout);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('vra ops shows every built operation with its keys, as a table or as JSON', () => {
+  const vra = (...args) => spawnSync(process.execPath, [path.join(ROOT, 'bin/vra'), 'ops', ...args], {
+    encoding: 'utf8', env: { ...process.env, VRA_BUILD_DIR: BUILD },
+  });
+  const json = vra('--json');
+  assert.equal(json.status, 0, json.stderr);
+  const ops = JSON.parse(json.stdout);
+  const all = catalogue.addons.flatMap((a) => a.spheres.flatMap((s) => s.operations ?? []));
+  assert.equal(ops.length, all.length);
+  const init = ops.find((o) => o.addon === 'pvf_volumes' && o.code === 403);
+  assert.equal(init.sphere, 'pvf_device_sphere');
+  assert.equal(init.operation, 'InitializeDevice');
+  assert.ok(init.supervisor);
+  assert.deepEqual(init.request.find((k) => k.key === 'format').words, ['GPT', 'MSDOS']);
+  assert.ok(init.failures.some((f) => f.code === 40800 && f.tag === '@@invalid-device-format-type'));
+
+  const table = vra('pvf_volumes', 'pvf_device_sphere');
+  assert.equal(table.status, 0, table.stderr);
+  assert.match(table.stdout, /403 +InitializeDevice/);
+  assert.match(table.stdout, /format: "GPT" \| "MSDOS"/);
+  assert.doesNotMatch(table.stdout, /FetchVolumeDetails|GetVersionDetails/);
+  const bad = vra('pvf_volumes', 'no_such_sphere');
+  assert.equal(bad.status, 2);
+  assert.match(bad.stderr, /unknown sphere 'no_such_sphere'/);
+});
