@@ -95,14 +95,18 @@ int read_name(napi_env env, napi_value request, VolumeData* d, const char* key, 
   return read_name_key(env, request, d, key, presence, field, N, texts) < 0;
 }
 
+// The names of a listing by the filter it names.
+constexpr NamedValue kListNames[] = {{0, "FetchVolumesOnServer"}, {1, "FetchVolumesOnPool"}};
+constexpr NamedValue kPairListNames[] = {{0, "FetchMrqVolumesListOnPool"}};
+
 // The listing is named by the keys given, `serverIP` winning over
 // `poolName`; with neither it has no name.
 int get_volume_list_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<VolumeData*>(base);
   const char* pool_key = volume_keys[volume_key::poolName];
   const char* server_key = volume_keys[volume_key::serverIP];
-  if (validate_key(env, request, server_key, false)) copy_text(d->operation_name, "FetchVolumesOnServer");
-  else if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, "FetchVolumesOnPool");
+  if (validate_key(env, request, server_key, false)) copy_text(d->operation_name, kListNames[0].name);
+  else if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, kListNames[1].name);
   if (read_storage_dn(env, request, d) ||
       read_name(env, request, d, pool_key, Presence::optional, d->poolName, kFilterTexts) ||
       read_name(env, request, d, server_key, Presence::optional, d->serverIP, kFilterTexts))
@@ -132,7 +136,7 @@ int get_compression_stat_data(napi_env env, napi_value request, InstanceData* ba
 int get_mrq_list_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<VolumeData*>(base);
   const char* pool_key = volume_keys[volume_key::poolName];
-  if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, "FetchMrqVolumesListOnPool");
+  if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, kPairListNames[0].name);
   return read_name(env, request, d, pool_key, Presence::optional, d->poolName, kFilterTexts);
 }
 
@@ -1010,7 +1014,7 @@ constexpr auto kSupervisor = Access::supervisor;
 
 constexpr Operation kVolumeOperations[] = {
     {201, "", nullptr, get_volume_list_data, fetch_volume_list, text_answer,
-     {kListRequest, kListAnswer, kSupervisor, kListFailures}},
+     {kListRequest, kListAnswer, kSupervisor, kListFailures, {}, kListNames}},
     {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, text_answer,
      {kVolumeNameRequest, kVolumeAnswer, kSupervisor, kInfoFailures}},
     {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer,
@@ -1028,7 +1032,7 @@ constexpr Operation kVolumeOperations[] = {
     {209, "CompressionStats", nullptr, get_compression_stat_data, fetch_compression_stat, compression_stat_json,
      {kStatsRequest, kStatsAnswer, kSupervisor, kStatsFailures}},
     {210, "FetchMrqVolumesList", nullptr, get_mrq_list_data, fetch_mrq_volume_list, mrq_volumes_list_json,
-     {kPairsRequest, kPairsAnswer, kSupervisor, kPairsFailures}},
+     {kPairsRequest, kPairsAnswer, kSupervisor, kPairsFailures, {}, kPairListNames}},
 };
 
 void volume_work_complete_ext(napi_env env, napi_status status, void* raw) {
