@@ -26,6 +26,28 @@ test('the catalogue holds every row the add-ons answer, and only those', () => {
   assert.deepEqual(listed.map(key).sort(), rows.map(key).sort());
 });
 
+test('every key the catalogue names is a key of the key lists', () => {
+  // The lists of runtime/keys.h: X(name), a trailing underscore dropped.
+  const lists = fs.readFileSync(path.join(ROOT, 'runtime/keys.h'), 'utf8');
+  const known = new Set([...lists.matchAll(/^\s+X\((\w+)\)/gm)].map((m) => m[1].replace(/_$/, '')));
+  const strays = new Set();
+  const walk = (fields, where) => {
+    for (const f of fields ?? []) {
+      if (!known.has(f.key)) strays.add(`${where}: ${f.key}`);
+      walk(f.fields, `${where}.${f.key}`);
+    }
+  };
+  for (const a of catalogue.addons) {
+    for (const s of a.spheres) {
+      walk(s.identity, `${a.name}.${s.name}`);
+      walk(s.request, `${a.name}.${s.name}`);
+      walk(s.failureKeys, `${a.name}.${s.name}`);
+      for (const o of s.operations ?? []) for (const list of [o.request, o.answer, o.failureAnswer]) walk(list, `${a.name}.${s.name}:${o.code}`);
+    }
+  }
+  assert.deepEqual([...strays], []);
+});
+
 test("each row's reader looks up exactly the keys its description names", () => {
   const found = run(async (h, { names }) => {
     const spheres = require(require('node:path').join(process.cwd(), 'test/lib/spheres.js'));

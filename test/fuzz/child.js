@@ -147,12 +147,17 @@ async function check(fn, recipe, known = new Set(), described = null) {
   }
   const bad = malformed(env);
   if (bad) return bad;
-  // The answer as the row's description says (a request whose operation is
-  // not a plain number is held to the sphere's failures).
+  // The answer as its row's description says. The row is the one the
+  // answer names (the sphere reads the code as a 32-bit integer, whatever
+  // the request's number or getter); a failure before a row was chosen is
+  // held to the sphere's own failures.
   if (described) {
-    const code = recipe.t === 'req' && recipe.operation.t === 'num' ? recipe.operation.v : undefined;
-    const problems = checkAnswer(described.sphere, described.sphere.operations.find((o) => o.code === code), env);
-    if (problems.length) return `answer unlike its description: ${problems.join('; ')}`;
+    const ops = described.sphere.operations;
+    const code = recipe.t === 'req' && recipe.operation.t === 'num' ? recipe.operation.v | 0 : undefined;
+    const named = ops.filter((o) => o.name === env.operation);
+    const rows = named.length ? [...named.filter((o) => o.code === code), ...named] : [undefined];
+    const verdicts = rows.map((row) => checkAnswer(described.sphere, row, env));
+    if (verdicts.every((p) => p.length)) return `answer unlike its description: ${verdicts[0].join('; ')}`;
   }
   if (types.includes(ERROR_RESOURCE)) {
     if (env.status !== 'failure') return 'refused on the JS thread, yet answered success';
