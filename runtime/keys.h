@@ -214,7 +214,40 @@
   X(quota) \
   X(force) \
   X(state) \
-  X(serverIP)
+  X(serverIP) \
+  X(volume) \
+  X(mounted) \
+  X(purgeSize) \
+  X(nonPurgeableSize) \
+  X(totalSize) \
+  X(objects) \
+  X(compressedFiles) \
+  X(uncompressFiles) \
+  X(blockSize) \
+  X(compressedSize) \
+  X(supportedNameSpace) \
+  X(attributes) \
+  X(authModelID) \
+  X(createTime) \
+  X(modTime) \
+  X(archiveTime) \
+  X(accessTime) \
+  X(volumeID) \
+  X(lastCompressionRatio) \
+  X(averageCompressionRatio) \
+  X(usedCompressionActivities) \
+  X(usedDecompressionActivities) \
+  X(queuedCompressionActivities) \
+  X(queuedBackgroundCompressionActivities) \
+  X(compressionEnabled) \
+  X(compressDeletedFiles) \
+  X(spaceSaved) \
+  X(mrqPairCount) \
+  X(mrqVolumePairs) \
+  X(primaryVolName) \
+  X(primaryPool) \
+  X(shadowVolName) \
+  X(shadowPool)
 
 #define VRA_SNAPSHOT_KEYS(X) \
   X(snapshotName) \
@@ -232,7 +265,15 @@
 
 #define VRA_UQ_KEYS(X) \
   X(quota) \
-  X(userQuotaName)
+  X(userQuotaName) \
+  X(totalUsers) \
+  X(userQuotaNames) \
+  X(users) \
+  X(userQuotas) \
+  X(used) \
+  X(available) \
+  X(identitySource) \
+  X(objectClass)
 
 #define VRA_PROPERTIES_KEYS(X) \
   X(attributes) \
