@@ -387,8 +387,12 @@ constexpr Field kPoolsAnswer[] = {
 };
 constexpr Field kDeviceFailureKeys[] = {field::text(device_keys[device_key::deviceName], Need::optional)};
 
-constexpr Failure kListFailures[] = {{0, cat::failed_to_get_the_list_of_devices}};
-constexpr Failure kInfoFailures[] = {{VRA_ERR_NO_MEMORY, cat::none}, {0, cat::failed_to_get_the_device_info}};
+// A listing's answer text that cannot be written: out of memory.
+constexpr Failure kListFailures[] = {{0, cat::failed_to_get_the_list_of_devices},
+                                     {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure}};
+constexpr Failure kInfoFailures[] = {{VRA_ERR_NO_MEMORY, cat::none},
+                                     {0, cat::failed_to_get_the_device_info},
+                                     {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure}};
 constexpr Failure kInitFailures[] = {{VRA_ERR_FORMAT, cat::invalid_device_format_type},
                                      {0, cat::failed_to_initialize_device}};
 constexpr Failure kSharedFailures[] = {{0, cat::failed_to_set_device_shared}};
