@@ -100,6 +100,11 @@ void write_operation(JsonText& out, const Sphere& sphere, const Operation& row) 
   out.begin_object();
   out.signed_number("code", row.code);
   write_text(out, "name", row.name);
+  if (!d.names.empty()) {
+    out.begin_array("names");
+    for (const NamedValue& n : d.names) write_text(out, nullptr, n.name);
+    out.end_array();
+  }
   out.boolean("changesState", row.effect == Effect::changes_state);
   out.boolean("supervisor", d.access == Access::supervisor);
   write_fields(out, "request", d.request);

@@ -64,6 +64,9 @@ struct Description {
   Access access = Access::anyone;
   std::span<const Failure> failures = {};
   std::span<const Field> failure_answer = {};  // keys the row's failure_answer writes
+  // The other names a successful answer's `operation` takes, when the reader
+  // names the request by the keys it carries (a listing by its filter).
+  std::span<const NamedValue> names = {};
 };
 
 // Shorthands for the common fields.

@@ -243,7 +243,40 @@
   X(quota) \
   X(force) \
   X(state) \
-  X(serverIP)
+  X(serverIP) \
+  X(volume) \
+  X(mounted) \
+  X(purgeSize) \
+  X(nonPurgeableSize) \
+  X(totalSize) \
+  X(objects) \
+  X(compressedFiles) \
+  X(uncompressFiles) \
+  X(blockSize) \
+  X(compressedSize) \
+  X(supportedNameSpace) \
+  X(attributes) \
+  X(authModelID) \
+  X(createTime) \
+  X(modTime) \
+  X(archiveTime) \
+  X(accessTime) \
+  X(volumeID) \
+  X(lastCompressionRatio) \
+  X(averageCompressionRatio) \
+  X(usedCompressionActivities) \
+  X(usedDecompressionActivities) \
+  X(queuedCompressionActivities) \
+  X(queuedBackgroundCompressionActivities) \
+  X(compressionEnabled) \
+  X(compressDeletedFiles) \
+  X(spaceSaved) \
+  X(mrqPairCount) \
+  X(mrqVolumePairs) \
+  X(primaryVolName) \
+  X(primaryPool) \
+  X(shadowVolName) \
+  X(shadowPool)
 
 #define VRA_SNAPSHOT_KEYS(X) \
   X(snapshotName) \
@@ -251,17 +284,47 @@
   X(poolName) \
   X(partition) \
   X(device) \
-  X(size)
+  X(size) \
+  X(snapshots) \
+  X(mountpoint) \
+  X(partitionSize) \
+  X(chunkSize) \
+  X(percentFull) \
+  X(snapshotState)
 
 #define VRA_UQ_KEYS(X) \
   X(quota) \
-  X(userQuotaName)
+  X(userQuotaName) \
+  X(totalUsers) \
+  X(userQuotaNames) \
+  X(users) \
+  X(userQuotas) \
+  X(used) \
+  X(available) \
+  X(identitySource) \
+  X(objectClass)
 
 #define VRA_PROPERTIES_KEYS(X) \
   X(attributes) \
   X(fdn) \
   X(rights) \
-  X(trustees)
+  X(trustees) \
+  X(size) \
+  X(usedAmount) \
+  X(createdTime) \
+  X(owner) \
+  X(ownerObjectClass) \
+  X(archivedTime) \
+  X(archiver) \
+  X(archiverObjectClass) \
+  X(modifiedTime) \
+  X(modifier) \
+  X(modifierObjectClass) \
+  X(lastAccessedTime) \
+  X(objectClass) \
+  X(source) \
+  X(irm) \
+  X(effectiveRights)
 
 #define VRA_OPERATIONS_KEYS(X) \
   X(deletedPathInfo) \
@@ -277,7 +340,18 @@
   X(recover) \
   X(purge) \
   X(modifiedTime) \
-  X(size)
+  X(size) \
+  X(owner) \
+  X(objectClass) \
+  X(source) \
+  X(deletedTime) \
+  X(deletor) \
+  X(salvagedList) \
+  X(jrhTargets) \
+  X(server) \
+  X(volume) \
+  X(subdirectory) \
+  X(data)
 
 #define VRA_QLM_KEYS(X) \
   X(targetNodeName) \

@@ -68,7 +68,7 @@ function sphereDeclarations(sphere, indent) {
     const request = [...sphere.identity, ...op.request];
     out += `${i2}/** ${op.name}${op.supervisor ? ' (supervisors only)' : ''}${op.changesState ? '; changes state' : ''} */\n`;
     out += `${i2}interface Request${op.code} {\n${i2}  operation: ${op.code};\n${members(request, `${i2}  `)}${i2}}\n`;
-    out += `${i2}interface Success${op.code} {\n${i2}  status: "success";\n${i2}  operation: ${JSON.stringify(op.name)};\n`;
+    out += `${i2}interface Success${op.code} {\n${i2}  status: "success";\n${i2}  operation: ${[op.name, ...(op.names ?? [])].map((n) => JSON.stringify(n)).join(' | ')};\n`;
     out += `${members(op.answer, `${i2}  `)}${i2}}\n`;
     const failure = op.failureAnswer.length ? `(Failure & ${objectType(op.failureAnswer.map((f) => ({ ...f, required: false })), i2)})` : 'Failure';
     out += `${i2}type Answer${op.code} = Success${op.code} | ${failure};\n`;

@@ -12,6 +12,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { run, ROOT, BUILD } = require('./lib/testbed');
 const { discoverRows, rowKey } = require('./lib/rows');
+const { loadSamples } = require('./lib/sweep');
 const { loadCatalogue, indexCatalogue, requestKeys } = require('./lib/catalogue');
 
 const RELEASE = path.join(BUILD, 'Release');
@@ -48,28 +49,84 @@ test('every key the catalogue names is a key of the key lists', () => {
   assert.deepEqual([...strays], []);
 });
 
+// A value of every described key: the first of a key's words (all of them
+// in a list of words), objects with all their keys; a bigint travels as
+// {$bigint} (revived in the sandbox).
+function wholeRequest(fields) {
+  const value = (f, t = f.type[0]) => {
+    if (t === 'object') return wholeRequest(f.fields ?? []);
+    if (t === 'array') return f.words?.length ? [...f.words] : [value({ ...f, type: f.element })];
+    if (t === 'string') return f.words?.[0] ?? 'x';
+    if (t === 'number') return f.min || 1;
+    if (t === 'bigint') return { $bigint: '1' };
+    if (t === 'boolean') return true;
+    return null;
+  };
+  return Object.fromEntries(fields.map((f) => [f.key, value(f)]));
+}
+
 test("each row's reader looks up exactly the keys its description names", () => {
-  const found = run(async (h, { names }) => {
-    const spheres = require(require('node:path').join(process.cwd(), 'test/lib/spheres.js'));
+  // The keys a reader looks up, seen through a recording Proxy: while the
+  // fuzzer's discovery learns a request it accepts, on the row's sample
+  // request, and on the sample with every key its description names added
+  // (each flag word sent, each object whole), which takes the branches
+  // neither of the others may.
+  const samples = loadSamples().map(({ deliverable, sphere, code, request }) => {
+    const { sphere: s, row } = described(deliverable, sphere, code);
+    return { deliverable, sphere, code, request, whole: wholeRequest([...(s?.identity ?? []), ...(row?.request ?? [])]) };
+  });
+  const found = run(async (h, { names, samples }) => {
+    const path = require('node:path');
+    const spheres = require(path.join(process.cwd(), 'test/lib/spheres.js'));
+    const { revive } = require(path.join(process.cwd(), 'test/lib/sweep.js'));
     const dict = spheres.dictionary();
-    const out = [];
-    for (const deliverable of names) out.push({ deliverable, spheres: await spheres.discover(deliverable, { dict }) });
-    return out;
-  }, { args: { names: catalogue.addons.map((a) => a.name) } });
-  const problems = [];
-  for (const { deliverable, spheres } of found) {
-    for (const s of spheres) {
-      for (const op of s.operations) {
-        const { sphere, row } = described(deliverable, s.name, op.code);
-        const want = requestKeys(sphere, row);
-        const read = new Set(op.keys);
-        const label = `${deliverable}.${s.name}:${op.code} (${op.name})`;
-        const unnamed = [...read].filter((k) => !want.has(k));
-        const unread = [...want].filter((k) => !read.has(k));
-        if (unnamed.length) problems.push(`${label}: reads ${unnamed.join(', ')}, which its description does not name`);
-        if (unread.length) problems.push(`${label}: describes ${unread.join(', ')}, which its reader never looks up`);
+    const keys = {};
+    for (const deliverable of names) {
+      for (const s of await spheres.discover(deliverable, { dict })) {
+        for (const op of s.operations) keys[`${deliverable}.${s.name}:${op.code}`] = { name: op.name, keys: op.keys };
       }
     }
+    for (const { deliverable, sphere, code, request, whole } of samples) {
+      // the sample's values over the whole request's, object by object; each
+      // element of a list of objects laid over the whole one, a list of words
+      // joined
+      const merge = (a, b) => {
+        if (Array.isArray(a) && Array.isArray(b)) {
+          if (a.length && typeof a[0] === 'string') return [...new Set([...b, ...a])];
+          return a.length ? b.map((e) => merge(a[0], e)) : b;
+        }
+        if (b && typeof b === 'object' && '$answer' in b) return a; // a value taken from an earlier answer
+        if (!a || !b || typeof a !== 'object' || typeof b !== 'object' || Array.isArray(a) || Array.isArray(b)) return b;
+        const out = { ...a };
+        for (const [k, v] of Object.entries(b)) out[k] = k in a ? merge(a[k], v) : v;
+        return out;
+      };
+      // ... and the sample with each key it lacks added alone, so that one
+      // refused key does not hide the next
+      const full = revive(whole);
+      const alone = Object.keys(full).filter((k) => !(k in request)).map((k) => merge({ [k]: full[k] }, revive(request)));
+      for (const given of [revive(request), merge(full, revive(request)), ...alone]) {
+        const seen = new Set();
+        await spheres.load(deliverable)[sphere](spheres.recording(given, seen));
+        seen.delete('then');
+        seen.delete('operation');
+        const row = keys[`${deliverable}.${sphere}:${code}`];
+        if (row) row.keys = [...new Set([...row.keys, ...seen])];
+      }
+    }
+    return keys;
+  }, { args: { names: catalogue.addons.map((a) => a.name), samples } });
+  const problems = [];
+  for (const [key, op] of Object.entries(found)) {
+    const [, deliverable, sphereName, code] = key.match(/^(\w+)\.(\w+):(-?\d+)$/);
+    const { sphere, row } = described(deliverable, sphereName, Number(code));
+    const want = requestKeys(sphere, row);
+    const read = new Set(op.keys);
+    const label = `${key} (${op.name})`;
+    const unnamed = [...read].filter((k) => !want.has(k));
+    const unread = [...want].filter((k) => !read.has(k));
+    if (unnamed.length) problems.push(`${label}: reads ${unnamed.join(', ')}, which its description does not name`);
+    if (unread.length) problems.push(`${label}: describes ${unread.join(', ')}, which its reader never looks up`);
   }
   assert.deepEqual(problems, [], problems.join('\n'));
 });

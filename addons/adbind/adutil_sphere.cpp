@@ -151,8 +151,35 @@ void adutil_work_complete_ext(napi_env env, napi_status status, void* raw) {
   sphere_work_complete_ext(env, status, raw);
 }
 
+// ---- description -------------------------------------------------------------------
+
+constexpr Field kAdutilIdentity[] = {field::text(comn_keys[comn_key::guid], VRA_GUID_TEXT_SIZE - 1)};
+// The texts are cut to their fields (read_text), so no length is refused;
+// the user ids are read only with generateADUID.
+constexpr Field kJoinRequest[] = {
+    field::text(comn_keys[comn_key::dn], VRA_DN_SIZE - 1),
+    field::text(adutil_keys[adutil_key::ADSupervisorGroup]),
+    field::text(adutil_keys[adutil_key::container]),
+    field::text(adutil_keys[adutil_key::dnsIP]),  // an IPv4 address
+    field::text(adutil_keys[adutil_key::domain]),
+    field::boolean(adutil_keys[adutil_key::generateADUID]),
+    field::text(comn_keys[comn_key::password]),
+    field::text(comn_keys[comn_key::userName]),
+    field::boolean(adutil_keys[adutil_key::usePreCreatedObject]),
+    field::number(adutil_keys[adutil_key::startUID], Need::optional, 0, UINT32_MAX),
+    field::number(adutil_keys[adutil_key::endUID], Need::optional, 0, UINT32_MAX),
+};
+constexpr Failure kJoinFailures[] = {
+    {VRA_ERR_IPV4, cat::invalid_ip_received},
+    {VRA_ERR_UID_RANGE, cat::invalid_uid_range_provided},
+    {0, cat::failed_to_validate_credentials_or_authorize_user},
+    {0, cat::failed_to_join_server_to_ad},
+};
+constexpr Failure kAdutilFailures[] = {{VRA_ERR_LIBRARY, cat::hrpt_library_not_available}};
+
 constexpr Operation kAdutilOperations[] = {
-    {2001, "JoinServerToAD", nullptr, read_join, join_server_to_AD, nullptr, {}, Effect::changes_state},
+    {2001, "JoinServerToAD", nullptr, read_join, join_server_to_AD, nullptr,
+     {kJoinRequest, {}, Access::supervisor, kJoinFailures}, Effect::changes_state},
 };
 
 
@@ -167,4 +194,6 @@ constinit const Sphere adutil_sphere = {
     .precheck = check_library,
     .read_identity = read_adutil_identity,
     .complete = adutil_work_complete_ext,
+    .identity = kAdutilIdentity,
+    .failures = kAdutilFailures,
 };

@@ -20,13 +20,6 @@ namespace {
 
 constexpr size_t kNameSpaceSize = 16;
 
-constexpr NamedValue kNameSpaces[] = {
-    {ZNS_UTF8 | ZNS_LONG, "long"},
-    {ZNS_UTF8 | ZNS_DOS, "dos"},
-    {ZNS_UTF8 | ZNS_MAC, "mac"},
-    {ZNS_UTF8 | ZNS_UNIX, "unix"},
-};
-
 int32_t set_name(Name* out, const char* fdn, const char* object_class) {
   out->fdn.reset(strdup(fdn));
   copy_text(out->object_class, object_class);
@@ -94,7 +87,7 @@ int ff_read_name_space(napi_env env, napi_value request, InstanceData* d, uint32
   const int rc = read_name_key(env, request, d, ns_key, Presence::optional, text, sizeof text, ff_reader_texts);
   if (rc < 0) return -1;
   if (rc == 0) return 0;
-  const NamedValue* row = find_named_value(kNameSpaces, text);
+  const NamedValue* row = find_named_value(ff_name_spaces, text);
   if (row == nullptr)
     return record_failure(d, FF_ERR_NAME_SPACE, cat::failed_to_extract_convert, ns_key, "Invalid namespace specified");
   *name_space = static_cast<uint32_t>(row->value);
@@ -147,7 +140,6 @@ namespace {
 
 constexpr const char* kMountTable = "/etc/mtab";
 constexpr size_t kMountLineSize = 4096;
-constexpr int32_t kErrNoVolume = 41112;
 
 // The mount folder of a volume, from the mount table: the first entry whose
 // device is the volume's name (in any case) and that names its folder and
@@ -172,7 +164,7 @@ int get_volume_mount_path_from_name(InstanceData* d, const char* volume, Owned<c
     return record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
                              "Failed to allocate memory to store volume path: %s", volume);
   if (found) return 0;
-  return record_failure_as(d, ff_failure_log, kErrNoVolume, cat::volume_not_found_in_mtab, "", "%s",
+  return record_failure_as(d, ff_failure_log, FF_ERR_NO_VOLUME, cat::volume_not_found_in_mtab, "", "%s",
                            "No volume exists with the specified name in mounted entries list");
 }
 

@@ -6,6 +6,7 @@
 
 #include <node_api.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "identity.h"
+#include "keys.h"
 #include "names.h"
 #include "owned.h"
 #include "reader.h"
@@ -58,10 +60,18 @@ constexpr ArrayTexts ff_list_texts(int length_row, int element_row) {
 inline constexpr ArrayTexts ff_request_flag_texts = ff_list_texts(
     cat::failed_to_get_array_length_of_requestflags, cat::failed_to_get_request_flag_from_request_flags_list);
 
+// The name spaces a request names (`nameSpace`, in any case) and the
+// name-space values they stand for.
+inline constexpr NamedValue ff_name_spaces[] = {
+    {ZNS_UTF8 | ZNS_LONG, "long"},
+    {ZNS_UTF8 | ZNS_DOS, "dos"},
+    {ZNS_UTF8 | ZNS_MAC, "mac"},
+    {ZNS_UTF8 | ZNS_UNIX, "unix"},
+};
+
 // The request's `path` (required; refused when longer than 4095 bytes, never
-// cut) and its optional `nameSpace` ("long", "dos", "mac", "unix" in any
-// case; default long names) as the name-space value. 0, or -1 after
-// recording the failure.
+// cut) and its optional `nameSpace` (ff_name_spaces; default long names) as
+// the name-space value. 0, or -1 after recording the failure.
 int ff_read_path_and_name_space(napi_env env, napi_value request, InstanceData* d, char* path, uint32_t* name_space);
 // The optional `nameSpace` alone, as above.
 int ff_read_name_space(napi_env env, napi_value request, InstanceData* d, uint32_t* name_space);
@@ -147,6 +157,12 @@ inline bool held_by_sid(const uint8_t* record, const RecordIdentity& who) {
   return record[ZINFO_IDENTITY_FORMS_AT] & who.sid_form;
 }
 
+// Where an identity an answer names comes from (`source`), by whether it is
+// held by SID: a directory user (by GUID) or an AD user. The same words name
+// the user types in requests.
+inline constexpr NamedValue ff_sources[] = {{0, "qbel_user"}, {1, "ad_user"}};
+inline const char* ff_source(bool by_sid) { return ff_sources[by_sid ? 1 : 0].name; }
+
 // The name of who in record into *out: true, or false after recording the
 // identity library's code (path as args, logged with log_format as
 // record_failure_as takes it).
@@ -172,6 +188,9 @@ int read_name_list(napi_env env, napi_value object, InstanceData* d, const char*
 
 // ---- the caller and the local folder ------------------------------------------------
 
+// The mount table names no volume of the request's name.
+constexpr int32_t FF_ERR_NO_VOLUME = 41112;
+
 // How the operations' work functions log a failure (record_failure_as), as
 // the functions below do: its description, its args and its code.
 inline constexpr const char* ff_failure_log = "%s: %s, error: %d";
@@ -185,3 +204,56 @@ bool work_as_caller(InstanceData* d, FsUidScope& fsuid, uint32_t uid);
 // failure recorded).
 bool valid_browse_path(const char* path);
 bool local_folder(InstanceData* d, const char* path, std::string* out);
+
+// ---- descriptions ------------------------------------------------------------------
+
+// What both spheres share in the catalogue: the caller's dn, read before the
+// row is chosen (cut to fit, never refused); the request's path and name
+// space; the failures of the caller's lookup (find_caller, work_as_caller),
+// of the root key for the caller, of memory, of the local folder and of
+// naming a record's identity.
+inline constexpr Field ff_identity[] = {field::text(comn_keys[comn_key::dn])};
+inline constexpr Field ff_path = field::text(comn_keys[comn_key::path], FF_PATH_SIZE - 1);
+inline constexpr Field ff_name_space = field::word(comn_keys[comn_key::nameSpace], ff_name_spaces, Need::optional);
+
+inline constexpr Failure ff_caller_failure = {0, cat::failed_to_validate_credentials_or_authorize_user};
+inline constexpr Failure ff_root_key_failure = {0, cat::failed_to_authenticate_connection_with_pvf};
+inline constexpr Failure ff_no_memory_failure = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure};
+
+// One failure list from several: shared pieces and a row's own.
+template <size_t... N>
+constexpr std::array<Failure, (N + ...)> ff_failures(const std::array<Failure, N>&... lists) {
+  std::array<Failure, (N + ...)> all{};
+  size_t at = 0;
+  (
+      [&] {
+        for (const Failure& f : lists) all[at++] = f;
+      }(),
+      ...);
+  return all;
+}
+template <size_t N>
+constexpr std::array<Failure, N> ff_failures(const Failure (&list)[N]) {
+  return std::to_array(list);
+}
+
+// How a refusal answers (a Node-API status as the code varies).
+constexpr Failure ff_failure(const Refusal& r) {
+  return {r.code == VRA_CODE_OF_STATUS ? 0 : r.code, r.index};
+}
+// A list's own refusals (its length, an element; its absence and an
+// unreadable value are the reader convention's), and a name list's name
+// that its table does not hold.
+constexpr std::array<Failure, 2> ff_list_failures(const ArrayTexts& t) {
+  return {ff_failure(t.length), ff_failure(t.element)};
+}
+constexpr std::array<Failure, 3> ff_list_failures(const NameList& l) {
+  return {ff_failure(l.texts.length), ff_failure(l.texts.element), ff_failure(l.unknown)};
+}
+// Naming who in a record fails with the identity library's code.
+constexpr std::array<Failure, 2> ff_naming_failures(const RecordIdentity& who) {
+  return {Failure{0, who.by_sid_row}, Failure{0, who.by_guid_row}};
+}
+// local_folder: the mount table unreadable, memory, no such volume.
+inline constexpr std::array<Failure, 3> ff_local_folder_failures = {
+    Failure{0, cat::failed_to_open}, ff_no_memory_failure, Failure{FF_ERR_NO_VOLUME, cat::volume_not_found_in_mtab}};

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,8 +52,9 @@ enum : uint32_t {
   kModifyTrustee = 0x4000,
 };
 
+// The user types are named as the sources of the identities answers name.
 constexpr NamedValue kRequestFlags[] = {
-    {kQbelUser, "qbel_user"},       {kAdUser, "ad_user"},           {kSetAttrs, "set_attrs"},
+    {kQbelUser, ff_sources[0].name}, {kAdUser, ff_sources[1].name}, {kSetAttrs, "set_attrs"},
     {kSetDirQuota, "set_dir_quota"}, {kSetOwner, "set_owner"},       {kAddTrustee, "add_trustee"},
     {kRemoveTrustee, "remove_trustee"}, {kModifyTrustee, "modify_trustee"},
 };
@@ -115,23 +117,6 @@ constexpr const char* kLogOfPath = "%s of: %s, error: %d";
 constexpr const char* kLogWithCode = "%s%.0s, error: %d";
 
 constexpr const ReaderTexts& kTexts = ff_reader_texts;
-
-const char* const kSizeKey = "size";
-const char* const kUsedAmountKey = "usedAmount";
-const char* const kCreatedTimeKey = "createdTime";
-const char* const kOwnerKey = "owner";
-const char* const kOwnerClassKey = "ownerObjectClass";
-const char* const kArchivedTimeKey = "archivedTime";
-const char* const kArchiverKey = "archiver";
-const char* const kArchiverClassKey = "archiverObjectClass";
-const char* const kModifiedTimeKey = "modifiedTime";
-const char* const kModifierKey = "modifier";
-const char* const kModifierClassKey = "modifierObjectClass";
-const char* const kLastAccessedTimeKey = "lastAccessedTime";
-const char* const kObjectClassKey = "objectClass";
-const char* const kSourceKey = "source";
-const char* const kIrmKey = "irm";
-const char* const kEffectiveRightsKey = "effectiveRights";
 
 // ---- instance data ---------------------------------------------------------------
 
@@ -726,19 +711,24 @@ void information_json(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PropertiesData*>(base);
   const uint8_t* r = d->record.get();
   if (r == nullptr) return;
-  create_uint64_to_string_utf8(env, result, kSizeKey, get_at<uint64_t>(r, ZINFO_SIZE_AT));
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::size], get_at<uint64_t>(r, ZINFO_SIZE_AT));
   create_int64_to_string_utf8(env, result, comn_keys[comn_key::dirQuota], get_at<int64_t>(r, ZINFO_QUOTA_AT));
-  create_int64_to_string_utf8(env, result, kUsedAmountKey, get_at<int64_t>(r, ZINFO_QUOTA_USED_AT));
-  create_uint64_to_string_utf8(env, result, kCreatedTimeKey, get_at<uint64_t>(r, ZINFO_CREATED_AT));
-  create_string_utf8(env, result, kOwnerKey, d->owner.fdn.get());
-  create_field_utf8(env, result, kOwnerClassKey, d->owner.object_class);
-  create_uint64_to_string_utf8(env, result, kArchivedTimeKey, get_at<uint64_t>(r, ZINFO_ARCHIVED_AT));
-  create_string_utf8(env, result, kArchiverKey, d->archiver.fdn.get());
-  create_field_utf8(env, result, kArchiverClassKey, d->archiver.object_class);
-  create_uint64_to_string_utf8(env, result, kModifiedTimeKey, get_at<uint64_t>(r, ZINFO_MODIFIED_AT));
-  create_string_utf8(env, result, kModifierKey, d->modifier.fdn.get());
-  create_field_utf8(env, result, kModifierClassKey, d->modifier.object_class);
-  create_uint64_to_string_utf8(env, result, kLastAccessedTimeKey, get_at<uint64_t>(r, ZINFO_ACCESSED_AT));
+  create_int64_to_string_utf8(env, result, properties_keys[properties_key::usedAmount],
+                              get_at<int64_t>(r, ZINFO_QUOTA_USED_AT));
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::createdTime],
+                               get_at<uint64_t>(r, ZINFO_CREATED_AT));
+  create_string_utf8(env, result, properties_keys[properties_key::owner], d->owner.fdn.get());
+  create_field_utf8(env, result, properties_keys[properties_key::ownerObjectClass], d->owner.object_class);
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::archivedTime],
+                               get_at<uint64_t>(r, ZINFO_ARCHIVED_AT));
+  create_string_utf8(env, result, properties_keys[properties_key::archiver], d->archiver.fdn.get());
+  create_field_utf8(env, result, properties_keys[properties_key::archiverObjectClass], d->archiver.object_class);
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::modifiedTime],
+                               get_at<uint64_t>(r, ZINFO_MODIFIED_AT));
+  create_string_utf8(env, result, properties_keys[properties_key::modifier], d->modifier.fdn.get());
+  create_field_utf8(env, result, properties_keys[properties_key::modifierObjectClass], d->modifier.object_class);
+  create_uint64_to_string_utf8(env, result, properties_keys[properties_key::lastAccessedTime],
+                               get_at<uint64_t>(r, ZINFO_ACCESSED_AT));
   add_bit_names(env, result, properties_keys[properties_key::attributes], kAttributes,
                 get_at<uint32_t>(r, ZINFO_ATTRIBUTES_AT));
 }
@@ -759,8 +749,8 @@ void trustees_json(napi_env env, InstanceData* base, napi_value result) {
       return;
     }
     create_string_utf8(env, o, properties_keys[properties_key::fdn], t.fdn);
-    create_field_utf8(env, o, kObjectClassKey, t.object_class);
-    create_string_utf8(env, o, kSourceKey, t.sid ? "ad_user" : "qbel_user");
+    create_field_utf8(env, o, properties_keys[properties_key::objectClass], t.object_class);
+    create_string_utf8(env, o, properties_keys[properties_key::source], ff_source(t.sid));
     add_bit_names(env, o, properties_keys[properties_key::rights], kRights, t.rights);
     if (napi_set_element(env, array, static_cast<uint32_t>(i), o) != napi_ok) {
       VRA_LOG_ERROR("Failed to add a trustee to the %s list", key);
@@ -772,8 +762,8 @@ void trustees_json(napi_env env, InstanceData* base, napi_value result) {
 
 void irm_json(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<PropertiesData*>(base);
-  add_bit_names(env, result, kIrmKey, kRights, d->irm);
-  add_bit_names(env, result, kEffectiveRightsKey, kRights, d->effective_rights);
+  add_bit_names(env, result, properties_keys[properties_key::irm], kRights, d->irm);
+  add_bit_names(env, result, properties_keys[properties_key::effectiveRights], kRights, d->effective_rights);
 }
 
 // Each item, successful or failed. Items never handled, because the request
@@ -815,15 +805,119 @@ void properties_failure_keys(napi_env env, InstanceData* base, napi_value result
   if (d->path[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::path], d->path);
 }
 
+// ---- descriptions ---------------------------------------------------------------------
+
+constexpr Field kFdn = field::text(properties_keys[properties_key::fdn], kFdnSize - 1);
+
+// Every operation: the path and the name space.
+constexpr Field kPathRequest[] = {ff_path, ff_name_space};
+constexpr Field kSetInformationRequest[] = {
+    ff_path,
+    ff_name_space,
+    field::flags(comn_keys[comn_key::requestFlags], kRequestFlags),
+    // read as its request flag (set_attrs, set_dir_quota, set_owner) asks
+    field::flags(properties_keys[properties_key::attributes], kAttributes, Need::optional),
+    {.key = comn_keys[comn_key::dirQuota], .type = type::bigint, .need = Need::optional, .min = 0, .max = INT64_MAX},
+    field::optional(kFdn),
+};
+// One trustee of SetRights: rights to add or modify one.
+constexpr Field kTrusteeItem[] = {
+    field::flags(comn_keys[comn_key::flags], kRequestFlags),
+    kFdn,
+    field::flags(properties_keys[properties_key::rights], kRights, Need::optional),
+};
+constexpr Field kSetRightsRequest[] = {ff_path, ff_name_space,
+                                       field::objects(properties_keys[properties_key::trustees], kTrusteeItem)};
+constexpr Field kGetIrmRequest[] = {ff_path, ff_name_space,
+                                    field::flags(comn_keys[comn_key::requestFlags], kRequestFlags), kFdn};
+constexpr Field kSetIrmRequest[] = {ff_path, ff_name_space,
+                                    field::flags(properties_keys[properties_key::rights], kRights)};
+
+// The information as information_json writes it.
+constexpr Field kInformationAnswer[] = {
+    field::text(properties_keys[properties_key::size]),
+    field::text(comn_keys[comn_key::dirQuota]),
+    field::text(properties_keys[properties_key::usedAmount]),
+    field::text(properties_keys[properties_key::createdTime]),
+    field::text(properties_keys[properties_key::owner]),
+    field::text(properties_keys[properties_key::ownerObjectClass]),
+    field::text(properties_keys[properties_key::archivedTime]),
+    field::text(properties_keys[properties_key::archiver]),
+    field::text(properties_keys[properties_key::archiverObjectClass]),
+    field::text(properties_keys[properties_key::modifiedTime]),
+    field::text(properties_keys[properties_key::modifier]),
+    field::text(properties_keys[properties_key::modifierObjectClass]),
+    field::text(properties_keys[properties_key::lastAccessedTime]),
+    field::flags(properties_keys[properties_key::attributes], kAttributes),
+};
+// A trustee as trustees_json writes it.
+constexpr Field kTrustee[] = {
+    field::text(properties_keys[properties_key::fdn]),
+    field::text(properties_keys[properties_key::objectClass]),
+    field::word(properties_keys[properties_key::source], ff_sources),
+    field::flags(properties_keys[properties_key::rights], kRights),
+};
+constexpr Field kTrusteesAnswer[] = {field::objects(properties_keys[properties_key::trustees], kTrustee)};
+// SetRights' items as setrights_json writes them, on success and failure.
+constexpr Field kHandledTrustee[] = {field::text(properties_keys[properties_key::fdn])};
+constexpr Field kFailedTrustee[] = {field::number(comn_keys[comn_key::errorCode]),
+                                    field::text(properties_keys[properties_key::fdn])};
+constexpr Field kSetRightsAnswer[] = {
+    field::text(comn_keys[comn_key::successfulCount], Need::optional),
+    field::objects(comn_keys[comn_key::successfulList], kHandledTrustee, Need::optional),
+    field::text(comn_keys[comn_key::failedCount], Need::optional),
+    field::objects(comn_keys[comn_key::failedList], kFailedTrustee, Need::optional),
+};
+constexpr Field kIrmAnswer[] = {
+    field::flags(properties_keys[properties_key::irm], kRights),
+    field::flags(properties_keys[properties_key::effectiveRights], kRights),
+};
+constexpr Field kPropertiesFailureKeys[] = {field::text(comn_keys[comn_key::path], Need::optional)};
+
+// The work's frame (open_for_caller, allocate_record) for every row; the
+// identity step is the reader convention's.
+constexpr Failure kPropertiesFailures[] = {ff_caller_failure, ff_no_memory_failure, ff_root_key_failure};
+
+constexpr Failure kOpenFailure = {0, cat::failed_to_open};
+constexpr std::array<Failure, 2> kTypedUserFailures = {Failure{0, cat::failed_to_fetch_id_from_vru},
+                                                      Failure{-1, cat::wrong_user_type_specified}};
+constexpr auto kGetInformationFailures =
+    ff_failures(ff_failures({Failure{0, cat::failed_to_get_info}}), ff_naming_failures(ff_owner),
+                ff_naming_failures(ff_archiver), ff_naming_failures(ff_modifier));
+constexpr auto kSetInformationFailures = ff_failures(
+    ff_list_failures(kRequestFlagList), ff_list_failures(kAttributeList), kTypedUserFailures,
+    ff_failures({Failure{0, cat::invalid_dir_quota_value}, Failure{VRA_ERR_MISSING, cat::missing_user_type_value},
+                 Failure{0, cat::failed_to_update_metadata}}));
+constexpr Failure kGetRightsFailures[] = {{0, cat::failed_to_get_list_of_trustees},
+                                          {0, cat::failed_to_fetch_fdn_from_vru}};
+constexpr auto kSetRightsFailures =
+    ff_failures(ff_list_failures(kTrusteesTexts), ff_list_failures(kTrusteeFlagList), ff_list_failures(kRightList),
+                ff_failures({kOpenFailure, Failure{-1, cat::failed_to_update_trustees}}));
+constexpr auto kGetIrmFailures = ff_failures(
+    ff_list_failures(kRequestFlagList), kTypedUserFailures,
+    ff_failures({Failure{kErrUserType, cat::invalid_user_type_value}, kOpenFailure, Failure{0, cat::failed_to_get_irm},
+                 Failure{0, cat::failed_to_get_effective_rights_of_user}}));
+constexpr auto kSetIrmFailures =
+    ff_failures(ff_list_failures(kRightList), ff_failures({Failure{0, cat::failed_to_update_irm}}));
+constexpr Failure kEffectiveRightsFailures[] = {{0, cat::failed_to_get_effective_rights_of_all_users},
+                                                {0, cat::failed_to_fetch_fdn_from_vru}};
+
 constexpr Operation kPropertiesOperations[] = {
-    {101, "GetInformation", nullptr, ff_get_default_properties_data, ff_get_information, information_json},
-    {102, "SetInformation", nullptr, get_setinformation_data, ff_set_information, nullptr, {}, Effect::changes_state},
-    {103, "GetRights", nullptr, ff_get_default_properties_data, ff_list_trustees, trustees_json},
-    {104, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json, {}, Effect::changes_state,
-     setrights_json},
-    {105, "GetIRM", nullptr, get_getirm_data, ff_get_irm, irm_json},
-    {106, "SetIRM", nullptr, get_setirm_data, ff_set_irm, nullptr, {}, Effect::changes_state},
-    {107, "GetEffectiveRights", nullptr, ff_get_default_properties_data, ff_get_effective_rights, trustees_json},
+    {101, "GetInformation", nullptr, ff_get_default_properties_data, ff_get_information, information_json,
+     {kPathRequest, kInformationAnswer, Access::anyone, kGetInformationFailures}},
+    {102, "SetInformation", nullptr, get_setinformation_data, ff_set_information, nullptr,
+     {kSetInformationRequest, {}, Access::anyone, kSetInformationFailures}, Effect::changes_state},
+    {103, "GetRights", nullptr, ff_get_default_properties_data, ff_list_trustees, trustees_json,
+     {kPathRequest, kTrusteesAnswer, Access::anyone, kGetRightsFailures}},
+    {104, "SetRights", nullptr, get_setrights_data, ff_update_trustees, setrights_json,
+     {kSetRightsRequest, kSetRightsAnswer, Access::anyone, kSetRightsFailures, kSetRightsAnswer},
+     Effect::changes_state, setrights_json},
+    {105, "GetIRM", nullptr, get_getirm_data, ff_get_irm, irm_json,
+     {kGetIrmRequest, kIrmAnswer, Access::anyone, kGetIrmFailures}},
+    {106, "SetIRM", nullptr, get_setirm_data, ff_set_irm, nullptr,
+     {kSetIrmRequest, {}, Access::anyone, kSetIrmFailures}, Effect::changes_state},
+    {107, "GetEffectiveRights", nullptr, ff_get_default_properties_data, ff_get_effective_rights, trustees_json,
+     {kPathRequest, kTrusteesAnswer, Access::anyone, kEffectiveRightsFailures}},
 };
 
 
@@ -838,4 +932,7 @@ constinit const Sphere ff_properties_sphere = {
     .read_identity = read_properties_identity,
     .operation_failure = "Failed to extract/convert '%s'",
     .failure_keys = properties_failure_keys,
+    .identity = ff_identity,
+    .failures = kPropertiesFailures,
+    .failure_fields = kPropertiesFailureKeys,
 };

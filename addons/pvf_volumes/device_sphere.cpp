@@ -16,21 +16,20 @@
 #include "storage_frame.h"
 #include "text.h"
 
+const NamedValue device_formats[] = {{0, "GPT"}, {1, "MSDOS"}, {2, "CSM"}, {3, "LVM"}, {4, "None"}};
+
 namespace {
 
-// Words of the device answers: the provisioning (by the record's value), the
-// label format and whether the device is shared.
-constexpr NamedValue kProvisionTypes[] = {{0, "Thick"}, {2, "Thin"}};
-constexpr NamedValue kDeviceFormats[] = {{0, "GPT"}, {1, "MSDOS"}, {2, "CSM"}, {3, "LVM"}, {4, "None"}};
+// Whether a device is shared, as its answer words it.
 constexpr NamedValue kDeviceTypes[] = {{0, "Shared"}, {1, "Local"}};
 
 }  // namespace
 
 const char* device_format(uint32_t flags) {
-  if (flags & DEVICE_INITIALIZED) return kDeviceFormats[(flags & DEVICE_GPT) ? 0 : 1].name;
-  if (flags & DEVICE_CSM) return kDeviceFormats[2].name;
-  if (flags & DEVICE_LVM_VOLUME) return kDeviceFormats[3].name;
-  return kDeviceFormats[4].name;
+  if (flags & DEVICE_INITIALIZED) return device_formats[(flags & DEVICE_GPT) ? 0 : 1].name;
+  if (flags & DEVICE_CSM) return device_formats[2].name;
+  if (flags & DEVICE_LVM_VOLUME) return device_formats[3].name;
+  return device_formats[4].name;
 }
 
 void device_list_text(JsonText& o, const hrpt_device_record& r) {
@@ -51,7 +50,7 @@ void device_list_text(JsonText& o, const hrpt_device_record& r) {
   create_uint32(o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
   create_uint32(o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
   if (r.provisioning == 0 || r.provisioning == 2) {
-    create_string_utf8(o, raid_keys[raid_key::provisionType], kProvisionTypes[r.provisioning == 0 ? 0 : 1].name);
+    create_string_utf8(o, raid_keys[raid_key::provisionType], provision_types[r.provisioning == 0 ? 0 : 1].name);
   } else if (const char* type = raid_type_name(r.raid_type)) {
     create_string_utf8(o, raid_keys[raid_key::raidType], type);
   }
@@ -274,7 +273,7 @@ void device_partition_info_json(napi_env env, napi_value o, const hrpt_partition
   create_uint64_to_string_utf8(env, o, partition_keys[partition_key::size], r.size * uint64_t{r.logical_sector_size});
   create_uint32(env, o, partition_keys[partition_key::logicalSectorSize], r.logical_sector_size);
   create_uint32(env, o, partition_keys[partition_key::restripePercent], r.restripe_percent);
-  create_string_utf8(env, o, partition_keys[partition_key::provisionType], kProvisionTypes[r.provisioning ? 1 : 0].name);
+  create_string_utf8(env, o, partition_keys[partition_key::provisionType], provision_types[r.provisioning ? 1 : 0].name);
 }
 
 void partitions_answer(napi_env env, InstanceData* base, napi_value result) {
@@ -322,7 +321,7 @@ constexpr Field kDeviceRecord[] = {
     field::number(raid_keys[raid_key::syncMap]),
     field::number(raid_keys[raid_key::logicalSectorSize]),
     field::number(raid_keys[raid_key::physicalSectorSize]),
-    field::word(raid_keys[raid_key::provisionType], kProvisionTypes, Need::optional),
+    field::word(raid_keys[raid_key::provisionType], provision_types, Need::optional),
     field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
     field::number(raid_keys[raid_key::sectors]),
     field::number(raid_keys[raid_key::heads]),
@@ -332,7 +331,7 @@ constexpr Field kDeviceRecord[] = {
     field::number(raid_keys[raid_key::missingSegments]),
     field::number(raid_keys[raid_key::restripePercent]),
     field::number(raid_keys[raid_key::groupSync]),
-    field::word(device_keys[device_key::format], kDeviceFormats),
+    field::word(device_keys[device_key::format], device_formats),
     field::word(raid_keys[raid_key::deviceType], kDeviceTypes),
     field::flags(raid_keys[raid_key::raidFlags], raid_flag),
     field::flags(comn_keys[comn_key::flags], device_flag),
@@ -349,7 +348,7 @@ constexpr Field kDevicePartition[] = {
     field::text(partition_keys[partition_key::size]),
     field::number(partition_keys[partition_key::logicalSectorSize]),
     field::number(partition_keys[partition_key::restripePercent]),
-    field::word(partition_keys[partition_key::provisionType], kProvisionTypes),
+    field::word(partition_keys[partition_key::provisionType], provision_types),
 };
 // A pool as device_pool_info_json writes it.
 constexpr Field kDevicePool[] = {
@@ -388,8 +387,12 @@ constexpr Field kPoolsAnswer[] = {
 };
 constexpr Field kDeviceFailureKeys[] = {field::text(device_keys[device_key::deviceName], Need::optional)};
 
-constexpr Failure kListFailures[] = {{0, cat::failed_to_get_the_list_of_devices}};
-constexpr Failure kInfoFailures[] = {{VRA_ERR_NO_MEMORY, cat::none}, {0, cat::failed_to_get_the_device_info}};
+// A listing's answer text that cannot be written: out of memory.
+constexpr Failure kListFailures[] = {{0, cat::failed_to_get_the_list_of_devices},
+                                     {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure}};
+constexpr Failure kInfoFailures[] = {{VRA_ERR_NO_MEMORY, cat::none},
+                                     {0, cat::failed_to_get_the_device_info},
+                                     {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure}};
 constexpr Failure kInitFailures[] = {{VRA_ERR_FORMAT, cat::invalid_device_format_type},
                                      {0, cat::failed_to_initialize_device}};
 constexpr Failure kSharedFailures[] = {{0, cat::failed_to_set_device_shared}};

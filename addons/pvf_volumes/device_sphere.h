@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "json_text.h"
+#include "names.h"
 #include "platform/hrpt.h"
 
 // The label format a device's flags (or a RAID device's) show: "GPT" or
-// "MSDOS" when initialised, else "CSM", "LVM" or "None".
+// "MSDOS" when initialised, else "CSM", "LVM" or "None": a word of
+// device_formats.
+extern const NamedValue device_formats[5];
 const char* device_format(uint32_t flags);
 
 // The device object, as answer text: names, sizes in bytes, numbers,

@@ -57,8 +57,8 @@ void write_partition(Out& o, const hrpt_partition_record& r) {
   create_uint32(o, partition_keys[partition_key::minor], r.minor);
   create_uint32(o, partition_keys[partition_key::logicalSectorSize], r.logical_sector_size);
   create_uint32(o, partition_keys[partition_key::restripePercent], r.restripe_percent);
-  create_string_utf8(o, partition_keys[partition_key::provisionType], r.provisioning ? "Thin" : "Thick");
-  create_string_utf8(o, partition_keys[partition_key::shared], r.shared ? "Yes" : "No");
+  create_string_utf8(o, partition_keys[partition_key::provisionType], provision_types[r.provisioning ? 1 : 0].name);
+  create_string_utf8(o, partition_keys[partition_key::shared], shared_words[r.shared ? 1 : 0].name);
 }
 
 }  // namespace
@@ -101,15 +101,21 @@ int read_partition_name(napi_env env, napi_value request, PartitionData* d) {
   return read_object_name(env, request, d, partition_keys[partition_key::partitionName], d->partitionName);
 }
 
-// "freespace" and "raid0"/"raid5", in any letter case and separated by
-// commas, select partitions; other tokens select nothing.
+// The filter's tokens, by the partitions they select.
+constexpr NamedValue kFilterTokens[] = {{kFilterFreeSpace, "freespace"}, {kFilterRaid, "raid0"}, {kFilterRaid, "raid5"}};
+
+// The tokens of kFilterTokens, in any letter case and separated by commas,
+// select partitions; other tokens select nothing.
 uint32_t filter_bits(const char* text) {
   uint32_t filter = 0;
   while (*text != '\0') {
     const size_t length = strcspn(text, ",");
-    auto is = [&](const char* token) { return length == strlen(token) && strncasecmp(text, token, length) == 0; };
-    if (is("freespace")) filter |= kFilterFreeSpace;
-    else if (is("raid0") || is("raid5")) filter |= kFilterRaid;
+    for (const NamedValue& token : kFilterTokens) {
+      if (length == strlen(token.name) && strncasecmp(text, token.name, length) == 0) {
+        filter |= static_cast<uint32_t>(token.value);
+        break;
+      }
+    }
     text += length;
     if (*text == ',') ++text;
   }
@@ -255,15 +261,77 @@ void partition_failure_keys(napi_env env, InstanceData* base, napi_value result)
   if (static_cast<PartitionData*>(base)->partitionName[0] != '\0') partition_name_answer(env, base, result);
 }
 
+// ---- descriptions ----------------------------------------------------------------
+
+// A partition as write_partition writes it.
+constexpr Field kPartitionRecord[] = {
+    field::text(comn_keys[comn_key::name]),
+    field::text(partition_keys[partition_key::device]),
+    field::text(partition_keys[partition_key::pool]),
+    field::text(partition_keys[partition_key::raid]),
+    field::text(partition_keys[partition_key::label]),
+    field::text(partition_keys[partition_key::guid]),
+    field::text(comn_keys[comn_key::type]),
+    field::text(partition_keys[partition_key::mirrorID]),
+    field::flags(comn_keys[comn_key::flags], partition_flag),
+    field::text(partition_keys[partition_key::start]),
+    field::text(partition_keys[partition_key::size]),
+    field::number(partition_keys[partition_key::major]),
+    field::number(partition_keys[partition_key::minor]),
+    field::number(partition_keys[partition_key::logicalSectorSize]),
+    field::number(partition_keys[partition_key::restripePercent]),
+    field::word(partition_keys[partition_key::provisionType], provision_types),
+    field::word(partition_keys[partition_key::shared], shared_words),
+};
+
+// `filter` is read whatever its type: only a string selects.
+constexpr Field kFilter = {.key = partition_keys[partition_key::filter],
+                           .type = type::string | type::boolean | type::number | type::bigint | type::object |
+                                   type::array | type::null};
+constexpr Field kListRequest[] = {kStorageDn, kFilter};
+constexpr Field kPartitionName[] = {object_name(partition_keys[partition_key::partitionName])};
+constexpr Field kExpandRequest[] = {
+    object_name(partition_keys[partition_key::partitionName]),
+    field::text(partition_keys[partition_key::size], VRA_SIZE_TEXT_SIZE - 1),
+};
+constexpr Field kLabelRequest[] = {
+    object_name(partition_keys[partition_key::partitionName]),
+    field::text(partition_keys[partition_key::label]),
+};
+
+constexpr Field kListAnswer[] = {field::objects(partition_keys[partition_key::partitions], kPartitionRecord)};
+constexpr Field kInfoAnswer[] = {field::object(partition_keys[partition_key::partition], kPartitionRecord)};
+constexpr Field kNameAnswer[] = {field::text(partition_keys[partition_key::partitionName])};
+constexpr Field kPartitionFailureKeys[] = {field::text(partition_keys[partition_key::partitionName], Need::optional)};
+
+constexpr Failure kListFailures[] = {{0, cat::failed_to_fetch_partition_list}};
+constexpr Failure kInfoFailures[] = {{0, cat::failed_to_fetch_partition_info}};
+constexpr Failure kDeleteRowFailures[] = {
+    {ZERR_HRPT_DEVICE_HAS_RAID, cat::partition_has_raid_device_cannot_be_deleted},
+    {0, cat::failed_to_delete_partition},
+};
+// A partition's size has no minimum: a size is never too small.
+constexpr Failure kExpandRowFailures[] = {
+    {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for},
+    {ZERR_HRPT_DEVICE_HAS_RAID, cat::partition_has_raid_expansion_is_prohibited},
+    {ZERR_HRPT_HAS_POOL, cat::partition_has_pool_use_pool_expand_options},
+    {0, cat::failed_to_expand_partition},
+};
+constexpr Failure kLabelFailures[] = {{0, cat::failed_to_modify_partition_label}};
+
+constexpr auto kSupervisor = Access::supervisor;
+
 constexpr Operation kPartitionOperations[] = {
-    {601, "FetchPartitionList", nullptr, get_partition_list_filter_data, fetch_partition_list, partitions_answer},
-    {602, "FetchPartitionInfo", nullptr, get_partition_info_data, fetch_partition_info, partition_answer},
-    {603, "DeletePartition", nullptr, get_partition_name_data, delete_partition, partition_name_answer, {},
-     Effect::changes_state},
-    {604, "ExpandPartition", nullptr, get_expand_partition_data, expand_partition, partition_name_answer, {},
-     Effect::changes_state},
+    {601, "FetchPartitionList", nullptr, get_partition_list_filter_data, fetch_partition_list, partitions_answer,
+     {kListRequest, kListAnswer, kSupervisor, kListFailures}},
+    {602, "FetchPartitionInfo", nullptr, get_partition_info_data, fetch_partition_info, partition_answer,
+     {kPartitionName, kInfoAnswer, kSupervisor, kInfoFailures}},
+    {603, "DeletePartition", nullptr, get_partition_name_data, delete_partition, partition_name_answer,
+     {kPartitionName, kNameAnswer, kSupervisor, kDeleteRowFailures}, Effect::changes_state},
+    {604, "ExpandPartition", nullptr, get_expand_partition_data, expand_partition, partition_name_answer,
+     {kExpandRequest, kNameAnswer, kSupervisor, kExpandRowFailures}, Effect::changes_state},
     {605, "ModifyPartitionLabel", nullptr, get_modify_partition_label_data, modify_partition_label,
-     partition_name_answer, {}, Effect::changes_state},
+     partition_name_answer, {kLabelRequest, kNameAnswer, kSupervisor, kLabelFailures}, Effect::changes_state},
 };
 
 // This sphere's answers begin with `operation`, then `status`.
@@ -295,4 +363,7 @@ constinit const Sphere pvf_partition_sphere = {
     .read_identity = read_storage_guid,
     .complete = partition_work_complete_ext,
     .failure_keys = partition_failure_keys,
+    .identity = kStorageIdentity,
+    .failures = kStorageFailures,
+    .failure_fields = kPartitionFailureKeys,
 };

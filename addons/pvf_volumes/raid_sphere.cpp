@@ -44,6 +44,11 @@ constexpr NamedValue kRaidCommands[] = {
 };
 // The partition types a RAID is created with, by the words a request names them with.
 constexpr NamedValue kPartitionTypes[] = {{kPartitionPvf, "pvf"}, {kPartitionSbd, "sbd"}};
+// Words of the RAID answers: a RAID's provisioning, which the volume manager
+// does not state, and whether a pool on it is shared (lower case, unlike the
+// RAID's own `shared`).
+constexpr NamedValue kRaidProvisionTypes[] = {{0, "NA"}};
+constexpr NamedValue kPoolSharedWords[] = {{0, "no"}, {1, "yes"}};
 
 // RAID records (the library's list, or the one record FetchRaidInfo reads),
 // owned with the two arrays each of them points to: each record's members
@@ -235,7 +240,7 @@ int get_create_raid_data(napi_env env, napi_value request, InstanceData* base) {
                     sizeof d->raidName) < 0 ||
       read_typed_key(env, request, d, type_key, Presence::required, &d->raidType) < 0)
     return -1;
-  if (d->raidType != 0 && d->raidType != 1 && d->raidType != 5)
+  if (raid_type_name(static_cast<uint32_t>(d->raidType)) == nullptr)
     return record_failure(d, VRA_ERR_RAID_TYPE, cat::invalid_raid_type, type_key,
                           "Invalid raid type (must be 0, 1, or 5)");
   if (read_stripe_size(env, request, d) < 0 || read_raid_size(env, request, d) < 0 ||
@@ -398,7 +403,7 @@ void raid_pool_info_json(napi_env env, napi_value o, const hrpt_pool_record& r) 
   create_field_utf8(env, o, pool_keys[pool_key::poolName], r.name);
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.total_space);
   create_string_utf8(env, o, raid_keys[raid_key::state], storage_state_name(r.state));
-  create_string_utf8(env, o, raid_keys[raid_key::shared], (r.flags & POOL_SHARED) ? "yes" : "no");
+  create_string_utf8(env, o, raid_keys[raid_key::shared], kPoolSharedWords[(r.flags & POOL_SHARED) ? 1 : 0].name);
   add_pool_flags_to_json(env, o, r.flags);
   create_uint32(env, o, pool_keys[pool_key::sectorSize], r.sector_size);
 }
@@ -416,7 +421,7 @@ void raid_partition_info_json(napi_env env, napi_value o, const hrpt_raid_member
   create_uint64_to_string_utf8(env, o, raid_keys[raid_key::size], r.size * uint64_t{r.logical_sector_size});
   create_uint32(env, o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
   create_uint32(env, o, raid_keys[raid_key::restripePercent], r.restripe_percent);
-  create_string_utf8(env, o, raid_keys[raid_key::provisionType], r.provisioning ? "Thin" : "Thick");
+  create_string_utf8(env, o, raid_keys[raid_key::provisionType], provision_types[r.provisioning ? 1 : 0].name);
 }
 
 // The RAID object. Unlike the device object, sector and stripe sizes are
@@ -438,7 +443,7 @@ void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
   create_uint32(env, o, raid_keys[raid_key::syncMap], r.sync_map);
   create_uint32_to_string_utf8(env, o, raid_keys[raid_key::logicalSectorSize], r.logical_sector_size);
   create_uint32_to_string_utf8(env, o, raid_keys[raid_key::physicalSectorSize], r.physical_sector_size);
-  create_string_utf8(env, o, raid_keys[raid_key::provisionType], "NA");
+  create_string_utf8(env, o, raid_keys[raid_key::provisionType], kRaidProvisionTypes[0].name);
   create_uint32(env, o, raid_keys[raid_key::major], r.major);
   create_uint32(env, o, raid_keys[raid_key::minor], r.minor);
   create_uint32(env, o, raid_keys[raid_key::sectors], r.sectors);
@@ -451,7 +456,7 @@ void raid_info_json(napi_env env, napi_value o, const hrpt_raid_record& r) {
   create_uint32(env, o, raid_keys[raid_key::missingSegments],
                 r.missing_segments == kNoMissingSegments ? 0 : r.missing_segments);
   create_string_utf8(env, o, raid_keys[raid_key::format], device_format(r.flags));
-  create_string_utf8(env, o, raid_keys[raid_key::shared], (r.flags & DEVICE_SHARED) ? "Yes" : "No");
+  create_string_utf8(env, o, raid_keys[raid_key::shared], shared_words[(r.flags & DEVICE_SHARED) ? 1 : 0].name);
   add_raid_flags_to_json(env, o, r.raid_flags);
   add_device_flags_to_json(env, o, r.flags);
   char guid[37] = {};
@@ -509,19 +514,176 @@ void raid_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   if (static_cast<RaidData*>(base)->raidName[0] != '\0') raid_name_answer(env, base, result);
 }
 
+// ---- descriptions ----------------------------------------------------------------
+
+// A pool on a RAID as raid_pool_info_json writes it.
+constexpr Field kRaidPool[] = {
+    field::text(pool_keys[pool_key::poolName]),
+    field::text(raid_keys[raid_key::size]),
+    field::word(raid_keys[raid_key::state], storage_states),
+    field::word(raid_keys[raid_key::shared], kPoolSharedWords),
+    field::flags(comn_keys[comn_key::flags], pool_flag),
+    field::number(pool_keys[pool_key::sectorSize]),
+};
+// A member partition as raid_partition_info_json writes it.
+constexpr Field kRaidMember[] = {
+    field::text(raid_keys[raid_key::partitionName]),
+    field::text(raid_keys[raid_key::deviceName]),
+    field::text(raid_keys[raid_key::poolName]),
+    field::text(comn_keys[comn_key::type]),
+    field::flags(comn_keys[comn_key::flags], partition_flag),
+    field::text(partition_keys[partition_key::start]),
+    field::text(raid_keys[raid_key::size]),
+    field::number(raid_keys[raid_key::logicalSectorSize]),
+    field::number(raid_keys[raid_key::restripePercent]),
+    field::word(raid_keys[raid_key::provisionType], provision_types),
+};
+// A RAID as raid_info_json writes it.
+constexpr Field kRaidRecord[] = {
+    field::text(raid_keys[raid_key::raidName]),
+    field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
+    field::text(comn_keys[comn_key::path]),
+    field::text(raid_keys[raid_key::size]),
+    field::text(raid_keys[raid_key::sizeNative]),
+    field::text(raid_keys[raid_key::freeSize]),
+    field::text(raid_keys[raid_key::usedSize]),
+    field::text(raid_keys[raid_key::elementSize]),
+    field::text(raid_keys[raid_key::stripeSize]),
+    field::number(raid_keys[raid_key::memberMap]),
+    field::number(raid_keys[raid_key::inactiveMap]),
+    field::number(raid_keys[raid_key::syncMap]),
+    field::text(raid_keys[raid_key::logicalSectorSize]),
+    field::text(raid_keys[raid_key::physicalSectorSize]),
+    field::word(raid_keys[raid_key::provisionType], kRaidProvisionTypes),
+    field::number(raid_keys[raid_key::major]),
+    field::number(raid_keys[raid_key::minor]),
+    field::number(raid_keys[raid_key::sectors]),
+    field::number(raid_keys[raid_key::heads]),
+    field::number(raid_keys[raid_key::numberOfSegments]),
+    field::number(raid_keys[raid_key::loadedSegments]),
+    field::number(raid_keys[raid_key::oldSegments]),
+    field::number(raid_keys[raid_key::restripePercent]),
+    field::number(raid_keys[raid_key::groupSync]),
+    field::number(raid_keys[raid_key::missingSegments]),
+    field::word(raid_keys[raid_key::format], device_formats),
+    field::word(raid_keys[raid_key::shared], shared_words),
+    field::flags(raid_keys[raid_key::raidFlags], raid_flag),
+    field::flags(comn_keys[comn_key::flags], device_flag),
+    field::text(raid_keys[raid_key::guid]),
+    field::number(raid_keys[raid_key::poolCount]),
+    field::number(raid_keys[raid_key::partitionCount]),
+    field::objects(pool_keys[pool_key::pools], kRaidPool),
+    field::objects(partition_keys[partition_key::partitions], kRaidMember),
+};
+
+// Numbers sent as decimal texts are read whole, at most 20 characters.
+constexpr Field number_text(const char* key) {
+  return field::text(key, VRA_SIZE_TEXT_SIZE - 1, Need::optional);
+}
+// Member devices, each name read whole into its record.
+constexpr Field kDeviceNames = {.key = raid_keys[raid_key::deviceNames],
+                                .type = type::array,
+                                .max_bytes = sizeof hrpt_raid_member_record::device_name - 1,
+                                .element = type::string};
+
+constexpr Field kRaidName[] = {object_name(raid_keys[raid_key::raidName])};
+constexpr Field kCreateRequest[] = {
+    field::optional(object_name(raid_keys[raid_key::raidName])),
+    field::number(raid_keys[raid_key::raidType], Need::required, 0, 5),
+    number_text(raid_keys[raid_key::stripeSize]),
+    number_text(raid_keys[raid_key::size]),
+    field::word(comn_keys[comn_key::type], kPartitionTypes, Need::optional),
+    kDeviceNames,
+    field::text(raid_keys[raid_key::partitionName], sizeof hrpt_raid_member_record::partition_name - 1,
+                Need::optional),
+};
+constexpr Field kListRequest[] = {kStorageDn};
+constexpr Field kExpandRequest[] = {object_name(raid_keys[raid_key::raidName]), kDeviceNames};
+constexpr Field kRenameRequest[] = {
+    object_name(raid_keys[raid_key::raidName]),
+    object_name(raid_keys[raid_key::newRaidName]),
+};
+constexpr Field kCommandRequest[] = {
+    object_name(raid_keys[raid_key::raidName]),
+    field::word(raid_keys[raid_key::command], kRaidCommands),
+};
+
+constexpr Field kNameAnswer[] = {field::text(raid_keys[raid_key::raidName])};
+constexpr Field kListAnswer[] = {field::objects(raid_keys[raid_key::raids], kRaidRecord)};
+constexpr Field kRenameAnswer[] = {
+    field::text(raid_keys[raid_key::raidName]),
+    field::text(raid_keys[raid_key::newRaidName]),
+};
+constexpr Field kPartitionsAnswer[] = {
+    field::text(raid_keys[raid_key::raidName]),
+    field::objects(partition_keys[partition_key::partitions], kRaidMember),
+};
+constexpr Field kInfoAnswer[] = {field::object(raid_keys[raid_key::raid], kRaidRecord)};
+constexpr Field kPoolsAnswer[] = {
+    field::text(raid_keys[raid_key::raidName]),
+    field::objects(pool_keys[pool_key::pools], kRaidPool),
+};
+constexpr Field kRaidFailureKeys[] = {field::text(raid_keys[raid_key::raidName], Need::optional)};
+
+constexpr Failure kCreateFailures[] = {
+    {VRA_ERR_RAID_TYPE, cat::invalid_raid_type},
+    {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for},
+    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
+    {VRA_ERR_PARTITION_TYPE, cat::unknown_partition_type},
+    {VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_devicenames},
+    {VRA_ERR_ELEMENT, cat::failed_to_get_an_element_from_list},
+    {VRA_ERR_STRING, cat::failed_to_get_an_element_from_list},
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_create_raid},
+};
+constexpr Failure kListFailures[] = {{0, cat::failed_to_fetch_raid_device_list}};
+constexpr Failure kDeleteFailures[] = {{0, cat::failed_to_delete_raid_device}};
+constexpr Failure kExpandFailures[] = {
+    {VRA_ERR_INVALID_DATA, cat::array_is_empty},
+    {VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_devicenames},
+    {VRA_ERR_ELEMENT, cat::failed_to_get_an_element_from_list},
+    {VRA_ERR_STRING, cat::failed_to_get_an_element_from_list},
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_expand_raid_device},
+};
+constexpr Failure kRenameFailures[] = {{0, cat::failed_to_rename_raid_device}};
+constexpr Failure kRestripeFailures[] = {{0, cat::failed_to_restripe_raid_device}};
+constexpr Failure kRaidCommandFailures[] = {
+    {VRA_ERR_RAID_COMMAND, cat::invalid_raid_command},
+    {ZERR_HRPT_NOT_A_MIRROR, cat::not_a_raid1_mirror_device_command_cannot_be_performed},
+    {0, cat::failed_to_perform_command_to_raid_device},
+};
+constexpr Failure kPartitionsFailures[] = {{0, cat::failed_to_get_raid_partition_list}};
+constexpr Failure kInfoFailures[] = {
+    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
+    {0, cat::failed_to_fetch_raid_device_info},
+};
+constexpr Failure kPoolsFailures[] = {{0, cat::failed_to_get_raid_pool_list}};
+
+constexpr auto kSupervisor = Access::supervisor;
+
 constexpr Operation kRaidOperations[] = {
     // A RAID device needs at least 12 MiB.
-    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer, {}, Effect::changes_state, nullptr,
-     sectors_of_mib(12)},
-    {502, "FetchRaidList", nullptr, get_raid_list_data, fetch_raid_list, raids_answer},
-    {503, "DeleteRaid", nullptr, get_raid_name_data, delete_raid, raid_name_answer, {}, Effect::changes_state},
-    {504, "ExpandRaid", nullptr, get_expand_raid_data, expand_raid, raid_name_answer, {}, Effect::changes_state},
-    {505, "RenameRaid", nullptr, get_rename_raid_data, rename_raid, renamed_answer, {}, Effect::changes_state},
-    {506, "RestripeRaid", nullptr, get_raid_name_data, restripe_raid, raid_name_answer, {}, Effect::changes_state},
-    {507, "RaidCommand", nullptr, get_raid_command_data, raid_command, raid_name_answer, {}, Effect::changes_state},
-    {508, "GetRaidPartitionList", nullptr, get_raid_name_data, fetch_raid_partition_list, raid_partitions_answer},
-    {509, "FetchRaidInfo", nullptr, get_raid_name_data, fetch_raid_info, raid_answer},
-    {510, "GetRaidPoolList", nullptr, get_raid_name_data, fetch_raid_pool_list, raid_pools_answer},
+    {501, "CreateRaid", nullptr, get_create_raid_data, create_raid, raid_name_answer,
+     {kCreateRequest, kNameAnswer, kSupervisor, kCreateFailures}, Effect::changes_state, nullptr, sectors_of_mib(12)},
+    {502, "FetchRaidList", nullptr, get_raid_list_data, fetch_raid_list, raids_answer,
+     {kListRequest, kListAnswer, kSupervisor, kListFailures}},
+    {503, "DeleteRaid", nullptr, get_raid_name_data, delete_raid, raid_name_answer,
+     {kRaidName, kNameAnswer, kSupervisor, kDeleteFailures}, Effect::changes_state},
+    {504, "ExpandRaid", nullptr, get_expand_raid_data, expand_raid, raid_name_answer,
+     {kExpandRequest, kNameAnswer, kSupervisor, kExpandFailures}, Effect::changes_state},
+    {505, "RenameRaid", nullptr, get_rename_raid_data, rename_raid, renamed_answer,
+     {kRenameRequest, kRenameAnswer, kSupervisor, kRenameFailures}, Effect::changes_state},
+    {506, "RestripeRaid", nullptr, get_raid_name_data, restripe_raid, raid_name_answer,
+     {kRaidName, kNameAnswer, kSupervisor, kRestripeFailures}, Effect::changes_state},
+    {507, "RaidCommand", nullptr, get_raid_command_data, raid_command, raid_name_answer,
+     {kCommandRequest, kNameAnswer, kSupervisor, kRaidCommandFailures}, Effect::changes_state},
+    {508, "GetRaidPartitionList", nullptr, get_raid_name_data, fetch_raid_partition_list, raid_partitions_answer,
+     {kRaidName, kPartitionsAnswer, kSupervisor, kPartitionsFailures}},
+    {509, "FetchRaidInfo", nullptr, get_raid_name_data, fetch_raid_info, raid_answer,
+     {kRaidName, kInfoAnswer, kSupervisor, kInfoFailures}},
+    {510, "GetRaidPoolList", nullptr, get_raid_name_data, fetch_raid_pool_list, raid_pools_answer,
+     {kRaidName, kPoolsAnswer, kSupervisor, kPoolsFailures}},
 };
 
 // This sphere's answers begin with `operation` whenever it is known.
@@ -556,4 +718,7 @@ constinit const Sphere pvf_raid_sphere = {
     .read_identity = read_storage_guid,
     .complete = raid_work_complete_ext,
     .failure_keys = raid_failure_keys,
+    .identity = kStorageIdentity,
+    .failures = kStorageFailures,
+    .failure_fields = kRaidFailureKeys,
 };

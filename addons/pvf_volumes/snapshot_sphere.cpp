@@ -18,17 +18,14 @@
 
 namespace {
 
-// Answer keys of the snapshot object that no key table holds.
-constexpr const char* kSnapshotsKey = "snapshots";
-constexpr const char* kMountpointKey = "mountpoint";
-constexpr const char* kPartitionSizeKey = "partitionSize";
-constexpr const char* kChunkSizeKey = "chunkSize";
-constexpr const char* kPercentFullKey = "percentFull";
-constexpr const char* kSnapshotStateKey = "snapshotState";
-
 enum : int32_t { kOnline = 1, kOffline = 2 };
 // The statuses a request may ask for, named as the answer names them too.
 constexpr NamedValue kStatuses[] = {{kOnline, "online"}, {kOffline, "offline"}};
+// A listed snapshot's status (whether it is mounted) and its state.
+constexpr NamedValue kListedStatuses[] = {{kOnline, "Online"}, {kOffline, "Offline"}};
+enum : uint32_t { kStateInactive, kStateActive, kStateDisabled };
+constexpr NamedValue kSnapshotStates[] = {
+    {kStateInactive, "Inactive"}, {kStateActive, "Active"}, {kStateDisabled, "Disabled/Full"}};
 enum : int { VRA_ERR_SNAPSHOT_STATUS = 40400 };
 constexpr size_t kStatusTextSize = 32;
 
@@ -183,31 +180,32 @@ void change_snapshot_status(napi_env, void* raw) {
 
 // ---- answers -------------------------------------------------------------------
 
+// A snapshot not on the device mapper is inactive.
 const char* snapshot_state(const hrpt_snapshot_record& r, uint32_t dm_major) {
-  if (r.major != dm_major) return "Inactive";
-  return (r.flags & SNAPSHOT_VALID) ? "Active" : "Disabled/Full";
+  if (r.major != dm_major) return kSnapshotStates[kStateInactive].name;
+  return kSnapshotStates[(r.flags & SNAPSHOT_VALID) ? kStateActive : kStateDisabled].name;
 }
 
 void snapshot_info_json(napi_env env, napi_value o, const hrpt_snapshot_record& r, uint32_t dm_major) {
   create_field_utf8(env, o, snapshot_keys[snapshot_key::snapshotName], r.name);
   create_field_utf8(env, o, snapshot_keys[snapshot_key::poolName], r.pool_name);
   create_field_utf8(env, o, snapshot_keys[snapshot_key::partition], r.partition_name);
-  create_field_utf8(env, o, kMountpointKey, r.mount_point);
+  create_field_utf8(env, o, snapshot_keys[snapshot_key::mountpoint], r.mount_point);
   create_uint64_to_string_utf8(env, o, pool_keys[pool_key::poolSize], r.pool_size * 512);
-  create_uint64_to_string_utf8(env, o, kPartitionSizeKey, r.partition_size * 512);
-  create_uint32(env, o, kChunkSizeKey, r.chunk_size);
-  create_uint32(env, o, kPercentFullKey, r.percent_full);
+  create_uint64_to_string_utf8(env, o, snapshot_keys[snapshot_key::partitionSize], r.partition_size * 512);
+  create_uint32(env, o, snapshot_keys[snapshot_key::chunkSize], r.chunk_size);
+  create_uint32(env, o, snapshot_keys[snapshot_key::percentFull], r.percent_full);
   create_uint32(env, o, pool_keys[pool_key::major], r.major);
   create_uint32(env, o, pool_keys[pool_key::minor], r.minor);
   create_string_utf8(env, o, snapshot_keys[snapshot_key::snapshotStatus],
-                     (r.flags & SNAPSHOT_MOUNTED) ? "Online" : "Offline");
-  create_string_utf8(env, o, kSnapshotStateKey, snapshot_state(r, dm_major));
+                     name_of_value(kListedStatuses, (r.flags & SNAPSHOT_MOUNTED) ? kOnline : kOffline));
+  create_string_utf8(env, o, snapshot_keys[snapshot_key::snapshotState], snapshot_state(r, dm_major));
   add_snapshot_flags_to_json(env, o, r.flags);
 }
 
 void snapshots_answer(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<SnapshotData*>(base);
-  add_records_to_json(env, result, kSnapshotsKey, d->snapshots.get(), d->count,
+  add_records_to_json(env, result, snapshot_keys[snapshot_key::snapshots], d->snapshots.get(), d->count,
                       [&](napi_env e, napi_value o, const hrpt_snapshot_record& r) {
                         snapshot_info_json(e, o, r, d->dmMajor);
                       });
@@ -245,16 +243,92 @@ void snapshot_failure_keys(napi_env env, InstanceData* base, napi_value result) 
   if (d->snapshotName[0] != '\0') snapshot_name_answer(env, d, result);
 }
 
+// ---- descriptions ----------------------------------------------------------------
+
+// A snapshot as snapshot_info_json writes it.
+constexpr Field kSnapshotRecord[] = {
+    field::text(snapshot_keys[snapshot_key::snapshotName]),
+    field::text(snapshot_keys[snapshot_key::poolName]),
+    field::text(snapshot_keys[snapshot_key::partition]),
+    field::text(snapshot_keys[snapshot_key::mountpoint]),
+    field::text(pool_keys[pool_key::poolSize]),
+    field::text(snapshot_keys[snapshot_key::partitionSize]),
+    field::number(snapshot_keys[snapshot_key::chunkSize]),
+    field::number(snapshot_keys[snapshot_key::percentFull]),
+    field::number(pool_keys[pool_key::major]),
+    field::number(pool_keys[pool_key::minor]),
+    field::word(snapshot_keys[snapshot_key::snapshotStatus], kListedStatuses),
+    field::word(snapshot_keys[snapshot_key::snapshotState], kSnapshotStates),
+    field::flags(comn_keys[comn_key::flags], snapshot_flag),
+};
+
+constexpr Field kListRequest[] = {kStorageDn};
+constexpr Field kPoolListRequest[] = {kStorageDn, object_name(snapshot_keys[snapshot_key::poolName])};
+constexpr Field kSnapshotName[] = {object_name(snapshot_keys[snapshot_key::snapshotName])};
+// On a partition, or on a device with a size (required then).
+constexpr Field kCreateRequest[] = {
+    object_name(snapshot_keys[snapshot_key::snapshotName]),
+    object_name(snapshot_keys[snapshot_key::poolName]),
+    field::optional(object_name(snapshot_keys[snapshot_key::partition])),
+    field::optional(object_name(snapshot_keys[snapshot_key::device])),
+    field::text(snapshot_keys[snapshot_key::size], VRA_SIZE_TEXT_SIZE - 1, Need::optional),
+};
+constexpr Field kStatusRequest[] = {
+    object_name(snapshot_keys[snapshot_key::snapshotName]),
+    field::word(snapshot_keys[snapshot_key::snapshotStatus], kStatuses),
+};
+
+constexpr Field kListAnswer[] = {field::objects(snapshot_keys[snapshot_key::snapshots], kSnapshotRecord)};
+constexpr Field kPoolListAnswer[] = {
+    field::text(snapshot_keys[snapshot_key::poolName]),
+    field::objects(snapshot_keys[snapshot_key::snapshots], kSnapshotRecord),
+};
+constexpr Field kCreatedAnswer[] = {
+    field::text(snapshot_keys[snapshot_key::snapshotName]),
+    field::text(snapshot_keys[snapshot_key::poolName]),
+};
+constexpr Field kStatusAnswer[] = {
+    field::text(snapshot_keys[snapshot_key::snapshotName]),
+    field::word(snapshot_keys[snapshot_key::snapshotStatus], kStatuses),
+};
+constexpr Field kSnapshotFailureKeys[] = {
+    field::text(snapshot_keys[snapshot_key::poolName], Need::optional),
+    field::text(snapshot_keys[snapshot_key::snapshotName], Need::optional),
+};
+
+constexpr Failure kListFailures[] = {
+    {0, cat::failed_to_get_device_mapper_information},
+    {0, cat::failed_to_get_list_of_snapshots},
+};
+constexpr Failure kCreateFailures[] = {
+    {VRA_ERR_BAD_VALUE, cat::either_partition_or_device_should_be_used_to_create_snapshot},
+    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices},
+    {VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for},
+    {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for},
+    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
+    {0, cat::failed_to_create_snapshot},
+};
+constexpr Failure kDeleteFailures[] = {{0, cat::failed_to_delete_snapshot}};
+constexpr Failure kStatusFailures[] = {
+    {VRA_ERR_SNAPSHOT_STATUS, cat::received_invalid_snapshot_status_in_the_request},
+    {0, cat::failed_to_change_snapshot_status},
+};
+
+constexpr auto kSupervisor = Access::supervisor;
+
 constexpr Operation kSnapshotOperations[] = {
-    {301, "FetchSnapshotsOnServer", nullptr, get_snapshot_list_data, get_snapshot_list, snapshots_answer},
-    {302, "FetchSnapshotsOnPool", nullptr, get_pool_snapshot_list_data, get_snapshot_list, pool_snapshots_answer},
+    {301, "FetchSnapshotsOnServer", nullptr, get_snapshot_list_data, get_snapshot_list, snapshots_answer,
+     {kListRequest, kListAnswer, kSupervisor, kListFailures}},
+    {302, "FetchSnapshotsOnPool", nullptr, get_pool_snapshot_list_data, get_snapshot_list, pool_snapshots_answer,
+     {kPoolListRequest, kPoolListAnswer, kSupervisor, kListFailures}},
     // A snapshot stored on a device needs at least 50 MiB.
-    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer, {}, Effect::changes_state,
-     nullptr, sectors_of_mib(50)},
-    {304, "DeleteSnapshot", nullptr, get_snapshot_name_data, delete_snapshot, snapshot_name_answer, {},
-     Effect::changes_state},
-    {305, "ChangeSnapshotStatus", nullptr, get_change_snapshot_status_data, change_snapshot_status, status_answer, {},
-     Effect::changes_state},
+    {303, "CreateSnapshot", nullptr, get_create_snapshot_data, create_snapshot, created_answer,
+     {kCreateRequest, kCreatedAnswer, kSupervisor, kCreateFailures}, Effect::changes_state, nullptr,
+     sectors_of_mib(50)},
+    {304, "DeleteSnapshot", nullptr, get_snapshot_name_data, delete_snapshot, snapshot_name_answer,
+     {kSnapshotName, {kCreatedAnswer, 1}, kSupervisor, kDeleteFailures}, Effect::changes_state},
+    {305, "ChangeSnapshotStatus", nullptr, get_change_snapshot_status_data, change_snapshot_status, status_answer,
+     {kStatusRequest, kStatusAnswer, kSupervisor, kStatusFailures}, Effect::changes_state},
 };
 
 void snapshot_work_complete_ext(napi_env env, napi_status status, void* raw) {
@@ -276,4 +350,7 @@ constinit const Sphere pvf_snapshot_sphere = {
     .complete = snapshot_work_complete_ext,
     .failure_keys = snapshot_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation.",
+    .identity = kStorageIdentity,
+    .failures = kStorageFailures,
+    .failure_fields = kSnapshotFailureKeys,
 };

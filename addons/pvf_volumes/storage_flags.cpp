@@ -104,3 +104,9 @@ void add_pool_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
 void add_snapshot_flags_to_json(napi_env env, napi_value object, uint64_t flags) {
   add_flag_names_to_json(env, object, comn_keys[comn_key::flags], snapshot_flag, flags);
 }
+
+const NamedValue provision_types[] = {{0, "Thick"}, {2, "Thin"}};
+static_assert(std::size(provision_types) == 2);
+
+const NamedValue shared_words[] = {{0, "No"}, {1, "Yes"}};
+static_assert(std::size(shared_words) == 2);

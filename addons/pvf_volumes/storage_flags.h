@@ -68,3 +68,9 @@ enum : uint32_t {
   SNAPSHOT_MOUNTED = 0x4,
   SNAPSHOT_VALID = 0x10,
 };
+
+// How a partition or a RAID member is provisioned, by the record's value
+// (any other value than 0 answers "Thin"), and whether a partition or a
+// RAID device is shared ([0] "No", [1] "Yes").
+extern const NamedValue provision_types[2];
+extern const NamedValue shared_words[2];

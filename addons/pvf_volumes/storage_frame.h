@@ -270,3 +270,8 @@ void add_records_to_json(JsonText& out, const char* key, const Record* records, 
   }
   out.end_array();
 }
+
+// A library call's failure row as the catalogue lists it: the code the row
+// answers (its own, the one result it is for, or 0 for the library's own),
+// and its catalogue row.
+constexpr Failure failure_of(const CallFailure& f) { return {f.code != 0 ? f.code : f.result, f.index}; }

@@ -33,15 +33,6 @@
 
 namespace {
 
-constexpr const char* kTotalUsersKey = "totalUsers";
-constexpr const char* kUserQuotaNamesKey = "userQuotaNames";
-constexpr const char* kUsersKey = "users";
-constexpr const char* kUserQuotasKey = "userQuotas";
-constexpr const char* kUsedKey = "used";
-constexpr const char* kAvailableKey = "available";
-constexpr const char* kIdentitySourceKey = "identitySource";
-constexpr const char* kObjectClassKey = "objectClass";
-
 enum : int32_t {
   kErrGetXattr = 40012,
   kErrListXattr = 40013,
@@ -451,21 +442,24 @@ void quota_names_json(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<UserQuotaData*>(base);
   const pvf_quota_name_list* list = d->quotaNames.get();
   add_volume_name(env, result, d);
-  create_int64_to_string_utf8(env, result, kTotalUsersKey, list != nullptr ? list->total_users : 0);
-  add_records_to_json(env, result, kUserQuotaNamesKey, list != nullptr ? list->names : nullptr,
+  create_int64_to_string_utf8(env, result, uq_keys[uq_key::totalUsers], list != nullptr ? list->total_users : 0);
+  add_records_to_json(env, result, uq_keys[uq_key::userQuotaNames], list != nullptr ? list->names : nullptr,
                       list != nullptr ? list->count : 0, [](napi_env env, napi_value o, const pvf_quota_name& n) {
                         create_field_utf8(env, o, uq_keys[uq_key::userQuotaName], n.name);
-                        create_int64_to_string_utf8(env, o, kUsersKey, n.users);
+                        create_int64_to_string_utf8(env, o, uq_keys[uq_key::users], n.users);
                       });
 }
+
+// Where a listed user's identity comes from, by the entry's identity source.
+constexpr NamedValue kIdentitySources[] = {{0, "Qbel"}, {1, "AD"}};
 
 void userquota_list_json(napi_env env, napi_value o, const pvf_user_quota& q) {
   create_field_utf8(env, o, comn_keys[comn_key::userName], q.user_name);
   create_int64_to_string_utf8(env, o, uq_keys[uq_key::quota], q.quota);
-  create_int64_to_string_utf8(env, o, kUsedKey, q.used);
-  create_int64_to_string_utf8(env, o, kAvailableKey, q.available);
-  create_string_utf8(env, o, kIdentitySourceKey, q.identity_source == 1 ? "AD" : "Qbel");
-  create_field_utf8(env, o, kObjectClassKey, q.object_class);
+  create_int64_to_string_utf8(env, o, uq_keys[uq_key::used], q.used);
+  create_int64_to_string_utf8(env, o, uq_keys[uq_key::available], q.available);
+  create_string_utf8(env, o, uq_keys[uq_key::identitySource], kIdentitySources[q.identity_source == 1 ? 1 : 0].name);
+  create_field_utf8(env, o, uq_keys[uq_key::objectClass], q.object_class);
 }
 
 void quota_list_json(napi_env env, InstanceData* base, napi_value result) {
@@ -474,8 +468,8 @@ void quota_list_json(napi_env env, InstanceData* base, napi_value result) {
   const uint32_t count = list != nullptr ? list->count : 0;
   add_volume_name(env, result, d);
   create_field_utf8(env, result, uq_keys[uq_key::userQuotaName], d->userQuotaName);
-  create_uint64_to_string_utf8(env, result, kTotalUsersKey, count);
-  add_records_to_json(env, result, kUserQuotasKey, list != nullptr ? list->entries : nullptr,
+  create_uint64_to_string_utf8(env, result, uq_keys[uq_key::totalUsers], count);
+  add_records_to_json(env, result, uq_keys[uq_key::userQuotas], list != nullptr ? list->entries : nullptr,
                       static_cast<int32_t>(count), userquota_list_json);
 }
 
@@ -505,11 +499,90 @@ int userquota_precheck(napi_env env, InstanceData* data) {
   return 0;
 }
 
+// ---- descriptions ----------------------------------------------------------------
+
+// A quota attribute as quota_names_json writes it.
+constexpr Field kQuotaNameRecord[] = {
+    field::text(uq_keys[uq_key::userQuotaName]),
+    field::text(uq_keys[uq_key::users]),
+};
+// A user's quota as userquota_list_json writes it.
+constexpr Field kUserQuotaRecord[] = {
+    field::text(comn_keys[comn_key::userName]),
+    field::text(uq_keys[uq_key::quota]),
+    field::text(uq_keys[uq_key::used]),
+    field::text(uq_keys[uq_key::available]),
+    field::word(uq_keys[uq_key::identitySource], kIdentitySources),
+    field::text(uq_keys[uq_key::objectClass]),
+};
+
+// Every operation names its volume, read with the caller's GUID.
+constexpr Field kUserQuotaIdentity[] = {object_name(comn_keys[comn_key::volumeName]), kStorageIdentity[0]};
+constexpr Field kNamesRequest[] = {kStorageDn};
+constexpr Field kListRequest[] = {object_name(uq_keys[uq_key::userQuotaName])};
+constexpr Field kUserName = field::text(comn_keys[comn_key::userName], kUserNameSize - 1);
+constexpr Field kSetRequest[] = {kUserName, field::text(uq_keys[uq_key::quota])};  // bytes, as decimal text
+constexpr Field kDeleteRequest[] = {kUserName};
+
+constexpr Field kNamesAnswer[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::text(uq_keys[uq_key::totalUsers]),
+    field::objects(uq_keys[uq_key::userQuotaNames], kQuotaNameRecord),
+};
+constexpr Field kListAnswer[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::text(uq_keys[uq_key::userQuotaName]),
+    field::text(uq_keys[uq_key::totalUsers]),
+    field::objects(uq_keys[uq_key::userQuotas], kUserQuotaRecord),
+};
+constexpr Field kUserAnswer[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::text(comn_keys[comn_key::userName]),
+};
+constexpr Field kUserQuotaFailureKeys[] = {
+    field::text(comn_keys[comn_key::volumeName], Need::optional),
+    field::text(uq_keys[uq_key::userQuotaName], Need::optional),
+    field::text(comn_keys[comn_key::userName], Need::optional),
+};
+
+// The pre-check and the authorisation answer their own rows; every later
+// step's failure (the lock and the entry points included) is answered with
+// the operation's row (answer_failure_for).
+constexpr Failure kUserQuotaFailures[] = {
+    {VRA_ERR_LIBRARY, cat::hrpt_library_not_available},
+    {0, cat::failed_to_validate_credentials_or_authorize_user},
+};
+// An operation's failures: the codes its steps record, each with the
+// operation's row, then the libraries' own codes (0).
+template <int Index, int32_t... Codes>
+constexpr Failure kStepFailures[] = {{Codes, Index}..., {0, Index}};
+// Each begins with volume_ready's: the volume unknown or not active, an
+// entry point unbound; a user to set that the identity library does not know
+// answers its code.
+constexpr auto& kNamesFailures =
+    kStepFailures<cat::failed_to_get_the_list_of_userquota_names_for, kErrVolumeNotFound, kErrVolumeNotActive,
+                  VRA_ERR_LIBRARY, kErrListXattr, kErrNoAttributes, VRA_ERR_NO_MEMORY, kErrGetXattr>;
+constexpr auto& kListFailures =
+    kStepFailures<cat::failed_to_get_the_list_of_userquota_for, kErrVolumeNotFound, kErrVolumeNotActive,
+                  VRA_ERR_LIBRARY, VRA_ERR_NO_MEMORY, kErrGetXattr, kEmptyAttribute>;
+constexpr auto& kSetFailures =
+    kStepFailures<cat::failed_to_set_userquota_for_user, VRA_ERR_INVALID_DATA, kErrVolumeNotFound,
+                  kErrVolumeNotActive, VRA_ERR_LIBRARY, VRU_ERR_NO_SUCH_USER, kErrVolumeNotAdEnabled, kErrSetXattr>;
+constexpr auto& kDeleteFailures =
+    kStepFailures<cat::failed_to_perform_delete_userquota_for_user, kErrVolumeNotFound, kErrVolumeNotActive,
+                  VRA_ERR_LIBRARY, VRU_ERR_NO_SUCH_USER, kErrVolumeNotAdEnabled, kErrSetXattr>;
+
+constexpr auto kSupervisor = Access::supervisor;
+
 constexpr Operation kUserQuotaOperations[] = {
-    {701, "FetchUserQuotaNames", nullptr, get_userquota_names_data, fetch_userquota_names, quota_names_json},
-    {702, "FetchUserQuotaList", nullptr, get_userquota_list_data, fetch_userquota_list, quota_list_json},
-    {703, "SetUserQuota", nullptr, set_userquota_data, set_userquota, user_json, {}, Effect::changes_state},
-    {704, "DeleteUserQuota", nullptr, delete_userquota_data, delete_userquota, user_json, {}, Effect::changes_state},
+    {701, "FetchUserQuotaNames", nullptr, get_userquota_names_data, fetch_userquota_names, quota_names_json,
+     {kNamesRequest, kNamesAnswer, kSupervisor, kNamesFailures}},
+    {702, "FetchUserQuotaList", nullptr, get_userquota_list_data, fetch_userquota_list, quota_list_json,
+     {kListRequest, kListAnswer, kSupervisor, kListFailures}},
+    {703, "SetUserQuota", nullptr, set_userquota_data, set_userquota, user_json,
+     {kSetRequest, kUserAnswer, kSupervisor, kSetFailures}, Effect::changes_state},
+    {704, "DeleteUserQuota", nullptr, delete_userquota_data, delete_userquota, user_json,
+     {kDeleteRequest, kUserAnswer, kSupervisor, kDeleteFailures}, Effect::changes_state},
 };
 
 void userquota_work_complete_ext(napi_env env, napi_status status, void* raw) {
@@ -531,4 +604,7 @@ constinit const Sphere pvf_userquota_sphere = {
     .complete = userquota_work_complete_ext,
     .failure_keys = userquota_failure_keys,
     .unknown_operation = "A request has been received for an unknown user quota operation.",
+    .identity = kUserQuotaIdentity,
+    .failures = kUserQuotaFailures,
+    .failure_fields = kUserQuotaFailureKeys,
 };

@@ -28,43 +28,6 @@
 
 namespace {
 
-// Answer keys of the volume objects that no storage key table holds.
-constexpr const char* kVolumeKey = "volume";
-constexpr const char* kMountedKey = "mounted";
-constexpr const char* kPurgeSizeKey = "purgeSize";
-constexpr const char* kNonPurgeableSizeKey = "nonPurgeableSize";
-constexpr const char* kTotalSizeKey = "totalSize";
-constexpr const char* kObjectsKey = "objects";
-constexpr const char* kCompressedFilesKey = "compressedFiles";
-constexpr const char* kUncompressFilesKey = "uncompressFiles";
-constexpr const char* kBlockSizeKey = "blockSize";
-constexpr const char* kCompressedSizeKey = "compressedSize";
-constexpr const char* kSupportedNameSpaceKey = "supportedNameSpace";
-constexpr const char* kAttributesKey = "attributes";
-constexpr const char* kAuthModelIdKey = "authModelID";
-constexpr const char* kCreateTimeKey = "createTime";
-constexpr const char* kModTimeKey = "modTime";
-constexpr const char* kArchiveTimeKey = "archiveTime";
-constexpr const char* kAccessTimeKey = "accessTime";
-constexpr const char* kVolumeIdKey = "volumeID";
-// Compression statistics.
-constexpr const char* kLastRatioKey = "lastCompressionRatio";
-constexpr const char* kAverageRatioKey = "averageCompressionRatio";
-constexpr const char* kUsedCompressionsKey = "usedCompressionActivities";
-constexpr const char* kUsedDecompressionsKey = "usedDecompressionActivities";
-constexpr const char* kQueuedCompressionsKey = "queuedCompressionActivities";
-constexpr const char* kQueuedBackgroundKey = "queuedBackgroundCompressionActivities";
-constexpr const char* kCompressionEnabledKey = "compressionEnabled";
-constexpr const char* kCompressDeletedFilesKey = "compressDeletedFiles";
-constexpr const char* kSpaceSavedKey = "spaceSaved";
-// Shadow pairs.
-constexpr const char* kPairCountKey = "mrqPairCount";
-constexpr const char* kPairsKey = "mrqVolumePairs";
-constexpr const char* kPrimaryVolumeKey = "primaryVolName";
-constexpr const char* kPrimaryPoolKey = "primaryPool";
-constexpr const char* kShadowVolumeKey = "shadowVolName";
-constexpr const char* kShadowPoolKey = "shadowPool";
-
 // The name of a volume the file system does not know, whichever part of the
 // volume manager answered.
 constexpr int32_t ZERR_VOLUME_NOT_FOUND = 20801;
@@ -132,14 +95,18 @@ int read_name(napi_env env, napi_value request, VolumeData* d, const char* key, 
   return read_name_key(env, request, d, key, presence, field, N, texts) < 0;
 }
 
+// The names of a listing by the filter it names.
+constexpr NamedValue kListNames[] = {{0, "FetchVolumesOnServer"}, {1, "FetchVolumesOnPool"}};
+constexpr NamedValue kPairListNames[] = {{0, "FetchMrqVolumesListOnPool"}};
+
 // The listing is named by the keys given, `serverIP` winning over
 // `poolName`; with neither it has no name.
 int get_volume_list_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<VolumeData*>(base);
   const char* pool_key = volume_keys[volume_key::poolName];
   const char* server_key = volume_keys[volume_key::serverIP];
-  if (validate_key(env, request, server_key, false)) copy_text(d->operation_name, "FetchVolumesOnServer");
-  else if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, "FetchVolumesOnPool");
+  if (validate_key(env, request, server_key, false)) copy_text(d->operation_name, kListNames[0].name);
+  else if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, kListNames[1].name);
   if (read_storage_dn(env, request, d) ||
       read_name(env, request, d, pool_key, Presence::optional, d->poolName, kFilterTexts) ||
       read_name(env, request, d, server_key, Presence::optional, d->serverIP, kFilterTexts))
@@ -169,7 +136,7 @@ int get_compression_stat_data(napi_env env, napi_value request, InstanceData* ba
 int get_mrq_list_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<VolumeData*>(base);
   const char* pool_key = volume_keys[volume_key::poolName];
-  if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, "FetchMrqVolumesListOnPool");
+  if (validate_key(env, request, pool_key, false)) copy_text(d->operation_name, kPairListNames[0].name);
   return read_name(env, request, d, pool_key, Presence::optional, d->poolName, kFilterTexts);
 }
 
@@ -694,30 +661,51 @@ void update_volume_yqr(napi_env, void* raw) {
 
 // ---- answers -------------------------------------------------------------------
 
-// A volume's name space, as answered ("" for another value).
-constexpr NamedValue kNameSpaces[] = {{0, "DOS"}, {1, "MAC"}, {2, "UNIX"}, {4, "LONG"}};
+// A volume's name space, as answered; the last row names every other value.
+constexpr NamedValue kNameSpaces[] = {{0, "DOS"}, {1, "MAC"}, {2, "UNIX"}, {4, "LONG"}, {0, ""}};
 
 const char* name_space(uint32_t value) {
-  const char* name = name_of_value(kNameSpaces, value);
-  return name != nullptr ? name : "";
+  const char* name = name_of_value(std::span(kNameSpaces).first(4), value);
+  return name != nullptr ? name : kNameSpaces[4].name;
 }
 
-const char* yes_no(bool value) { return value ? "Yes" : "No"; }
+// The answers' yes-or-no words, by the truth of what they tell.
+constexpr NamedValue kYesNo[] = {{0, "No"}, {1, "Yes"}};
+
+const char* yes_no(bool value) { return kYesNo[value ? 1 : 0].name; }
+
+// The word of a volume whose backup is not turned off.
+constexpr NamedValue kBackupWord[] = {{HRPT_VOLUME_BACKUP_OFF, "Backup"}};
+
+// Every word `attributes` can hold, for its description: the tables
+// add_attributes takes its words from, in its order, joined once at load.
+struct AttributeWords {
+  NamedValue rows[std::size(attr_table) + std::size(kBackupWord) + std::size(attr_encrypted_table)];
+};
+const AttributeWords kAttributeWords = [] {
+  AttributeWords all = {};
+  NamedValue* out = all.rows;
+  using Table = std::span<const NamedValue>;
+  for (Table table : {Table(attr_table), Table(kBackupWord), Table(attr_encrypted_table)})
+    out = std::copy(table.begin(), table.end(), out);
+  return all;
+}();
 
 // The attribute names, then "Backup" unless backup is off, then the
 // encryption of an encrypted volume; no key for an attribute word of 0.
 void add_attributes(JsonText& o, const hrpt_volume_record& r) {
   if (r.attributes == 0) return;
-  o.begin_array(kAttributesKey);
+  o.begin_array(volume_keys[volume_key::attributes]);
   add_flag_names_to_array(o, attr_table, r.attributes);
-  if (!(r.attributes & HRPT_VOLUME_BACKUP_OFF)) add_string_to_array(o, "Backup");
+  if (!(r.attributes & HRPT_VOLUME_BACKUP_OFF)) add_string_to_array(o, kBackupWord[0].name);
   if (r.attributes & HRPT_VOLUME_ENCRYPTED)
     if (const char* name = name_of_value(attr_encrypted_table, r.encryption_type)) add_string_to_array(o, name);
   o.end_array();
 }
 
 void add_namespaces(JsonText& o, uint32_t name_spaces) {
-  if (name_spaces != 0) add_flag_names_to_json(o, kSupportedNameSpaceKey, namespace_table, name_spaces);
+  if (name_spaces != 0)
+    add_flag_names_to_json(o, volume_keys[volume_key::supportedNameSpace], namespace_table, name_spaces);
 }
 
 // A volume's keys, written by the work (the volume's ID is converted through
@@ -727,19 +715,19 @@ void volume_text(JsonText& o, const hrpt_volume_record& r) {
   create_field_utf8(o, volume_keys[volume_key::poolName], r.pool_name);
   create_string_utf8(o, volume_keys[volume_key::state], storage_state_name(r.state));
   create_string_utf8(o, device_keys[device_key::shared], yes_no(r.flags & HRPT_VOLUME_SHARED));
-  create_string_utf8(o, kMountedKey, yes_no(r.flags & HRPT_VOLUME_MOUNTED));
+  create_string_utf8(o, volume_keys[volume_key::mounted], yes_no(r.flags & HRPT_VOLUME_MOUNTED));
   create_field_utf8(o, volume_keys[volume_key::mountPoint], r.mount_point);
   create_int64_to_string_utf8(o, pool_keys[pool_key::freeSize], r.free_size);
   create_uint64_to_string_utf8(o, raid_keys[raid_key::usedSize], r.used_size);
-  create_uint64_to_string_utf8(o, kPurgeSizeKey, r.purgeable_size);
-  create_uint64_to_string_utf8(o, kNonPurgeableSizeKey, r.non_purgeable_size);
-  create_uint64_to_string_utf8(o, kTotalSizeKey, r.total_size);
-  create_uint64_to_string_utf8(o, kObjectsKey, r.objects);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::purgeSize], r.purgeable_size);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::nonPurgeableSize], r.non_purgeable_size);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::totalSize], r.total_size);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::objects], r.objects);
   create_uint64_to_string_utf8(o, comn_keys[comn_key::files], r.files);
-  create_uint64_to_string_utf8(o, kCompressedFilesKey, r.compressed_files);
-  create_uint64_to_string_utf8(o, kUncompressFilesKey, r.uncompressed_files);
-  create_uint32_to_string_utf8(o, kBlockSizeKey, r.block_size);
-  create_uint64_to_string_utf8(o, kCompressedSizeKey, r.compressed_size);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::compressedFiles], r.compressed_files);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::uncompressFiles], r.uncompressed_files);
+  create_uint32_to_string_utf8(o, volume_keys[volume_key::blockSize], r.block_size);
+  create_uint64_to_string_utf8(o, volume_keys[volume_key::compressedSize], r.compressed_size);
   create_string_utf8(o, volume_keys[volume_key::allowMountPointRename],
                      yes_no(!(r.flags & HRPT_VOLUME_NO_MOUNT_POINT_RENAME)));
   create_string_utf8(o, pool_keys[pool_key::ADEnabled], yes_no(r.flags & HRPT_VOLUME_AD_ENABLED));
@@ -750,15 +738,15 @@ void volume_text(JsonText& o, const hrpt_volume_record& r) {
   add_attributes(o, r);
   create_uint32_to_string_utf8(o, volume_keys[volume_key::shredCount], r.shred_count);
   create_uint32_to_string_utf8(o, volume_keys[volume_key::readAhead], r.read_ahead);
-  create_uint32_to_string_utf8(o, kAuthModelIdKey, r.auth_model_id);
-  create_int64_to_string_utf8(o, kCreateTimeKey, r.create_time);
-  create_int64_to_string_utf8(o, kModTimeKey, r.modify_time);
-  create_int64_to_string_utf8(o, kArchiveTimeKey, r.archive_time);
-  create_int64_to_string_utf8(o, kAccessTimeKey, r.access_time);
+  create_uint32_to_string_utf8(o, volume_keys[volume_key::authModelID], r.auth_model_id);
+  create_int64_to_string_utf8(o, volume_keys[volume_key::createTime], r.create_time);
+  create_int64_to_string_utf8(o, volume_keys[volume_key::modTime], r.modify_time);
+  create_int64_to_string_utf8(o, volume_keys[volume_key::archiveTime], r.archive_time);
+  create_int64_to_string_utf8(o, volume_keys[volume_key::accessTime], r.access_time);
   char id[VRU_GUID_STRING_SIZE] = {};
   if (vrulib_guid_to_string(r.volume_id, id) != 0) memset(id, 0, sizeof id);
   id[sizeof id - 1] = '\0';
-  create_field_utf8(o, kVolumeIdKey, id);
+  create_field_utf8(o, volume_keys[volume_key::volumeID], id);
   if (is_shared(r)) create_field_utf8(o, volume_keys[volume_key::serverIP], r.server_address);
 }
 
@@ -772,7 +760,7 @@ void write_volumes_text(VolumeData* d) {
 
 void write_volume_text(VolumeData* d) {
   write_answer_text(d, d->answer, [&](JsonText& out) {
-    out.begin_object(kVolumeKey);
+    out.begin_object(volume_keys[volume_key::volume]);
     volume_text(out, d->info);
     out.end_object();
   });
@@ -802,38 +790,42 @@ uint64_t space_saved(const hrpt_volume_record& r) {
 
 void volume_compression_json(napi_env env, napi_value o, const hrpt_volume_record& r) {
   create_field_utf8(env, o, comn_keys[comn_key::volumeName], r.name);
-  create_string_utf8(env, o, kCompressionEnabledKey, yes_no(r.attributes & HRPT_VOLUME_COMPRESSION));
+  create_string_utf8(env, o, volume_keys[volume_key::compressionEnabled],
+                     yes_no(r.attributes & HRPT_VOLUME_COMPRESSION));
   create_uint64_to_string_utf8(env, o, comn_keys[comn_key::files], r.files);
-  create_uint64_to_string_utf8(env, o, kCompressedFilesKey, r.compressed_files);
-  create_uint64_to_string_utf8(env, o, kCompressDeletedFilesKey, r.compress_deleted_files);
-  create_uint64_to_string_utf8(env, o, kUncompressFilesKey, r.uncompressed_files);
-  create_uint64_to_string_utf8(env, o, kSpaceSavedKey, space_saved(r));
+  create_uint64_to_string_utf8(env, o, volume_keys[volume_key::compressedFiles], r.compressed_files);
+  create_uint64_to_string_utf8(env, o, volume_keys[volume_key::compressDeletedFiles], r.compress_deleted_files);
+  create_uint64_to_string_utf8(env, o, volume_keys[volume_key::uncompressFiles], r.uncompressed_files);
+  create_uint64_to_string_utf8(env, o, volume_keys[volume_key::spaceSaved], space_saved(r));
 }
 
 void compression_stat_json(napi_env env, InstanceData* base, napi_value result) {
   auto* d = static_cast<VolumeData*>(base);
   const hrpt_compression_stats& s = d->stats;
-  create_uint32_to_string_utf8(env, result, kLastRatioKey, s.last_ratio);
-  create_uint32_to_string_utf8(env, result, kAverageRatioKey, s.average_ratio);
-  create_uint32_to_string_utf8(env, result, kUsedCompressionsKey, s.used_compressions);
-  create_uint32_to_string_utf8(env, result, kUsedDecompressionsKey, s.used_decompressions);
-  create_uint32_to_string_utf8(env, result, kQueuedCompressionsKey, s.queued_compressions);
-  create_uint32_to_string_utf8(env, result, kQueuedBackgroundKey, s.queued_background_compressions);
-  if (d->infoRead) add_object(env, result, kVolumeKey, d->info, volume_compression_json);
+  create_uint32_to_string_utf8(env, result, volume_keys[volume_key::lastCompressionRatio], s.last_ratio);
+  create_uint32_to_string_utf8(env, result, volume_keys[volume_key::averageCompressionRatio], s.average_ratio);
+  create_uint32_to_string_utf8(env, result, volume_keys[volume_key::usedCompressionActivities], s.used_compressions);
+  create_uint32_to_string_utf8(env, result, volume_keys[volume_key::usedDecompressionActivities],
+                               s.used_decompressions);
+  create_uint32_to_string_utf8(env, result, volume_keys[volume_key::queuedCompressionActivities],
+                               s.queued_compressions);
+  create_uint32_to_string_utf8(env, result, volume_keys[volume_key::queuedBackgroundCompressionActivities],
+                               s.queued_background_compressions);
+  if (d->infoRead) add_object(env, result, volume_keys[volume_key::volume], d->info, volume_compression_json);
 }
 
 void mrq_volumes_info_json(napi_env env, napi_value o, const hrpt_mrq_pair& p) {
-  create_field_utf8(env, o, kPrimaryVolumeKey, p.primary_volume);
-  create_field_utf8(env, o, kPrimaryPoolKey, p.primary_pool);
-  create_field_utf8(env, o, kShadowVolumeKey, p.shadow_volume);
-  create_field_utf8(env, o, kShadowPoolKey, p.shadow_pool);
+  create_field_utf8(env, o, volume_keys[volume_key::primaryVolName], p.primary_volume);
+  create_field_utf8(env, o, volume_keys[volume_key::primaryPool], p.primary_pool);
+  create_field_utf8(env, o, volume_keys[volume_key::shadowVolName], p.shadow_volume);
+  create_field_utf8(env, o, volume_keys[volume_key::shadowPool], p.shadow_pool);
 }
 
 void mrq_volumes_list_json(napi_env env, InstanceData* base, napi_value result) {
   const hrpt_mrq_pair_list* list = static_cast<VolumeData*>(base)->pairs.get();
   const uint32_t count = list != nullptr && list->pairs != nullptr ? list->count : 0;
-  create_uint32(env, result, kPairCountKey, count);
-  add_records_to_json(env, result, kPairsKey, list != nullptr ? list->pairs : nullptr,
+  create_uint32(env, result, volume_keys[volume_key::mrqPairCount], count);
+  add_records_to_json(env, result, volume_keys[volume_key::mrqVolumePairs], list != nullptr ? list->pairs : nullptr,
                       static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX)), mrq_volumes_info_json);
 }
 
@@ -853,19 +845,194 @@ void volume_failure_keys(napi_env env, InstanceData* base, napi_value result) {
   if (d->volumeName[0] != '\0') create_field_utf8(env, result, comn_keys[comn_key::volumeName], d->volumeName);
 }
 
+// ---- descriptions ----------------------------------------------------------------
+
+// A volume as volume_text writes it.
+constexpr Field kVolumeRecord[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::text(volume_keys[volume_key::poolName]),
+    field::word(volume_keys[volume_key::state], storage_states),
+    field::word(device_keys[device_key::shared], kYesNo),
+    field::word(volume_keys[volume_key::mounted], kYesNo),
+    field::text(volume_keys[volume_key::mountPoint]),
+    field::text(pool_keys[pool_key::freeSize]),
+    field::text(raid_keys[raid_key::usedSize]),
+    field::text(volume_keys[volume_key::purgeSize]),
+    field::text(volume_keys[volume_key::nonPurgeableSize]),
+    field::text(volume_keys[volume_key::totalSize]),
+    field::text(volume_keys[volume_key::objects]),
+    field::text(comn_keys[comn_key::files]),
+    field::text(volume_keys[volume_key::compressedFiles]),
+    field::text(volume_keys[volume_key::uncompressFiles]),
+    field::text(volume_keys[volume_key::blockSize]),
+    field::text(volume_keys[volume_key::compressedSize]),
+    field::word(volume_keys[volume_key::allowMountPointRename], kYesNo),
+    field::word(pool_keys[pool_key::ADEnabled], kYesNo),
+    field::text(volume_keys[volume_key::quota]),  // bytes, or "unlimited"
+    field::flags(volume_keys[volume_key::supportedNameSpace], namespace_table, Need::optional),
+    field::word(comn_keys[comn_key::nameSpace], kNameSpaces),
+    field::flags(volume_keys[volume_key::attributes], kAttributeWords.rows, Need::optional),
+    field::text(volume_keys[volume_key::shredCount]),
+    field::text(volume_keys[volume_key::readAhead]),
+    field::text(volume_keys[volume_key::authModelID]),
+    field::text(volume_keys[volume_key::createTime]),
+    field::text(volume_keys[volume_key::modTime]),
+    field::text(volume_keys[volume_key::archiveTime]),
+    field::text(volume_keys[volume_key::accessTime]),
+    field::text(volume_keys[volume_key::volumeID]),
+    field::text(volume_keys[volume_key::serverIP], Need::optional),  // shared volumes
+};
+// A volume as volume_compression_json writes it.
+constexpr Field kCompressionRecord[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::word(volume_keys[volume_key::compressionEnabled], kYesNo),
+    field::text(comn_keys[comn_key::files]),
+    field::text(volume_keys[volume_key::compressedFiles]),
+    field::text(volume_keys[volume_key::compressDeletedFiles]),
+    field::text(volume_keys[volume_key::uncompressFiles]),
+    field::text(volume_keys[volume_key::spaceSaved]),
+};
+// A shadow pair as mrq_volumes_info_json writes it.
+constexpr Field kPairRecord[] = {
+    field::text(volume_keys[volume_key::primaryVolName]),
+    field::text(volume_keys[volume_key::primaryPool]),
+    field::text(volume_keys[volume_key::shadowVolName]),
+    field::text(volume_keys[volume_key::shadowPool]),
+};
+
+constexpr Field kVolumeName = object_name(comn_keys[comn_key::volumeName]);
+constexpr Field kPoolFilter = field::optional(object_name(volume_keys[volume_key::poolName]));
+constexpr Field kPassword = field::text(comn_keys[comn_key::password], sizeof VolumeData::password - 1, Need::optional);
+constexpr Field optional_flag(const char* key) { return field::boolean(key, Need::optional); }
+constexpr Field optional_uint32(const char* key) { return field::number(key, Need::optional, 0, UINT32_MAX); }
+
+constexpr Field kListRequest[] = {
+    kStorageDn,
+    kPoolFilter,
+    field::text(volume_keys[volume_key::serverIP], sizeof VolumeData::serverIP - 1, Need::optional),
+};
+constexpr Field kVolumeNameRequest[] = {kVolumeName};
+constexpr Field kCreateRequest[] = {
+    kVolumeName,
+    object_name(volume_keys[volume_key::poolName]),
+    kPassword,
+    field::text(volume_keys[volume_key::keytype], kKeytypeSize - 1, Need::optional),  // with a password only
+    optional_flag(volume_keys[volume_key::ADEnable]),
+};
+// In the order get_volume_update_data reads them; each one left out keeps
+// the volume's setting.
+constexpr Field kUpdateRequest[] = {
+    kVolumeName,
+    optional_flag(volume_keys[volume_key::ADEnable]),
+    optional_flag(volume_keys[volume_key::compression]),
+    optional_flag(volume_keys[volume_key::backup]),
+    optional_flag(volume_keys[volume_key::dataShred]),
+    optional_uint32(volume_keys[volume_key::shredCount]),
+    optional_flag(comn_keys[comn_key::dirQuota]),
+    optional_flag(volume_keys[volume_key::MFL]),
+    optional_flag(volume_keys[volume_key::salvage]),
+    optional_flag(volume_keys[volume_key::userspaceRestriction]),
+    optional_flag(volume_keys[volume_key::migration]),
+    optional_flag(volume_keys[volume_key::allowMountPointRename]),
+    optional_uint32(comn_keys[comn_key::nameSpace]),
+    field::text(volume_keys[volume_key::mountPoint], sizeof hrpt_volume_record::mount_point - 1, Need::optional),
+    optional_uint32(volume_keys[volume_key::readAhead]),  // blocks
+    field::number(volume_keys[volume_key::quota], Need::optional),  // bytes; 0: unlimited
+};
+constexpr Field kRenameRequest[] = {kVolumeName, object_name(volume_keys[volume_key::newVolumeName]), kPassword};
+constexpr Field kStateRequest[] = {kVolumeName, field::word(volume_keys[volume_key::state], kStates), kPassword};
+constexpr Field kYqrRequest[] = {kVolumeName, optional_flag(volume_keys[volume_key::force])};
+constexpr Field kStatsRequest[] = {field::optional(kVolumeName)};
+constexpr Field kPairsRequest[] = {kPoolFilter};
+
+constexpr Field kVolumeNameAnswer[] = {field::text(comn_keys[comn_key::volumeName])};
+constexpr Field kListAnswer[] = {field::objects(pool_keys[pool_key::volumes], kVolumeRecord)};
+constexpr Field kVolumeAnswer[] = {field::object(volume_keys[volume_key::volume], kVolumeRecord)};
+constexpr Field kRenameAnswer[] = {
+    field::text(comn_keys[comn_key::volumeName]),
+    field::text(volume_keys[volume_key::newVolumeName]),
+};
+constexpr Field kStatsAnswer[] = {
+    field::text(volume_keys[volume_key::lastCompressionRatio]),
+    field::text(volume_keys[volume_key::averageCompressionRatio]),
+    field::text(volume_keys[volume_key::usedCompressionActivities]),
+    field::text(volume_keys[volume_key::usedDecompressionActivities]),
+    field::text(volume_keys[volume_key::queuedCompressionActivities]),
+    field::text(volume_keys[volume_key::queuedBackgroundCompressionActivities]),
+    field::object(volume_keys[volume_key::volume], kCompressionRecord, Need::optional),  // a volume named
+};
+constexpr Field kPairsAnswer[] = {
+    field::number(volume_keys[volume_key::mrqPairCount]),
+    field::objects(volume_keys[volume_key::mrqVolumePairs], kPairRecord),
+};
+constexpr Field kVolumeFailureKeys[] = {field::text(comn_keys[comn_key::volumeName], Need::optional)};
+
+// A text answer that could not be written.
+constexpr Failure kNoMemory = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure};
+// A password of another length than 2 to 16 bytes.
+constexpr Failure kPasswordLength = {HRPT_ERR_INVALID_VOLUME_PASSWORD, cat::invalid_password_length};
+
+constexpr Failure kListFailures[] = {failure_of(kListFailure[0]), kNoMemory};
+constexpr Failure kInfoFailures[] = {failure_of(kInfoFailure[0]), kNoMemory};
+constexpr Failure kCreateFailures[] = {
+    kPasswordLength,
+    {VRA_ERR_MISSING, cat::keytype_is_found_but_the_password_is_not_found},
+    failure_of(kCreateFailure[0]),
+};
+constexpr Failure kUpdateFailures[] = {
+    {VRA_ERR_AD_DISABLE, cat::ad_disable_is_not_supported},
+    failure_of(kFetchBeforeUpdate[0]),
+    failure_of(kUpdateFailure[0]),
+    failure_of(kFetchAfterUpdate[0]),
+    kNoMemory,
+};
+constexpr Failure kRenameFailures[] = {kPasswordLength, failure_of(kRenameFailure[0]), failure_of(kRenameFailure[1])};
+constexpr Failure kStateFailures[] = {
+    {ZERR_INVALID_VOLUME_STATE, cat::invalid_volume_state_received},
+    kPasswordLength,
+    failure_of(kStateFailure[0]),
+    failure_of(kStateFailure[1]),
+};
+constexpr Failure kDeleteFailures[] = {failure_of(kDeleteFailure[0])};
+constexpr Failure kYqrFailures[] = {
+    failure_of(kYqrStateFailure[0]),
+    {ZERR_VOLUME_NOT_ACTIVE, cat::volume_not_in_active_state},
+    failure_of(kVolumeDirectoryObject.fetch_failure),
+    {ZERR_YQR_OBJECT_EXISTS, cat::yqr_already_contains_an_object_name_for_volume},
+    failure_of(kVolumeDirectoryObject.update_failure),
+};
+constexpr Failure kStatsFailures[] = {failure_of(kStatsFailure[0]), failure_of(kInfoFailure[0])};
+// No pair at all answers the volume manager's code, on the pool named or on
+// the server.
+constexpr Failure kPairsFailures[] = {
+    failure_of(kPairsFailure[0]),
+    {HRPT_ERR_NO_MRQ_PAIRS, cat::no_mrq_volume_pairs_found_on_pool},
+    {HRPT_ERR_NO_MRQ_PAIRS, cat::no_mrq_volume_pairs_found},
+};
+
+constexpr auto kSupervisor = Access::supervisor;
+
 constexpr Operation kVolumeOperations[] = {
-    {201, "", nullptr, get_volume_list_data, fetch_volume_list, text_answer},
-    {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, text_answer},
-    {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer, {}, Effect::changes_state},
-    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, text_answer, {}, Effect::changes_state},
-    {205, "RenameVolume", nullptr, get_volume_rename_data, rename_volume, rename_answer, {}, Effect::changes_state},
-    {206, "ChangeVolumeState", nullptr, get_change_volume_state_data, change_volume_state, volume_name_answer, {},
-     Effect::changes_state},
-    {207, "DeleteVolume", nullptr, get_volume_name_data, delete_volume, volume_name_answer, {}, Effect::changes_state},
-    {208, "UpdateVolumeYQR", nullptr, get_volume_yqr_update_data, update_volume_yqr, volume_name_answer, {},
-     Effect::changes_state},
-    {209, "CompressionStats", nullptr, get_compression_stat_data, fetch_compression_stat, compression_stat_json},
-    {210, "FetchMrqVolumesList", nullptr, get_mrq_list_data, fetch_mrq_volume_list, mrq_volumes_list_json},
+    {201, "", nullptr, get_volume_list_data, fetch_volume_list, text_answer,
+     {kListRequest, kListAnswer, kSupervisor, kListFailures, {}, kListNames}},
+    {202, "FetchVolumeDetails", nullptr, get_volume_name_data, fetch_volume_info, text_answer,
+     {kVolumeNameRequest, kVolumeAnswer, kSupervisor, kInfoFailures}},
+    {203, "CreateVolume", nullptr, get_volume_create_data, create_volume, volume_name_answer,
+     {kCreateRequest, kVolumeNameAnswer, kSupervisor, kCreateFailures}, Effect::changes_state},
+    {204, "UpdateVolume", nullptr, get_volume_update_data, update_volume, text_answer,
+     {kUpdateRequest, kVolumeAnswer, kSupervisor, kUpdateFailures}, Effect::changes_state},
+    {205, "RenameVolume", nullptr, get_volume_rename_data, rename_volume, rename_answer,
+     {kRenameRequest, kRenameAnswer, kSupervisor, kRenameFailures}, Effect::changes_state},
+    {206, "ChangeVolumeState", nullptr, get_change_volume_state_data, change_volume_state, volume_name_answer,
+     {kStateRequest, kVolumeNameAnswer, kSupervisor, kStateFailures}, Effect::changes_state},
+    {207, "DeleteVolume", nullptr, get_volume_name_data, delete_volume, volume_name_answer,
+     {kVolumeNameRequest, kVolumeNameAnswer, kSupervisor, kDeleteFailures}, Effect::changes_state},
+    {208, "UpdateVolumeYQR", nullptr, get_volume_yqr_update_data, update_volume_yqr, volume_name_answer,
+     {kYqrRequest, kVolumeNameAnswer, kSupervisor, kYqrFailures}, Effect::changes_state},
+    {209, "CompressionStats", nullptr, get_compression_stat_data, fetch_compression_stat, compression_stat_json,
+     {kStatsRequest, kStatsAnswer, kSupervisor, kStatsFailures}},
+    {210, "FetchMrqVolumesList", nullptr, get_mrq_list_data, fetch_mrq_volume_list, mrq_volumes_list_json,
+     {kPairsRequest, kPairsAnswer, kSupervisor, kPairsFailures, {}, kPairListNames}},
 };
 
 void volume_work_complete_ext(napi_env env, napi_status status, void* raw) {
@@ -887,4 +1054,7 @@ constinit const Sphere pvf_volume_sphere = {
     .complete = volume_work_complete_ext,
     .failure_keys = volume_failure_keys,
     .unknown_operation = "A request has been received for an unknown operation.",
+    .identity = kStorageIdentity,
+    .failures = kStorageFailures,
+    .failure_fields = kVolumeFailureKeys,
 };

@@ -148,13 +148,13 @@ async function check(fn, recipe, known = new Set(), described = null) {
   const bad = malformed(env);
   if (bad) return bad;
   // The answer as its row's description says. The row is the one the
-  // answer names (the sphere reads the code as a 32-bit integer, whatever
-  // the request's number or getter); a failure before a row was chosen is
-  // held to the sphere's own failures.
+  // answer names, by its name or one of its other names (the sphere reads
+  // the code as a 32-bit integer, whatever the request's number or getter);
+  // a failure before a row was chosen is held to the sphere's own failures.
   if (described) {
     const ops = described.sphere.operations;
     const code = recipe.t === 'req' && recipe.operation.t === 'num' ? recipe.operation.v | 0 : undefined;
-    const named = ops.filter((o) => o.name === env.operation);
+    const named = ops.filter((o) => o.name === env.operation || (o.names ?? []).includes(env.operation));
     const rows = named.length ? [...named.filter((o) => o.code === code), ...named] : [undefined];
     const verdicts = rows.map((row) => checkAnswer(described.sphere, row, env));
     if (verdicts.every((p) => p.length)) return `answer unlike its description: ${verdicts[0].join('; ')}`;

@@ -73,7 +73,9 @@ function checkAnswer(sphere, row, answer) {
   if (typeof answer.operation !== 'string') out.push('answer.operation: not a string');
   if (answer.status === 'success') {
     if (!row) return [...out, 'a success for a code the sphere does not describe'];
-    if (answer.operation !== row.name) out.push(`answer.operation: "${answer.operation}", not "${row.name}"`);
+    const names = [row.name, ...(row.names ?? [])];
+    if (!names.includes(answer.operation))
+      out.push(`answer.operation: "${answer.operation}", not ${names.map((n) => `"${n}"`).join(' or ')}`);
     return checkKeys(answer, row.answer, 'answer', out, { skip: ['status', 'operation'] });
   }
   if (answer.status !== 'failure') return [...out, `answer.status: ${JSON.stringify(answer.status)}`];

@@ -40,11 +40,6 @@ constexpr uint64_t kDirectoryMask = 1;
 constexpr uint64_t kEntryMask = 83;
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
 
-constexpr int32_t kErrNotDirectory = 40201;
-constexpr int32_t kErrLink = 41105;
-constexpr int32_t kErrBrowseUtf8 = 4039;
-constexpr int32_t kErrPatternUtf8 = -1;
-
 // ---- readers -------------------------------------------------------------------
 
 // The pattern is read whole: a longer one than the file system takes is
@@ -116,7 +111,7 @@ bool open_keys(OperationsData* d, uint32_t uid, ZKey* root, ZKey* folder, uint8_
     return false;
   }
   if (!(get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY)) {
-    record_failure_as(d, ff_failure_log, kErrNotDirectory, cat::failed_to_browse, d->path,
+    record_failure_as(d, ff_failure_log, FF_ERR_NOT_DIRECTORY, cat::failed_to_browse, d->path,
                       "Path doesn't correspond to directory for: %s", d->operation_name);
     return false;
   }
@@ -142,7 +137,8 @@ Kind get_fileobject_type(OperationsData* d, uint32_t attributes, const std::stri
   if (length < 0) {
     if (errno == EINVAL || errno == ENOENT) return Kind::file;
     VRA_LOG_ERROR("Failed to read link: %s, errno: %d", path, errno);
-    set_failure(d, kErrLink, cat::failed_to_read_link, d->operation_name, "Failed to read contents of the path (link)");
+    set_failure(d, FF_ERR_READ_LINK, cat::failed_to_read_link, d->operation_name,
+                "Failed to read contents of the path (link)");
     return Kind::left_out;
   }
   target[length] = '\0';
@@ -162,9 +158,9 @@ bool append_entry(JsonText& list, const uint8_t* record, const char* name, uint3
     create_string_utf8(list, comn_keys[comn_key::type], get_fileobject_type_string(type));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::modifiedTime],
                                  get_at<uint64_t>(record, ZINFO_MODIFIED_AT));
-    create_string_utf8(list, "owner", owner.fdn.get());
-    create_field_utf8(list, "objectClass", owner.object_class);
-    create_string_utf8(list, "source", held_by_sid(record, ff_owner) ? "ad_user" : "qbel_user");
+    create_string_utf8(list, operations_keys[operations_key::owner], owner.fdn.get());
+    create_field_utf8(list, operations_keys[operations_key::objectClass], owner.object_class);
+    create_string_utf8(list, operations_keys[operations_key::source], ff_source(held_by_sid(record, ff_owner)));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
     list.end_object();
     return true;
@@ -172,6 +168,21 @@ bool append_entry(JsonText& list, const uint8_t* record, const char* name, uint3
     return false;
   }
 }
+
+}  // namespace
+
+// An entry as append_entry writes it.
+constexpr Field ff_browse_entry[] = {
+    field::text(comn_keys[comn_key::name]),
+    field::word(comn_keys[comn_key::type], ff_entry_types),
+    field::text(operations_keys[operations_key::modifiedTime]),
+    field::text(operations_keys[operations_key::owner]),
+    field::text(operations_keys[operations_key::objectClass]),
+    field::word(operations_keys[operations_key::source], ff_sources),
+    field::text(operations_keys[operations_key::size]),
+};
+
+namespace {
 
 // The answer: the cookie, then the list.
 void write_browse_answer(OperationsData* d, const JsonText& list) {
@@ -251,7 +262,7 @@ void ff_browse(napi_env, void* raw) {
       if (status != 0) return enumeration_ended(d, status);
       cookie = next;
       char name[ZINFO_NAME_LIMIT + 1];
-      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return ff_name_failure(d, kErrBrowseUtf8), false;
+      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return ff_name_failure(d, FF_ERR_BROWSE_NAME), false;
       const uint32_t attributes = get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT);
       const Kind kind = get_fileobject_type(d, attributes, folder_path, name);
       if (kind == Kind::left_out) continue;
@@ -279,7 +290,7 @@ void ff_browse_by_pattern(napi_env, void* raw) {
                                       ZINFO_BROWSE_SIZE, ZINFO_VERSION, record);
       if (status != 0) return enumeration_ended(d, status);
       char name[ZINFO_NAME_LIMIT + 1];
-      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return ff_name_failure(d, kErrPatternUtf8), false;
+      if (!zinfo_entry_name(record, ZINFO_BROWSE_SIZE, name)) return ff_name_failure(d, FF_ERR_NAME), false;
       const uint32_t type =
           get_at<uint32_t>(record, ZINFO_ATTRIBUTES_AT) & ZATTR_DIRECTORY ? FF_TYPE_FOLDER : FF_TYPE_FILE;
       Name owner;

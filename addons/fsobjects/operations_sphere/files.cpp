@@ -37,10 +37,8 @@ namespace {
 
 constexpr int kWalkDescriptors = 256;
 
-const char* const kDataKey = "data";
+const char* const kDataKey = operations_keys[operations_key::data];
 
-// A length beyond the transfer buffer.
-constexpr Refusal kTooLong = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for, "Received invalid data for %s"};
 
 // ---- base64 --------------------------------------------------------------------
 
@@ -129,7 +127,7 @@ int read_range(napi_env env, napi_value request, OperationsData* d) {
             ff_reader_texts) < 0)
       return -1;
   if (d->length <= FF_TRANSFER_SIZE) return 0;
-  return refuse(d, kTooLong, length_key);
+  return refuse(d, ff_transfer_too_long, length_key);
 }
 
 // The upload's bytes: `data`, base64 of exactly `length` bytes.
@@ -173,6 +171,17 @@ int read_handled(napi_env env, napi_value request, OperationsData* d, const char
 }
 
 }  // namespace
+
+// An element of `rename` and of `delete`, as read_element reads it.
+constexpr Field ff_rename_element[] = {
+    field::text(comn_keys[comn_key::path]),
+    field::text(operations_keys[operations_key::newPath]),
+    field::flags(comn_keys[comn_key::requestFlags], kOperationFlags, Need::optional),
+};
+constexpr Field ff_delete_element[] = {
+    field::text(comn_keys[comn_key::path]),
+    field::flags(comn_keys[comn_key::requestFlags], kOperationFlags, Need::optional),
+};
 
 int get_create_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
@@ -270,6 +279,33 @@ void write_handled_answer(OperationsData* d, uint32_t failed, bool rename) {
   });
   if (!written && d->error_code == 0) ff_no_memory_for_data(d);
 }
+
+}  // namespace
+
+// The handled and failed elements as write_handled_answer writes them (a
+// recovery's or purge's write the same keys, salvage.cpp): each list with
+// its count, when it has elements.
+constexpr Field kHandled[] = {field::text(comn_keys[comn_key::path])};
+constexpr Field kFailed[] = {field::number(comn_keys[comn_key::errorCode]), field::text(comn_keys[comn_key::path])};
+constexpr Field ff_handled_answer[] = {
+    field::text(comn_keys[comn_key::successfulCount], Need::optional),
+    field::objects(comn_keys[comn_key::successfulList], kHandled, Need::optional),
+    field::text(comn_keys[comn_key::failedCount], Need::optional),
+    field::objects(comn_keys[comn_key::failedList], kFailed, Need::optional),
+};
+constexpr Field kRenamed[] = {field::text(comn_keys[comn_key::path]),
+                              field::text(operations_keys[operations_key::newPath])};
+constexpr Field kFailedRename[] = {field::number(comn_keys[comn_key::errorCode]),
+                                   field::text(comn_keys[comn_key::path]),
+                                   field::text(operations_keys[operations_key::newPath])};
+constexpr Field ff_renamed_answer[] = {
+    field::text(comn_keys[comn_key::successfulCount], Need::optional),
+    field::objects(comn_keys[comn_key::successfulList], kRenamed, Need::optional),
+    field::text(comn_keys[comn_key::failedCount], Need::optional),
+    field::objects(comn_keys[comn_key::failedList], kFailedRename, Need::optional),
+};
+
+namespace {
 
 // The frame of the elements' work: as the caller, act(element) (0 or
 // errno) on each element in order, then the answer; with failures, code -1

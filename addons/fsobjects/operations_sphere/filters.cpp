@@ -12,47 +12,33 @@
 
 namespace {
 
-constexpr size_t kKindSize = 32;  // filterBy and matchType: at most 31 bytes
+constexpr size_t kKindSize = 32;  // filterBy: at most 31 bytes
 constexpr uint32_t kPatternCountLimit = UINT16_MAX;  // the count a list keeps
-
-// `filters`: optional; one that cannot be fetched is refused as its length is.
-constexpr Refusal kFiltersLength = {VRA_ERR_ARRAY_LENGTH, cat::failed_to_get_array_length_of_af,
-                                    "Failed to get array length of %s list"};
-constexpr ArrayTexts kFiltersTexts = {
-    ff_reader_texts,
-    kFiltersLength,
-    kFiltersLength,
-    {VRA_ERR_ELEMENT, cat::failed_to_get_filter_from_af_list, "Failed to get an element from %s list"},
-};
-// `patterns` of a filter: read without a presence test (an absent one is no
-// array).
-constexpr ArrayTexts kPatternsTexts =
-    ff_list_texts(cat::failed_to_get_array_length_of_patterns, cat::failed_to_get_pattern_from_patterns_list);
 
 constexpr Refusal kFilterByUnreadable = {VRA_ERR_ELEMENT, cat::failed_to_extract_convert,
                                          "Failed to convert/extract %s values"};
-constexpr Refusal kUnknownKind = {VRA_ERR_INVALID_DATA, cat::invalid_filter_type,
-                                  "Received invalid/unsupported filter type", false};
-constexpr Refusal kPatternCount = {VRA_ERR_INVALID_DATA, cat::invalid_patterns_count,
-                                   "Received invalid number of patterns for the filter", false};
-constexpr Refusal kPatternsNoMemory = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure,
-                                       "Failed to allocate memory to store patterns received", false};
 
-enum class Kind { name, type, user, time, size };
+using Kind = FilterKind;
 
-struct KindRow {
-  const char* filter_by;
-  Kind kind;
-  size_t bound;  // bytes of a pattern
-  bool pairs;
-};
+// The bytes of a pattern of each kind, and whether its patterns are (from,
+// to) pairs.
+size_t pattern_bound(Kind kind) {
+  switch (kind) {
+    case Kind::name: return 767;
+    case Kind::user: return 255;
+    case Kind::type: return 31;
+    case Kind::time: return 19;
+    case Kind::size: break;
+  }
+  return 20;
+}
+bool pairs(Kind kind) { return kind == Kind::time || kind == Kind::size; }
 
-constexpr KindRow kKinds[] = {
-    {"name", Kind::name, 767, false},        {"owner", Kind::user, 255, false},
-    {"deletor", Kind::user, 255, false},     {"type", Kind::type, 31, false},
-    {"modifiedTime", Kind::time, 19, true},  {"deletedTime", Kind::time, 19, true},
-    {"size", Kind::size, 20, true},
-};
+// The row of a word of the table, in its exact case; null for none.
+const NamedValue* find_exact(std::span<const NamedValue> table, const char* text) {
+  const NamedValue* row = find_named_value(table, text);
+  return row != nullptr && strcmp(row->name, text) == 0 ? row : nullptr;
+}
 
 PatternList& list_of(AdvancedFilters* f, Kind kind) {
   switch (kind) {
@@ -80,30 +66,29 @@ int get_advanced_filter_input_data(napi_env env, napi_value element, InstanceDat
     return refuse(d, ff_unreadable_values, by_key);
   napi_value array;
   uint32_t count = 0;
-  if (read_request_array(env, element, d, patterns_key, Presence::unchecked, kPatternsTexts, &array, &count) < 0)
+  if (read_request_array(env, element, d, patterns_key, Presence::unchecked, ff_patterns_texts, &array, &count) < 0)
     return -1;
-  const KindRow* row = nullptr;
-  for (const KindRow& r : kKinds)
-    if (strcmp(r.filter_by, filter_by) == 0) row = &r;
-  if (row == nullptr) return refuse(d, kUnknownKind, by_key);
-  if ((row->pairs && count % 2 != 0) || count > kPatternCountLimit) return refuse(d, kPatternCount, patterns_key);
+  const NamedValue* row = find_exact(ff_filter_kinds, filter_by);
+  if (row == nullptr) return refuse(d, ff_unknown_filter_kind, by_key);
+  const Kind kind = static_cast<Kind>(row->value);
+  if ((pairs(kind) && count % 2 != 0) || count > kPatternCountLimit) return refuse(d, ff_pattern_count, patterns_key);
 
   PatternList patterns;
   if (count > 0) {
     auto* texts = static_cast<char**>(calloc(count, sizeof(char*)));
-    if (texts == nullptr) return refuse(d, kPatternsNoMemory, patterns_key);
+    if (texts == nullptr) return refuse(d, ff_patterns_no_memory, patterns_key);
     patterns.reset(texts, static_cast<int32_t>(count));
   }
-  if (read_array_elements(env, d, patterns_key, array, count, kPatternsTexts, [&](uint32_t i, napi_value item) {
+  if (read_array_elements(env, d, patterns_key, array, count, ff_patterns_texts, [&](uint32_t i, napi_value item) {
         char*& text = patterns.get()[i];
         const int rc = get_named_value_to_string(env, item, patterns_key, &text);
-        if (rc == VRA_ERR_NO_MEMORY) return refuse(d, kPatternsNoMemory, patterns_key);
+        if (rc == VRA_ERR_NO_MEMORY) return refuse(d, ff_patterns_no_memory, patterns_key);
         if (rc != 0) return refuse(d, ff_unreadable_values, patterns_key);
-        if (strlen(text) > row->bound) return refuse(d, ff_invalid_data, row->filter_by);
+        if (strlen(text) > pattern_bound(kind)) return refuse(d, ff_invalid_data, row->name);
         return 0;
       }) != 0)
     return -1;
-  patterns.move_to(list_of(f, row->kind));
+  patterns.move_to(list_of(f, kind));
   return 0;
 }
 
@@ -142,11 +127,11 @@ bool parse_number(const char* text, bool is_signed, uint64_t* out) {
 // 40019) and sets *failed.
 Result pairs_match(InstanceData* d, const PatternList& list, uint64_t value, bool is_signed, bool* failed) {
   if (list.count() == 0) return kNone;
-  const char* key = is_signed ? "modifiedTime" : "size";
+  const char* key = operations_keys[is_signed ? operations_key::modifiedTime : operations_key::size];
   auto number = [&](const char* text, uint64_t* out) {
     if (parse_number(text, is_signed, out)) return true;
     const int error = errno;
-    record_failure(d, is_signed ? -1 : VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
+    record_failure(d, is_signed ? FF_ERR_TIME_PATTERN : VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for, key,
                    "Received invalid data for %s: %s, errno: %d", key, text, error);
     *failed = true;
     return false;
@@ -163,9 +148,7 @@ Result pairs_match(InstanceData* d, const PatternList& list, uint64_t value, boo
 }  // namespace
 
 const char* get_fileobject_type_string(uint32_t type) {
-  static constexpr NamedValue kTypes[] = {
-      {FF_TYPE_FILE, "File"}, {FF_TYPE_FOLDER, "Folder"}, {FF_TYPE_JUNCTION, "Junction"}};
-  const char* name = name_of_value(kTypes, type);
+  const char* name = name_of_value(ff_entry_types, type);
   return name != nullptr ? name : "";
 }
 
@@ -183,9 +166,9 @@ int get_advanced_filters_info(napi_env env, napi_value request, InstanceData* d,
   const char* filters_key = comn_keys[comn_key::filters];
   napi_value filters;
   uint32_t count = 0;
-  const int rc = read_request_array(env, info, d, filters_key, Presence::optional, kFiltersTexts, &filters, &count);
+  const int rc = read_request_array(env, info, d, filters_key, Presence::optional, ff_filters_texts, &filters, &count);
   if (rc <= 0) return rc;
-  return read_array_elements(env, d, filters_key, filters, count, kFiltersTexts, [&](uint32_t, napi_value element) {
+  return read_array_elements(env, d, filters_key, filters, count, ff_filters_texts, [&](uint32_t, napi_value element) {
     return get_advanced_filter_input_data(env, element, d, f);
   });
 }
@@ -209,9 +192,13 @@ bool check_for_advanced_filters_match(InstanceData* d, const AdvancedFilters& f,
     return false;
   };
   bool keep = true;
-  if (strcmp(f.match_type, "all") == 0) keep = !some(kNotMatched);
-  else if (strcmp(f.match_type, "any") == 0) keep = some(kMatched);
-  else if (strcmp(f.match_type, "none") == 0) keep = !some(kMatched);
+  if (const NamedValue* match = find_exact(ff_match_types, f.match_type)) {
+    switch (match->value) {
+      case FF_MATCH_ALL: keep = !some(kNotMatched); break;
+      case FF_MATCH_ANY: keep = some(kMatched); break;
+      case FF_MATCH_NONE: keep = !some(kMatched); break;
+    }
+  }
   if (!keep) return false;
   if (*ignore_count > 0) {
     --*ignore_count;

@@ -39,16 +39,6 @@ constexpr size_t kShortestJunction = 14;  // the prefix, its '/' and one more by
 constexpr size_t kNonProductLength = 22;  // from here a foreign link is a foreign junction
 constexpr size_t kGuidDigits = 32;
 
-constexpr int32_t kErrNotJunction = 41104;
-constexpr int32_t kErrReadLink = 41105;
-constexpr int32_t kErrLinkData = 41106;
-constexpr int32_t kErrNonProduct = 41107;
-constexpr int32_t kErrSyntax = 41108;
-constexpr int32_t kErrIncomplete = 41109;
-constexpr int32_t kErrConnect = 41110;
-constexpr int32_t kErrLookup = 41111;
-constexpr int32_t kErrGuid = 40038;
-constexpr int32_t kErrContext = 40025;
 
 // What the link says: the management context, the volume GUID and the
 // subdirectory ("" when the link has none), pointing into the link data.
@@ -89,26 +79,27 @@ bool convert_utf8string_to_guid(const char* text, size_t length, uint8_t* guid) 
 // failure recorded.
 bool parse_junction(OperationsData* d, char* link, size_t length, Junction* out) {
   if (length < kShortestJunction) {
-    link_failure(d, kErrLinkData, cat::invalid_junction_link_data, link, "Invalid junction link data read");
+    link_failure(d, FF_ERR_LINK_DATA, cat::invalid_junction_link_data, link, "Invalid junction link data read");
     return false;
   }
   if (memcmp(link, kJunctionPrefix, kPrefixLength) != 0 || link[kPrefixLength] == '_') {
     if (length >= kNonProductLength)
-      link_failure(d, kErrNonProduct, cat::non_pvf_junction_link_data, link,
+      link_failure(d, FF_ERR_NON_PRODUCT, cat::non_pvf_junction_link_data, link,
                    "Junction target points to non-VRA server/volume configuration");
     else
-      link_failure(d, kErrLinkData, cat::invalid_non_pvf_junction_link_data, link,
+      link_failure(d, FF_ERR_LINK_DATA, cat::invalid_non_pvf_junction_link_data, link,
                    "Invalid non-PVF junction link data read");
     return false;
   }
   if (link[kPrefixLength] != '/') {
-    link_failure(d, kErrSyntax, cat::improper_junction_syntax, link, "Imporper junction syntax in the link data read");
+    link_failure(d, FF_ERR_SYNTAX, cat::improper_junction_syntax, link,
+                 "Imporper junction syntax in the link data read");
     return false;
   }
   char* context = link + kPrefixLength + 1;
   char* context_end = strchr(context, '/');
   if (context_end == nullptr) {
-    link_failure(d, kErrIncomplete, cat::incomplete_junction_syntax, link,
+    link_failure(d, FF_ERR_INCOMPLETE, cat::incomplete_junction_syntax, link,
                  "Incomplete junction syntax in the link data read");
     return false;
   }
@@ -118,7 +109,7 @@ bool parse_junction(OperationsData* d, char* link, size_t length, Junction* out)
     out->subdirectory = subdirectory;
   }
   if (!convert_utf8string_to_guid(guid, static_cast<size_t>(link + length - guid), out->guid)) {
-    link_failure(d, kErrGuid, cat::failed_to_convert_guid_string, link,
+    link_failure(d, FF_ERR_GUID, cat::failed_to_convert_guid_string, link,
                  "Failed to convert GUID in string format to binary format");
     return false;
   }
@@ -134,16 +125,16 @@ ssize_t read_junction_link(OperationsData* d, char (&link)[kLinkLimit + 2]) {
   if (length < 0) {
     const int error = errno;
     if (error == EINVAL || error == ENOENT)
-      set_failure(d, kErrNotJunction, cat::file_not_a_junction, "", "Specified path is not a junction to resolve");
+      set_failure(d, FF_ERR_NOT_JUNCTION, cat::file_not_a_junction, "", "Specified path is not a junction to resolve");
     else
-      set_failure(d, kErrReadLink, cat::failed_to_read_link, d->operation_name,
+      set_failure(d, FF_ERR_READ_LINK, cat::failed_to_read_link, d->operation_name,
                   "Failed to read contents of the path (link)");
     VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, error);
     return -1;
   }
   link[length] = '\0';
   if (static_cast<size_t>(length) > kLinkLimit) {
-    link_failure(d, kErrLinkData, cat::invalid_junction_link_data, link, "Invalid junction link data read");
+    link_failure(d, FF_ERR_LINK_DATA, cat::invalid_junction_link_data, link, "Invalid junction link data read");
     return -1;
   }
   return length;
@@ -225,12 +216,12 @@ bool append_target(OperationsData* d, TargetList& list, const uint16_t* server, 
 void write_targets(OperationsData* d, const TargetList& list) {
   if (write_json_text(d->answer, [&](JsonText& out) {
         create_uint32(out, comn_keys[comn_key::count], list.count);
-        out.begin_array("jrhTargets");
+        out.begin_array(operations_keys[operations_key::jrhTargets]);
         for (const JunctionTarget* t = list.first.get(); t != nullptr; t = t->next.get()) {
           out.begin_object();
-          create_string_utf8(out, "server", t->server.get());
-          create_string_utf8(out, "volume", t->volume.get());
-          create_string_utf8(out, "subdirectory", t->subdirectory.get());
+          create_string_utf8(out, operations_keys[operations_key::server], t->server.get());
+          create_string_utf8(out, operations_keys[operations_key::volume], t->volume.get());
+          create_string_utf8(out, operations_keys[operations_key::subdirectory], t->subdirectory.get());
           out.end_object();
         }
         out.end_array();
@@ -239,6 +230,17 @@ void write_targets(OperationsData* d, const TargetList& list) {
   record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
                  "Failed to copy JRH targets list into return object");
 }
+
+}  // namespace
+
+// A target as write_targets writes it.
+constexpr Field ff_junction_target[] = {
+    field::text(operations_keys[operations_key::server]),
+    field::text(operations_keys[operations_key::volume]),
+    field::text(operations_keys[operations_key::subdirectory]),
+};
+
+namespace {
 
 // Connected: the lookup and the targets. The caller disconnects.
 void look_up(OperationsData* d, VLDB_HANDLE handle, const Junction& junction, TargetList& list) {
@@ -252,7 +254,7 @@ void look_up(OperationsData* d, VLDB_HANDLE handle, const Junction& junction, Ta
   }
   uint64_t count = VLDB_LOOKUP_CAPACITY;
   if (const int32_t status = VLDB_LookupVolume(handle, junction.guid, &count, server_buffers, volume_buffers)) {
-    set_failure(d, kErrLookup, cat::failed_to_lookup_volume_guid, "",
+    set_failure(d, FF_ERR_LOOKUP, cat::failed_to_lookup_volume_guid, "",
                 "Failed to lookup volume GUID in VLDB for junction resolution");
     VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, status);
     return;
@@ -286,7 +288,7 @@ void ff_resolve_junction(napi_env, void* raw) {
   Owned<char> context_text(strndup(junction.context.data(), junction.context.size()));
   if (!context || !context_text ||
       convert_utf8_to_unicode(context_text.get(), context.get(), units * sizeof(uint16_t)) < 0) {
-    link_failure(d, kErrContext, cat::failed_to_convert_utf8, link,
+    link_failure(d, FF_ERR_CONTEXT, cat::failed_to_convert_utf8, link,
                  "Failed to convert management context in string format to unicode format");
     return;
   }
@@ -299,7 +301,7 @@ void ff_resolve_junction(napi_env, void* raw) {
   const uint16_t empty[1] = {0};
   VLDB_HANDLE handle = nullptr;
   if (const int32_t status = VLDB_Connect(context.get(), &handle, empty, empty)) {
-    set_failure(d, kErrConnect, cat::failed_to_connect_to_vldb_server, "",
+    set_failure(d, FF_ERR_CONNECT, cat::failed_to_connect_to_vldb_server, "",
                 "Failed to connect to VLDB server to lookup volume GUID for junction resolution");
     VRA_LOG_ERROR("%s: %s, error: %d", d->description, d->path, status);
     return;

@@ -50,8 +50,37 @@ inline constexpr NameList kOperationFlagList = {
 // "requestFlags" as its key (read_element_list).
 inline constexpr const ArrayTexts& kElementListTexts = ff_request_flag_texts;
 
+// The ZIDs (`inodes`) and the names (`names`) of a deleted path.
+inline constexpr ArrayTexts ff_inodes_texts =
+    ff_list_texts(cat::failed_to_get_array_length_of_inodes, cat::failed_to_get_inode_from_list);
+inline constexpr ArrayTexts ff_names_texts =
+    ff_list_texts(cat::failed_to_get_array_length_of_names, cat::failed_to_get_name_from_list);
+
+// A transfer's length beyond the transfer buffer.
+inline constexpr Refusal ff_transfer_too_long = {VRA_ERR_OUT_OF_RANGE, cat::received_invalid_data_for,
+                                                 "Received invalid data for %s"};
+
 // The VLDB client library is not bound.
 constexpr int32_t FF_ERR_NO_VLRPC = 41113;
+
+// Codes of the operations' own failures.
+constexpr int32_t FF_ERR_NOT_DIRECTORY = 40201;  // the path names no folder
+constexpr int32_t FF_ERR_READ_LINK = 41105;      // a link's contents could not be read
+constexpr int32_t FF_ERR_BROWSE_NAME = 4039;     // a browsed entry's name is no UTF-8
+constexpr int32_t FF_ERR_NAME = -1;  // a name found by pattern or ZID is no UTF-8, or not the one given
+// Junction resolution: the path is no junction, its link data are not a
+// junction's, the link names another system's junction, a bad syntax, an
+// unfinished one, the VLDB unreachable, the volume not found there, a GUID
+// or management context that cannot be converted.
+constexpr int32_t FF_ERR_NOT_JUNCTION = 41104;
+constexpr int32_t FF_ERR_LINK_DATA = 41106;
+constexpr int32_t FF_ERR_NON_PRODUCT = 41107;
+constexpr int32_t FF_ERR_SYNTAX = 41108;
+constexpr int32_t FF_ERR_INCOMPLETE = 41109;
+constexpr int32_t FF_ERR_CONNECT = 41110;
+constexpr int32_t FF_ERR_LOOKUP = 41111;
+constexpr int32_t FF_ERR_GUID = 40038;
+constexpr int32_t FF_ERR_CONTEXT = 40025;
 
 // One element of a rename or delete: its flags, its status (0 or errno)
 // and its paths (owned).
@@ -174,5 +203,29 @@ void ff_resolve_junction(napi_env env, void* data);
 
 // The keys a listing's work wrote as text.
 void ff_text_answer(napi_env env, InstanceData* data, napi_value result);
+
+// ---- descriptions ------------------------------------------------------------------
+// Shapes the rows' readers read and their writers write, defined next to
+// them; the rows' descriptions are next to the table (sphere.cpp).
+
+// An entry of a browsed folder (browse.cpp) and of a listing of deleted
+// entries (salvage.cpp).
+extern const Field ff_browse_entry[7];
+extern const Field ff_salvaged_entry[7];
+// An element of `rename` and of `delete` (files.cpp), of `recover` and of
+// `purge` (salvage.cpp).
+extern const Field ff_rename_element[3];
+extern const Field ff_delete_element[2];
+extern const Field ff_recover_element[3];
+extern const Field ff_purge_element[2];
+// `deletedPathInfo` of a listing of deleted entries (salvage.cpp).
+extern const Field ff_listed_deleted_path[2];
+// The answer of a rename (files.cpp), and that of a delete, recovery or
+// purge (files.cpp and salvage.cpp write the same keys): the handled and
+// failed elements.
+extern const Field ff_renamed_answer[4];
+extern const Field ff_handled_answer[4];
+// A junction's target (junction.cpp).
+extern const Field ff_junction_target[3];
 
 extern const Sphere ff_operations_sphere;

@@ -52,9 +52,6 @@ constexpr uint32_t kDeletedEntries = 3;  // zEnumerate's entry kind
 constexpr uint32_t kAllEntries = 0xFFFFFFFF;
 constexpr size_t kPathLimit = FF_PATH_SIZE - 1;
 
-constexpr int32_t kErrNotDirectory = 40201;
-constexpr int32_t kErrName = -1;
-
 const char* const kPathKey = comn_keys[comn_key::path];
 const char* const kInodesKey = operations_keys[operations_key::inodes];
 const char* const kNamesKey = comn_keys[comn_key::names];
@@ -81,11 +78,6 @@ size_t count_components(const char* deleted_path) {
 
 // ---- readers -------------------------------------------------------------------
 
-constexpr ArrayTexts kInodesTexts =
-    ff_list_texts(cat::failed_to_get_array_length_of_inodes, cat::failed_to_get_inode_from_list);
-constexpr ArrayTexts kNamesTexts =
-    ff_list_texts(cat::failed_to_get_array_length_of_names, cat::failed_to_get_name_from_list);
-
 // The object under kInfoKey of `object`: 1 when read, 0 when an optional
 // one is absent, -1 after recording the failure (the Node-API status as the
 // code when it is no object).
@@ -108,14 +100,14 @@ int read_info_object(napi_env env, napi_value object, InstanceData* d, Presence 
 int read_zids(napi_env env, napi_value info, InstanceData* d, Owned<uint64_t>* zids, uint32_t* count) {
   napi_value array;
   uint32_t length = 0;
-  if (read_request_array(env, info, d, kInodesKey, Presence::required, kInodesTexts, &array, &length) < 0) return -1;
+  if (read_request_array(env, info, d, kInodesKey, Presence::required, ff_inodes_texts, &array, &length) < 0) return -1;
   if (length > 0) {
     zids->reset(static_cast<uint64_t*>(calloc(length, sizeof(uint64_t))));
     if (!*zids)
       return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
                             "Failed to allocate memory to store list of deleted inodes");
   }
-  if (read_array_elements(env, d, kInodesKey, array, length, kInodesTexts, [&](uint32_t i, napi_value element) {
+  if (read_array_elements(env, d, kInodesKey, array, length, ff_inodes_texts, [&](uint32_t i, napi_value element) {
         bool lossless = false;
         napi_status status = napi_get_value_bigint_uint64(env, element, &zids->get()[i], &lossless);
         if (status == napi_ok && !lossless) status = napi_invalid_arg;
@@ -178,14 +170,14 @@ namespace {
 int read_names(napi_env env, napi_value info, OperationsData* d, SalvageElement* e) {
   napi_value array;
   uint32_t length = 0;
-  const int present = read_request_array(env, info, d, kNamesKey, Presence::optional, kNamesTexts, &array, &length);
+  const int present = read_request_array(env, info, d, kNamesKey, Presence::optional, ff_names_texts, &array, &length);
   if (present <= 0 || length == 0) return present < 0 ? -1 : 0;
   e->names = static_cast<char**>(calloc(length, sizeof(char*)));
   if (e->names == nullptr)
     return record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s",
                           "Failed to allocate memory to store list of deleted file-object names");
   e->name_count = length;
-  return read_array_elements(env, d, kNamesKey, array, length, kNamesTexts, [&](uint32_t i, napi_value element) {
+  return read_array_elements(env, d, kNamesKey, array, length, ff_names_texts, [&](uint32_t i, napi_value element) {
     if (get_named_value_to_string(env, element, kNamesKey, &e->names[i]) == 0) return 0;
     return refuse(d, ff_unreadable_values, kNamesKey);
   });
@@ -251,6 +243,26 @@ int read_elements(napi_env env, napi_value request, OperationsData* d, const cha
 
 }  // namespace
 
+// `inodes` of `deletedPathInfo`, as read_zids reads them; the deleted path
+// of a listing (read whole into its field) and of an element of a recovery
+// or purge, as read_element reads it.
+constexpr Field kZids = {.key = operations_keys[operations_key::inodes], .type = type::array, .element = type::bigint};
+constexpr Field ff_listed_deleted_path[] = {field::text(comn_keys[comn_key::path], FF_PATH_SIZE - 1), kZids};
+constexpr Field kElementDeletedPath[] = {
+    field::text(comn_keys[comn_key::path]),
+    field::texts(comn_keys[comn_key::names], Need::optional),
+    kZids,
+};
+constexpr Field ff_recover_element[] = {
+    field::text(comn_keys[comn_key::path]),
+    field::object(operations_keys[operations_key::deletedPathInfo], kElementDeletedPath),
+    field::flags(comn_keys[comn_key::requestFlags], kOperationFlags, Need::optional),
+};
+constexpr Field ff_purge_element[] = {
+    field::text(comn_keys[comn_key::path]),
+    field::object(operations_keys[operations_key::deletedPathInfo], kElementDeletedPath),
+};
+
 int get_recover_salvaged_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<OperationsData*>(base);
   if (read_elements(env, request, d, operations_keys[operations_key::recover], true) == 0) return 0;
@@ -314,11 +326,11 @@ STATUS ff_fetch_deleted_fo_information(Key_t folder, uint32_t name_space, uint64
   key->open = true;
   if (STATUS status = zGetInfo(key->key, kDeletedInfoMask, ZINFO_SIZE, ZINFO_VERSION, record)) return status;
   char name[FF_NAME_SIZE];
-  if (!zinfo_entry_name(record, ZINFO_SIZE, name)) return kErrName;
+  if (!zinfo_entry_name(record, ZINFO_SIZE, name)) return FF_ERR_NAME;
   if (strcmp(name, expected) == 0) return 0;
   VRA_LOG_ERROR("Specified name doesn't exist for the given zid/inode: %s - %s, zid/inode: %llu", expected, name,
                 static_cast<unsigned long long>(zid));
-  return kErrName;
+  return FF_ERR_NAME;
 }
 
 // ---- listing ---------------------------------------------------------------------
@@ -336,15 +348,31 @@ bool append_salvaged(JsonText& list, const uint8_t* record, const char* name, co
                        get_fileobject_type_string(is_folder(record) ? FF_TYPE_FOLDER : FF_TYPE_FILE));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::inode], get_at<uint64_t>(record, ZINFO_ZID_AT));
     create_uint64_to_string_utf8(list, operations_keys[operations_key::size], get_at<uint64_t>(record, ZINFO_SIZE_AT));
-    create_uint64_to_string_utf8(list, "deletedTime", get_at<uint64_t>(record, ZINFO_DELETED_TIME_AT));
-    create_string_utf8(list, "deletor", deletor.fdn.get());
-    create_field_utf8(list, "objectClass", deletor.object_class);
+    create_uint64_to_string_utf8(list, operations_keys[operations_key::deletedTime],
+                                 get_at<uint64_t>(record, ZINFO_DELETED_TIME_AT));
+    create_string_utf8(list, operations_keys[operations_key::deletor], deletor.fdn.get());
+    create_field_utf8(list, operations_keys[operations_key::objectClass], deletor.object_class);
     list.end_object();
     return true;
   } catch (...) {
     return false;
   }
 }
+
+}  // namespace
+
+// A deleted entry as append_salvaged writes it.
+constexpr Field ff_salvaged_entry[] = {
+    field::text(comn_keys[comn_key::name]),
+    field::word(comn_keys[comn_key::type], ff_entry_types),
+    field::text(operations_keys[operations_key::inode]),
+    field::text(operations_keys[operations_key::size]),
+    field::text(operations_keys[operations_key::deletedTime]),
+    field::text(operations_keys[operations_key::deletor]),
+    field::text(operations_keys[operations_key::objectClass]),
+};
+
+namespace {
 
 void list_no_memory(OperationsData* d) {
   record_failure_as(d, ff_failure_log, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
@@ -377,13 +405,13 @@ bool walk_deleted_path(OperationsData* d, ZKey* current, uint8_t* record) {
     }
     char name[FF_NAME_SIZE];
     if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
-      ff_name_failure(d, kErrName);
+      ff_name_failure(d, FF_ERR_NAME);
       return false;
     }
     if (strcmp(name, part) != 0) {
       VRA_LOG_ERROR("Directory with specified name doesn't exist: %s - %s, zid/inode: %llu", part, name,
                     static_cast<unsigned long long>(zid));
-      record_failure_as(d, ff_failure_log, kErrName, cat::no_fileobject_with_zid, "", "%s",
+      record_failure_as(d, ff_failure_log, FF_ERR_NAME, cat::no_fileobject_with_zid, "", "%s",
                         "Directory with specified name doesn't exist for the given zid/inode");
       return false;
     }
@@ -415,7 +443,7 @@ bool list_deleted(OperationsData* d, Key_t folder, uint8_t* record, JsonText& li
     cookie = next;
     char name[FF_NAME_SIZE];
     if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
-      ff_name_failure(d, kErrName);
+      ff_name_failure(d, FF_ERR_NAME);
       return false;
     }
     // A deleted entry has no link of its own to read: it is a folder or a
@@ -466,7 +494,7 @@ void ff_list_salvaged(napi_env, void* raw) {
   }
   if (d->has_deleted_path && !walk_deleted_path(d, &current, record)) return;
   if (!is_folder(record)) {
-    record_failure_as(d, ff_failure_log, kErrNotDirectory, cat::failed_to_list_salvaged, d->path,
+    record_failure_as(d, ff_failure_log, FF_ERR_NOT_DIRECTORY, cat::failed_to_list_salvaged, d->path,
                       "Path doesn't correspond to directory for: %s", d->operation_name);
     return;
   }
@@ -481,7 +509,7 @@ void ff_list_salvaged(napi_env, void* raw) {
   if (!write_json_text(d->answer, [&](JsonText& out) {
         create_uint64_to_string_utf8(out, operations_keys[operations_key::nextINode], d->next_inode);
         list.end_array();
-        out.value("salvagedList", list);
+        out.value(operations_keys[operations_key::salvagedList], list);
       }))
     list_no_memory(d);
 }
@@ -570,7 +598,7 @@ void recover_level(const Salvage& s, const Pending& folder, uint8_t* record, std
     cookie = next;
     char name[FF_NAME_SIZE];
     if (!zinfo_entry_name(record, ZINFO_SIZE, name)) {
-      *result = kErrName;
+      *result = FF_ERR_NAME;
       continue;
     }
     std::string target = folder.path;
