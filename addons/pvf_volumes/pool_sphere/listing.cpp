@@ -524,8 +524,8 @@ void ad_readiness_answer(napi_env env, InstanceData* base, napi_value result) {
 namespace {
 
 // A partition as partition_info_text writes it, and a device as
-// device_list_text does: the pool information answers them whole. Their
-// words are the partition and device spheres' own, left unstated here.
+// device_list_text does: the pool information answers them whole. (The
+// device's type words are the device sphere's own, left unstated here.)
 constexpr Field kPartitionRecord[] = {
     field::text(comn_keys[comn_key::name]),
     field::text(partition_keys[partition_key::device]),
@@ -542,8 +542,8 @@ constexpr Field kPartitionRecord[] = {
     field::number(partition_keys[partition_key::minor]),
     field::number(partition_keys[partition_key::logicalSectorSize]),
     field::number(partition_keys[partition_key::restripePercent]),
-    field::text(partition_keys[partition_key::provisionType]),
-    field::text(partition_keys[partition_key::shared]),
+    field::word(partition_keys[partition_key::provisionType], provision_types),
+    field::word(partition_keys[partition_key::shared], shared_words),
 };
 constexpr Field kDeviceRecord[] = {
     field::text(device_keys[device_key::deviceName]),
@@ -561,7 +561,7 @@ constexpr Field kDeviceRecord[] = {
     field::number(raid_keys[raid_key::syncMap]),
     field::number(raid_keys[raid_key::logicalSectorSize]),
     field::number(raid_keys[raid_key::physicalSectorSize]),
-    field::text(raid_keys[raid_key::provisionType], Need::optional),
+    field::word(raid_keys[raid_key::provisionType], provision_types, Need::optional),
     field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
     field::number(raid_keys[raid_key::sectors]),
     field::number(raid_keys[raid_key::heads]),
@@ -571,7 +571,7 @@ constexpr Field kDeviceRecord[] = {
     field::number(raid_keys[raid_key::missingSegments]),
     field::number(raid_keys[raid_key::restripePercent]),
     field::number(raid_keys[raid_key::groupSync]),
-    field::text(device_keys[device_key::format]),
+    field::word(device_keys[device_key::format], device_formats),
     field::text(raid_keys[raid_key::deviceType]),
     field::flags(raid_keys[raid_key::raidFlags], raid_flag),
     field::flags(comn_keys[comn_key::flags], device_flag),
