@@ -49,11 +49,25 @@ test('every key the catalogue names is a key of the key lists', () => {
   assert.deepEqual([...strays], []);
 });
 
-// A value of every described key: the first of a key's words (all of them
-// in a list of words), objects with all their keys; a bigint travels as
+// A value of every described key: the value another sample gives a key of
+// that name, an address for an address, the first of a key's words (all of
+// them in a list of words), objects with all their keys; a bigint travels as
 // {$bigint} (revived in the sandbox).
+const SAMPLE_VALUES = new Map();
+(function gather(v) {
+  if (Array.isArray(v)) v.forEach(gather);
+  else if (v && typeof v === 'object') {
+    for (const [k, w] of Object.entries(v)) {
+      if (typeof w === 'string' && !SAMPLE_VALUES.has(k)) SAMPLE_VALUES.set(k, w);
+      gather(w);
+    }
+  }
+})(loadSamples().map((s) => s.request));
+const ADDRESS = /^ip$|IP$|ipAddress$/;
+
 function wholeRequest(fields) {
   const value = (f, t = f.type[0]) => {
+    if (t === 'string' && !f.words?.length) return SAMPLE_VALUES.get(f.key) ?? (ADDRESS.test(f.key) ? '192.0.2.10' : 'x');
     if (t === 'object') return wholeRequest(f.fields ?? []);
     if (t === 'array') return f.words?.length ? [...f.words] : [value({ ...f, type: f.element })];
     if (t === 'string') return f.words?.[0] ?? 'x';
