@@ -10,6 +10,8 @@
 // tables the readers and writers use.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -50,6 +52,23 @@ struct Failure {
   int32_t code;
   int index;
 };
+
+// One failure list from several: shared pieces and a row's own.
+template <size_t... N>
+constexpr std::array<Failure, (N + ...)> failure_list(const std::array<Failure, N>&... lists) {
+  std::array<Failure, (N + ...)> all{};
+  size_t at = 0;
+  ((
+       [&] {
+         for (const Failure& f : lists) all[at++] = f;
+       }()),
+   ...);
+  return all;
+}
+template <size_t N>
+constexpr std::array<Failure, N> failure_list(const Failure (&list)[N]) {
+  return std::to_array(list);
+}
 
 // Who may run an operation: anyone the identity step accepts, or a
 // supervisor alone (the privilege switch refuses everyone else).

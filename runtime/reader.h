@@ -101,6 +101,10 @@ struct Refusal {
 // A Refusal code that stands for the failed Node-API call's status.
 constexpr int32_t VRA_CODE_OF_STATUS = INT32_MIN;
 
+// How a refusal shows in the catalogue (a Node-API status as the code
+// varies: 0).
+constexpr Failure failure_of(const Refusal& r) { return {r.code == VRA_CODE_OF_STATUS ? 0 : r.code, r.index}; }
+
 // Records and logs the refusal; returns -1.
 int refuse(InstanceData* data, const Refusal& refusal, const char* key, int status = 0);
 
@@ -113,6 +117,12 @@ struct ArrayTexts {
   Refusal length;
   Refusal element;
 };
+
+// An array's own refusals as the catalogue lists them: its length, an
+// element (its absence and an unreadable value are the reader convention's).
+constexpr std::array<Failure, 2> list_failures(const ArrayTexts& t) {
+  return {failure_of(t.length), failure_of(t.element)};
+}
 
 // The array under key of object, with its length: 1 when read, 0 when an
 // optional array is absent, -1 after recording the failure.

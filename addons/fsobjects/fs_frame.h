@@ -220,35 +220,9 @@ inline constexpr Failure ff_caller_failure = {0, cat::failed_to_validate_credent
 inline constexpr Failure ff_root_key_failure = {0, cat::failed_to_authenticate_connection_with_pvf};
 inline constexpr Failure ff_no_memory_failure = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure};
 
-// One failure list from several: shared pieces and a row's own.
-template <size_t... N>
-constexpr std::array<Failure, (N + ...)> ff_failures(const std::array<Failure, N>&... lists) {
-  std::array<Failure, (N + ...)> all{};
-  size_t at = 0;
-  (
-      [&] {
-        for (const Failure& f : lists) all[at++] = f;
-      }(),
-      ...);
-  return all;
-}
-template <size_t N>
-constexpr std::array<Failure, N> ff_failures(const Failure (&list)[N]) {
-  return std::to_array(list);
-}
-
-// How a refusal answers (a Node-API status as the code varies).
-constexpr Failure ff_failure(const Refusal& r) {
-  return {r.code == VRA_CODE_OF_STATUS ? 0 : r.code, r.index};
-}
-// A list's own refusals (its length, an element; its absence and an
-// unreadable value are the reader convention's), and a name list's name
-// that its table does not hold.
-constexpr std::array<Failure, 2> ff_list_failures(const ArrayTexts& t) {
-  return {ff_failure(t.length), ff_failure(t.element)};
-}
-constexpr std::array<Failure, 3> ff_list_failures(const NameList& l) {
-  return {ff_failure(l.texts.length), ff_failure(l.texts.element), ff_failure(l.unknown)};
+// A name list's own refusals: the list's, and a name its table does not hold.
+constexpr std::array<Failure, 3> list_failures(const NameList& l) {
+  return {failure_of(l.texts.length), failure_of(l.texts.element), failure_of(l.unknown)};
 }
 // Naming who in a record fails with the identity library's code.
 constexpr std::array<Failure, 2> ff_naming_failures(const RecordIdentity& who) {

@@ -882,23 +882,23 @@ constexpr Failure kOpenFailure = {0, cat::failed_to_open};
 constexpr std::array<Failure, 2> kTypedUserFailures = {Failure{0, cat::failed_to_fetch_id_from_vru},
                                                       Failure{-1, cat::wrong_user_type_specified}};
 constexpr auto kGetInformationFailures =
-    ff_failures(ff_failures({Failure{0, cat::failed_to_get_info}}), ff_naming_failures(ff_owner),
+    failure_list(failure_list({Failure{0, cat::failed_to_get_info}}), ff_naming_failures(ff_owner),
                 ff_naming_failures(ff_archiver), ff_naming_failures(ff_modifier));
-constexpr auto kSetInformationFailures = ff_failures(
-    ff_list_failures(kRequestFlagList), ff_list_failures(kAttributeList), kTypedUserFailures,
-    ff_failures({Failure{0, cat::invalid_dir_quota_value}, Failure{VRA_ERR_MISSING, cat::missing_user_type_value},
+constexpr auto kSetInformationFailures = failure_list(
+    list_failures(kRequestFlagList), list_failures(kAttributeList), kTypedUserFailures,
+    failure_list({Failure{0, cat::invalid_dir_quota_value}, Failure{VRA_ERR_MISSING, cat::missing_user_type_value},
                  Failure{0, cat::failed_to_update_metadata}}));
 constexpr Failure kGetRightsFailures[] = {{0, cat::failed_to_get_list_of_trustees},
                                           {0, cat::failed_to_fetch_fdn_from_vru}};
 constexpr auto kSetRightsFailures =
-    ff_failures(ff_list_failures(kTrusteesTexts), ff_list_failures(kTrusteeFlagList), ff_list_failures(kRightList),
-                ff_failures({kOpenFailure, Failure{-1, cat::failed_to_update_trustees}}));
-constexpr auto kGetIrmFailures = ff_failures(
-    ff_list_failures(kRequestFlagList), kTypedUserFailures,
-    ff_failures({Failure{kErrUserType, cat::invalid_user_type_value}, kOpenFailure, Failure{0, cat::failed_to_get_irm},
+    failure_list(list_failures(kTrusteesTexts), list_failures(kTrusteeFlagList), list_failures(kRightList),
+                failure_list({kOpenFailure, Failure{-1, cat::failed_to_update_trustees}}));
+constexpr auto kGetIrmFailures = failure_list(
+    list_failures(kRequestFlagList), kTypedUserFailures,
+    failure_list({Failure{kErrUserType, cat::invalid_user_type_value}, kOpenFailure, Failure{0, cat::failed_to_get_irm},
                  Failure{0, cat::failed_to_get_effective_rights_of_user}}));
 constexpr auto kSetIrmFailures =
-    ff_failures(ff_list_failures(kRightList), ff_failures({Failure{0, cat::failed_to_update_irm}}));
+    failure_list(list_failures(kRightList), failure_list({Failure{0, cat::failed_to_update_irm}}));
 constexpr Failure kEffectiveRightsFailures[] = {{0, cat::failed_to_get_effective_rights_of_all_users},
                                                 {0, cat::failed_to_fetch_fdn_from_vru}};
 

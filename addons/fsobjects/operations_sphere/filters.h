@@ -118,14 +118,14 @@ inline constexpr Field ff_filters_info =
     field::object(comn_keys[comn_key::advancedFiltersInfo], ff_filters_info_fields, Need::optional);
 // What reading and matching the filters can answer.
 inline constexpr std::array<Failure, 10> ff_filter_failures = {
-    ff_failure(ff_filters_texts.length),
-    ff_failure(ff_filters_texts.element),
-    ff_failure(ff_patterns_texts.length),
-    ff_failure(ff_patterns_texts.element),
-    ff_failure(ff_unknown_filter_kind),
-    ff_failure(ff_pattern_count),
-    ff_failure(ff_patterns_no_memory),
-    ff_failure(ff_invalid_data),  // a pattern longer than its kind takes
+    failure_of(ff_filters_texts.length),
+    failure_of(ff_filters_texts.element),
+    failure_of(ff_patterns_texts.length),
+    failure_of(ff_patterns_texts.element),
+    failure_of(ff_unknown_filter_kind),
+    failure_of(ff_pattern_count),
+    failure_of(ff_patterns_no_memory),
+    failure_of(ff_invalid_data),  // a pattern longer than its kind takes
     Failure{FF_ERR_TIME_PATTERN, cat::received_invalid_data_for},
     Failure{VRA_ERR_INVALID_NUMBER, cat::received_invalid_data_for},
 };

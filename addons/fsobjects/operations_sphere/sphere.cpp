@@ -115,50 +115,50 @@ constexpr Failure kInvalidPath = {VRA_ERR_INVALID_DATA, cat::invalid_input_path}
 constexpr std::array<Failure, 4> kOpenFolderFailures = {
     ff_root_key_failure, kOpenFailure, kInfoFailure, Failure{FF_ERR_NOT_DIRECTORY, cat::failed_to_browse}};
 
-constexpr auto kBrowseFailures = ff_failures(
-    ff_filter_failures, ff_failures({kInvalidPath}), ff_local_folder_failures, kOpenFolderFailures,
+constexpr auto kBrowseFailures = failure_list(
+    ff_filter_failures, failure_list({kInvalidPath}), ff_local_folder_failures, kOpenFolderFailures,
     ff_naming_failures(ff_owner),
-    ff_failures({Failure{FF_ERR_READ_LINK, cat::failed_to_read_link}, Failure{0, cat::failed_to_browse},
+    failure_list({Failure{FF_ERR_READ_LINK, cat::failed_to_read_link}, Failure{0, cat::failed_to_browse},
                  Failure{FF_ERR_BROWSE_NAME, cat::failed_to_convert_unicode}, ff_no_memory_failure}));
-constexpr auto kPatternFailures = ff_failures(
-    ff_failures({ff_failure(ff_invalid_data)}), kOpenFolderFailures, ff_naming_failures(ff_owner),
-    ff_failures({Failure{0, cat::failed_to_browse}, Failure{FF_ERR_NAME, cat::failed_to_convert_unicode},
+constexpr auto kPatternFailures = failure_list(
+    failure_list({failure_of(ff_invalid_data)}), kOpenFolderFailures, ff_naming_failures(ff_owner),
+    failure_list({Failure{0, cat::failed_to_browse}, Failure{FF_ERR_NAME, cat::failed_to_convert_unicode},
                  ff_no_memory_failure}));
-constexpr auto kCreateFailures = ff_failures(
-    ff_list_failures(kOperationFlagList),
-    ff_failures({Failure{0, cat::failed_to_create_dir}, Failure{0, cat::failed_to_create_file}}));
+constexpr auto kCreateFailures = failure_list(
+    list_failures(kOperationFlagList),
+    failure_list({Failure{0, cat::failed_to_create_dir}, Failure{0, cat::failed_to_create_file}}));
 constexpr Failure kDownloadFailures[] = {
-    ff_failure(ff_transfer_too_long), kOpenFailure, {0, cat::failed_to_read}, ff_no_memory_failure};
-constexpr auto kUploadFailures = ff_failures(
-    ff_list_failures(kOperationFlagList),
-    ff_failures({ff_failure(ff_transfer_too_long), ff_failure(ff_invalid_data),
+    failure_of(ff_transfer_too_long), kOpenFailure, {0, cat::failed_to_read}, ff_no_memory_failure};
+constexpr auto kUploadFailures = failure_list(
+    list_failures(kOperationFlagList),
+    failure_list({failure_of(ff_transfer_too_long), failure_of(ff_invalid_data),
                  Failure{VRA_ERR_INVALID_DATA, cat::invalid_options_to_upload}, kOpenFailure,
                  Failure{0, cat::failed_to_write_to_file}}));
 // The elements' lists: their length and an element by the request flags'
 // rows, as are the elements' own flags; memory for the elements and for the
 // answer.
 constexpr auto kElementFailures =
-    ff_failures(ff_list_failures(kOperationFlagList), ff_failures({ff_no_memory_failure}));
-constexpr auto kRenameFailures = ff_failures(kElementFailures, ff_failures({Failure{-1, cat::failed_to_rename}}));
-constexpr auto kDeleteFailures = ff_failures(kElementFailures, ff_failures({Failure{-1, cat::failed_to_delete}}));
+    failure_list(list_failures(kOperationFlagList), failure_list({ff_no_memory_failure}));
+constexpr auto kRenameFailures = failure_list(kElementFailures, failure_list({Failure{-1, cat::failed_to_rename}}));
+constexpr auto kDeleteFailures = failure_list(kElementFailures, failure_list({Failure{-1, cat::failed_to_delete}}));
 // A deleted path: its ZIDs, memory for them, fewer of them than it needs.
-constexpr auto kDeletedPathFailures = ff_failures(
-    ff_list_failures(ff_inodes_texts), ff_failures({ff_no_memory_failure, ff_failure(ff_invalid_data)}));
-constexpr auto kListSalvagedFailures = ff_failures(
-    kDeletedPathFailures, ff_filter_failures, ff_failures({kInvalidPath}), ff_local_folder_failures,
+constexpr auto kDeletedPathFailures = failure_list(
+    list_failures(ff_inodes_texts), failure_list({ff_no_memory_failure, failure_of(ff_invalid_data)}));
+constexpr auto kListSalvagedFailures = failure_list(
+    kDeletedPathFailures, ff_filter_failures, failure_list({kInvalidPath}), ff_local_folder_failures,
     ff_naming_failures(ff_deletor),
-    ff_failures({ff_root_key_failure, kOpenFailure, kInfoFailure, Failure{FF_ERR_NAME, cat::failed_to_convert_unicode},
+    failure_list({ff_root_key_failure, kOpenFailure, kInfoFailure, Failure{FF_ERR_NAME, cat::failed_to_convert_unicode},
                  Failure{FF_ERR_NAME, cat::no_fileobject_with_zid},
                  Failure{FF_ERR_NOT_DIRECTORY, cat::failed_to_list_salvaged},
                  Failure{0, cat::failed_to_list_salvaged}}));
 // A recovery's or purge's elements: a deleted path with its names, the
 // paths they build within 4095 bytes, the caller's root key.
 constexpr auto kSalvageElementFailures =
-    ff_failures(kElementFailures, kDeletedPathFailures, ff_list_failures(ff_names_texts),
-                ff_failures({kInvalidPath, ff_root_key_failure}));
+    failure_list(kElementFailures, kDeletedPathFailures, list_failures(ff_names_texts),
+                failure_list({kInvalidPath, ff_root_key_failure}));
 constexpr auto kRecoverFailures =
-    ff_failures(kSalvageElementFailures, ff_failures({Failure{-1, cat::failed_to_recover}}));
-constexpr auto kPurgeFailures = ff_failures(kSalvageElementFailures, ff_failures({Failure{-1, cat::failed_to_purge}}));
+    failure_list(kSalvageElementFailures, failure_list({Failure{-1, cat::failed_to_recover}}));
+constexpr auto kPurgeFailures = failure_list(kSalvageElementFailures, failure_list({Failure{-1, cat::failed_to_purge}}));
 constexpr Failure kJunctionFailures[] = {
     {FF_ERR_NOT_JUNCTION, cat::file_not_a_junction},
     {FF_ERR_READ_LINK, cat::failed_to_read_link},
