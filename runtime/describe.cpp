@@ -83,12 +83,20 @@ std::vector<Failure> failures_of(const Sphere& sphere, const Operation* row) {
   return all;
 }
 
-void write_failures(JsonText& out, const std::vector<Failure>& failures) {
+// Each failure once, as its answer shows it: its code (none when it
+// varies) and its tag (none when the sphere answers without tags).
+void write_failures(JsonText& out, const Sphere& sphere, const std::vector<Failure>& failures) {
   out.begin_array("failures");
+  std::vector<Failure> written;
   for (const Failure& f : failures) {
+    const Failure shown = {f.code, sphere.answers_tags ? f.index : cat::none};
+    bool seen = false;
+    for (const Failure& w : written) seen = seen || (w.code == shown.code && w.index == shown.index);
+    if (seen) continue;
+    written.push_back(shown);
     out.begin_object();
-    if (f.code != 0) out.signed_number("code", f.code);
-    const ErrorTagRow* row = f.index != cat::none ? find_error_row(f.index) : nullptr;
+    if (shown.code != 0) out.signed_number("code", shown.code);
+    const ErrorTagRow* row = shown.index != cat::none ? find_error_row(shown.index) : nullptr;
     if (row != nullptr) write_text(out, "tag", row->tag);
     out.end_object();
   }
@@ -110,7 +118,7 @@ void write_operation(JsonText& out, const Sphere& sphere, const Operation& row) 
   write_fields(out, "request", d.request);
   write_fields(out, "answer", d.answer);
   write_fields(out, "failureAnswer", d.failure_answer);
-  write_failures(out, failures_of(sphere, &row));
+  write_failures(out, sphere, failures_of(sphere, &row));
   out.end_object();
 }
 
@@ -119,9 +127,10 @@ void write_sphere(JsonText& out, const Sphere& sphere) {
   write_text(out, "name", sphere.name);
   write_text(out, "area", sphere.area);
   write_text(out, "returns", "Promise");
+  out.boolean("answersTags", sphere.answers_tags);
   write_fields(out, "identity", sphere.identity);
   write_fields(out, "failureKeys", sphere.failure_fields);
-  write_failures(out, failures_of(sphere, nullptr));
+  write_failures(out, sphere, failures_of(sphere, nullptr));
   out.begin_array("operations");
   for (const Operation& row : sphere.operations) write_operation(out, sphere, row);
   out.end_array();

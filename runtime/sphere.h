@@ -148,6 +148,9 @@ struct Sphere {
   std::span<const Field> identity = {};
   std::span<const Failure> failures = {};
   std::span<const Field> failure_fields = {};
+  // Whether a failed answer carries the catalogue's tag (errorID, args): a
+  // sphere whose completion never writes them says so.
+  bool answers_tags = true;
 };
 
 // The instance data handed to a work or completion function.

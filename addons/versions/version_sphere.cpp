@@ -166,4 +166,5 @@ constinit const Sphere version_sphere = {
     .operations = kVersionOperations,
     .tag_operation_failure = false,
     .complete = version_work_complete,
+    .answers_tags = false,
 };

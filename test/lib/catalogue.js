@@ -84,11 +84,9 @@ function checkAnswer(sphere, row, answer) {
     'answer', out, { skip: ['status', 'operation'] });
   const { errorCode, errorID } = answer.error ?? {};
   // A failure before the row was chosen (the operation code, the pre-check,
-  // the identity step) is one of the sphere's; after, one of the row's. An
-  // answer without errorID (a sphere that never writes it) is held to its
-  // code alone.
+  // the identity step) is one of the sphere's; after, one of the row's.
   const failures = row?.failures ?? sphere.failures ?? [];
-  const listed = failures.some((f) => (f.code === undefined || f.code === errorCode) && (errorID === undefined || f.tag === errorID));
+  const listed = failures.some((f) => (f.code === undefined || f.code === errorCode) && f.tag === errorID);
   if (!listed) out.push(`failure ${errorCode} ${errorID ?? '(no errorID)'} is not among the row's failures`);
   return out;
 }
