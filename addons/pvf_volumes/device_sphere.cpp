@@ -304,8 +304,10 @@ void device_failure_keys(napi_env env, InstanceData* base, napi_value result) {
 
 // ---- descriptions ----------------------------------------------------------------
 
+}  // namespace
+
 // A device as device_list_text writes it.
-constexpr Field kDeviceRecord[] = {
+constinit const Field device_record[] = {
     field::text(device_keys[device_key::deviceName]),
     field::text(comn_keys[comn_key::path]),
     field::text(raid_keys[raid_key::size]),
@@ -337,6 +339,8 @@ constexpr Field kDeviceRecord[] = {
     field::flags(comn_keys[comn_key::flags], device_flag),
     field::text(comn_keys[comn_key::guid]),
 };
+
+namespace {
 // A partition as device_partition_info_json writes it.
 constexpr Field kDevicePartition[] = {
     field::text(partition_keys[partition_key::partitionName]),
@@ -360,8 +364,8 @@ constexpr Field kDevicePool[] = {
 
 constexpr Field kDeviceName[] = {object_name(device_keys[device_key::deviceName])};
 constexpr Field kListRequest[] = {kStorageDn, field::boolean(device_keys[device_key::bootDevice])};
-constexpr Field kListAnswer[] = {field::objects(device_keys[device_key::devices], kDeviceRecord)};
-constexpr Field kInfoAnswer[] = {field::object(partition_keys[partition_key::device], kDeviceRecord)};
+constexpr Field kListAnswer[] = {field::objects(device_keys[device_key::devices], device_record)};
+constexpr Field kInfoAnswer[] = {field::object(partition_keys[partition_key::device], device_record)};
 constexpr Field kInitRequest[] = {
     object_name(device_keys[device_key::deviceName]),
     field::word(device_keys[device_key::format], kFormats),

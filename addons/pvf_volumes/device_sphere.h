@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "describe.h"
 #include "json_text.h"
 #include "names.h"
 #include "platform/hrpt.h"
@@ -18,3 +19,5 @@ const char* device_format(uint32_t flags);
 // The device object, as answer text: names, sizes in bytes, numbers,
 // provisioning or RAID type, geometry, format, type, flags and GUID.
 void device_list_text(JsonText& out, const hrpt_device_record& record);
+// Its keys, as the catalogue describes them.
+extern const Field device_record[30];

@@ -263,8 +263,11 @@ void partition_failure_keys(napi_env env, InstanceData* base, napi_value result)
 
 // ---- descriptions ----------------------------------------------------------------
 
-// A partition as write_partition writes it.
-constexpr Field kPartitionRecord[] = {
+}  // namespace
+
+// A partition as write_partition writes it (partition_info_json and
+// partition_info_text alike).
+constinit const Field partition_record[] = {
     field::text(comn_keys[comn_key::name]),
     field::text(partition_keys[partition_key::device]),
     field::text(partition_keys[partition_key::pool]),
@@ -284,6 +287,8 @@ constexpr Field kPartitionRecord[] = {
     field::word(partition_keys[partition_key::shared], shared_words),
 };
 
+namespace {
+
 // `filter` is read whatever its type: only a string selects.
 constexpr Field kFilter = {.key = partition_keys[partition_key::filter],
                            .type = type::string | type::boolean | type::number | type::bigint | type::object |
@@ -299,8 +304,8 @@ constexpr Field kLabelRequest[] = {
     field::text(partition_keys[partition_key::label]),
 };
 
-constexpr Field kListAnswer[] = {field::objects(partition_keys[partition_key::partitions], kPartitionRecord)};
-constexpr Field kInfoAnswer[] = {field::object(partition_keys[partition_key::partition], kPartitionRecord)};
+constexpr Field kListAnswer[] = {field::objects(partition_keys[partition_key::partitions], partition_record)};
+constexpr Field kInfoAnswer[] = {field::object(partition_keys[partition_key::partition], partition_record)};
 constexpr Field kNameAnswer[] = {field::text(partition_keys[partition_key::partitionName])};
 constexpr Field kPartitionFailureKeys[] = {field::text(partition_keys[partition_key::partitionName], Need::optional)};
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "describe.h"
 #include "json_text.h"
 #include "platform/hrpt.h"
 
@@ -17,3 +18,5 @@ void partition_type_text(uint32_t type, char* text);
 // flags, start, size in bytes, numbers, provisioning and sharing.
 void partition_info_json(napi_env env, napi_value object, const hrpt_partition_record& record);
 void partition_info_text(JsonText& out, const hrpt_partition_record& record);
+// The keys both write, as the catalogue describes them.
+extern const Field partition_record[17];

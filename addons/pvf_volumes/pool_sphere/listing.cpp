@@ -523,61 +523,6 @@ void ad_readiness_answer(napi_env env, InstanceData* base, napi_value result) {
 
 namespace {
 
-// A partition as partition_info_text writes it, and a device as
-// device_list_text does: the pool information answers them whole. (The
-// device's type words are the device sphere's own, left unstated here.)
-constexpr Field kPartitionRecord[] = {
-    field::text(comn_keys[comn_key::name]),
-    field::text(partition_keys[partition_key::device]),
-    field::text(partition_keys[partition_key::pool]),
-    field::text(partition_keys[partition_key::raid]),
-    field::text(partition_keys[partition_key::label]),
-    field::text(partition_keys[partition_key::guid]),
-    field::text(comn_keys[comn_key::type]),
-    field::text(partition_keys[partition_key::mirrorID]),
-    field::flags(comn_keys[comn_key::flags], partition_flag),
-    field::text(partition_keys[partition_key::start]),
-    field::text(partition_keys[partition_key::size]),
-    field::number(partition_keys[partition_key::major]),
-    field::number(partition_keys[partition_key::minor]),
-    field::number(partition_keys[partition_key::logicalSectorSize]),
-    field::number(partition_keys[partition_key::restripePercent]),
-    field::word(partition_keys[partition_key::provisionType], provision_types),
-    field::word(partition_keys[partition_key::shared], shared_words),
-};
-constexpr Field kDeviceRecord[] = {
-    field::text(device_keys[device_key::deviceName]),
-    field::text(comn_keys[comn_key::path]),
-    field::text(raid_keys[raid_key::size]),
-    field::text(raid_keys[raid_key::sizeNative]),
-    field::text(raid_keys[raid_key::freeSize]),
-    field::text(raid_keys[raid_key::usedSize]),
-    field::text(raid_keys[raid_key::elementSize]),
-    field::number(raid_keys[raid_key::major]),
-    field::number(raid_keys[raid_key::minor]),
-    field::number(raid_keys[raid_key::stripeSize]),
-    field::number(raid_keys[raid_key::memberMap]),
-    field::number(raid_keys[raid_key::inactiveMap]),
-    field::number(raid_keys[raid_key::syncMap]),
-    field::number(raid_keys[raid_key::logicalSectorSize]),
-    field::number(raid_keys[raid_key::physicalSectorSize]),
-    field::word(raid_keys[raid_key::provisionType], provision_types, Need::optional),
-    field::word(raid_keys[raid_key::raidType], raid_types, Need::optional),
-    field::number(raid_keys[raid_key::sectors]),
-    field::number(raid_keys[raid_key::heads]),
-    field::number(raid_keys[raid_key::numberOfSegments]),
-    field::number(raid_keys[raid_key::loadedSegments]),
-    field::number(raid_keys[raid_key::oldSegments]),
-    field::number(raid_keys[raid_key::missingSegments]),
-    field::number(raid_keys[raid_key::restripePercent]),
-    field::number(raid_keys[raid_key::groupSync]),
-    field::word(device_keys[device_key::format], device_formats),
-    field::text(raid_keys[raid_key::deviceType]),
-    field::flags(raid_keys[raid_key::raidFlags], raid_flag),
-    field::flags(comn_keys[comn_key::flags], device_flag),
-    field::text(comn_keys[comn_key::guid]),
-};
-
 // A pool as pool_text writes it.
 constexpr Field kPoolRecord[] = {
     field::text(pool_keys[pool_key::poolName]),
@@ -597,14 +542,14 @@ constexpr Field kPoolRecord[] = {
     field::number(pool_keys[pool_key::minor]),
     field::number(pool_keys[pool_key::numberOfVolumes]),
     field::number(raid_keys[raid_key::numberOfSegments]),
-    field::objects(partition_keys[partition_key::partitions], kPartitionRecord),
+    field::objects(partition_keys[partition_key::partitions], partition_record),
     field::number(pool_keys[pool_key::percentFull]),
     field::number(pool_keys[pool_key::listCount]),
     field::number(pool_keys[pool_key::numberOfSnapshots]),
     field::texts(pool_keys[pool_key::snapshots], Need::optional),
     field::number(pool_keys[pool_key::numberOfDeletedVolumes]),
     field::number(pool_keys[pool_key::numberOfDevices]),
-    field::objects(pool_keys[pool_key::devices], kDeviceRecord, Need::optional),
+    field::objects(pool_keys[pool_key::devices], device_record, Need::optional),
     field::word(pool_keys[pool_key::discardSupported], kSupported),
     field::word(pool_keys[pool_key::scsiLbaSupported], kSupported),
     field::text(comn_keys[comn_key::guid]),
