@@ -653,38 +653,25 @@ constexpr Field kMoveFinalizedAnswer[] = {
 // CreatePool, ChangePoolSize and MovePool: their own refusals, then those of
 // the device list (its memory, its array, its entries and their sizes), then
 // the library's.
-constexpr Failure kCreatePoolFailures[] = {
-    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_create_pool},
-    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices},
-    {VRA_ERR_IPV4, cat::invalid_ip_received},
+constexpr std::array<Failure, 6> kDeviceListFailures = {{
     {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
     {0, cat::failed_to_get_array_length_of_devices},
     {0, cat::failed_to_get_device_info_from_device_list},
     {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received},
     {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received},
     {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
-    {0, cat::failed_to_create_pool},
-};
-constexpr Failure kChangePoolSizeFailures[] = {
-    {VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_change_pool_size},
-    {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices},
-    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
-    {0, cat::failed_to_get_array_length_of_devices},
-    {0, cat::failed_to_get_device_info_from_device_list},
-    {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received},
-    {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received},
-    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
-    {0, cat::failed_to_change_pool_size},
-};
-constexpr Failure kMovePoolFailures[] = {
-    {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure},
-    {0, cat::failed_to_get_array_length_of_devices},
-    {0, cat::failed_to_get_device_info_from_device_list},
-    {VRA_ERR_INVALID_NUMBER, cat::invalid_size_received},
-    {VRA_ERR_OUT_OF_RANGE, cat::invalid_size_received},
-    {ZERR_HRPT_SIZE_TOO_SMALL, cat::size_received_is_lesser_than_the_minimum_required_size},
-    {0, cat::failed_to_move_pool},
-};
+}};
+constexpr std::array<Failure, 10> kCreatePoolFailures =
+    failure_list(std::to_array<Failure>({{VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_create_pool},
+                                         {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices},
+                                         {VRA_ERR_IPV4, cat::invalid_ip_received}}),
+                 kDeviceListFailures, std::to_array<Failure>({{0, cat::failed_to_create_pool}}));
+constexpr std::array<Failure, 9> kChangePoolSizeFailures = failure_list(
+    std::to_array<Failure>({{VRA_ERR_BAD_VALUE, cat::either_partition_or_devices_should_be_used_to_change_pool_size},
+                            {VRA_ERR_MISSING, cat::data_received_does_not_contain_partition_devices}}),
+    kDeviceListFailures, std::to_array<Failure>({{0, cat::failed_to_change_pool_size}}));
+constexpr std::array<Failure, 7> kMovePoolFailures =
+    failure_list(kDeviceListFailures, std::to_array<Failure>({{0, cat::failed_to_move_pool}}));
 constexpr Failure kChangePoolStateFailures[] = {
     {VRA_ERR_INVALID_POOL_STATE, cat::received_invalid_pool_state_in_the_request},
     {0, cat::failed_to_dismount_volumes_for_deactivating_pool},
