@@ -45,6 +45,133 @@ static_assert(offsetof(qlm_resource_info_record, reserved0) == 284);
 static_assert(offsetof(qlm_resource_info_record, node) == 288);
 static_assert(offsetof(qlm_resource_info_record, up_since) == 424);
 
+// The basic configuration of the cluster (532 bytes), from
+// QLM_GetBasicClusterConfiguration.
+struct qlm_basic_config_record {
+  char name[258];              // the cluster's name
+  char master_node_name[258];
+  uint32_t master_address;     // IPv4, network byte order
+  uint8_t member_nodes;
+  uint8_t nodes_joined;
+  uint8_t resources_count;
+  uint8_t reserved0;
+  uint32_t epoch;
+  uint32_t state;              // QLM_CLUSTER_RUNNING, any other value maintenance
+};
+static_assert(sizeof(qlm_basic_config_record) == 532);
+static_assert(offsetof(qlm_basic_config_record, master_node_name) == 258);
+static_assert(offsetof(qlm_basic_config_record, master_address) == 516);
+static_assert(offsetof(qlm_basic_config_record, member_nodes) == 520);
+static_assert(offsetof(qlm_basic_config_record, nodes_joined) == 521);
+static_assert(offsetof(qlm_basic_config_record, resources_count) == 522);
+static_assert(offsetof(qlm_basic_config_record, epoch) == 524);
+static_assert(offsetof(qlm_basic_config_record, state) == 528);
+
+constexpr uint32_t QLM_CLUSTER_RUNNING = 1;
+
+// The cluster configuration page: what QLM_GetClusterConfigurationByType
+// returns and QLM_SetClusterConfigurationByType takes. This is its fixed
+// part; the variable area follows it (from offset 304) to the end of the
+// page, which for a change is one system page, zero-filled. The three lists
+// live in the variable area: a list's offset counts from the start of the
+// variable area, and variable_in_use counts its bytes written. Numbers are
+// in host byte order but for the address.
+struct qlm_cluster_config_page {
+  char name[260];               // the cluster's name
+  uint32_t address;             // IPv4, network byte order
+  uint16_t port;
+  uint8_t email_count;          // notification e-mail entries
+  uint8_t reserved0;
+  uint16_t email_offset;
+  uint8_t messages_type;        // QLM_MESSAGES_CRITICAL, otherwise verbose
+  uint8_t xml_messages;         // QLM_XML_MESSAGES_ENABLED, otherwise disabled
+  uint16_t quorum_timeout;
+  uint8_t quorum_members;
+  uint8_t member_nodes;
+  uint8_t nodes_joined;         // filled by QLM_NumNodesJoined
+  uint8_t max_slots;
+  uint8_t reserved1[2];
+  uint8_t priority_count;       // resources in the priority list
+  uint8_t reserved2;
+  uint16_t priority_offset;
+  uint16_t heartbeat;
+  uint16_t tolerance;
+  uint16_t master_watchdog;
+  uint16_t slave_watchdog;
+  uint16_t max_retransmits;
+  uint8_t rme_group_count;      // RME group entries
+  uint8_t reserved3;
+  uint16_t rme_group_offset;
+  uint8_t reserved4[2];
+  uint32_t variable_in_use;     // bytes of the variable area in use
+};
+static_assert(sizeof(qlm_cluster_config_page) == 304);
+static_assert(offsetof(qlm_cluster_config_page, address) == 260);
+static_assert(offsetof(qlm_cluster_config_page, port) == 264);
+static_assert(offsetof(qlm_cluster_config_page, email_count) == 266);
+static_assert(offsetof(qlm_cluster_config_page, email_offset) == 268);
+static_assert(offsetof(qlm_cluster_config_page, messages_type) == 270);
+static_assert(offsetof(qlm_cluster_config_page, xml_messages) == 271);
+static_assert(offsetof(qlm_cluster_config_page, quorum_timeout) == 272);
+static_assert(offsetof(qlm_cluster_config_page, quorum_members) == 274);
+static_assert(offsetof(qlm_cluster_config_page, member_nodes) == 275);
+static_assert(offsetof(qlm_cluster_config_page, nodes_joined) == 276);
+static_assert(offsetof(qlm_cluster_config_page, max_slots) == 277);
+static_assert(offsetof(qlm_cluster_config_page, priority_count) == 280);
+static_assert(offsetof(qlm_cluster_config_page, priority_offset) == 282);
+static_assert(offsetof(qlm_cluster_config_page, heartbeat) == 284);
+static_assert(offsetof(qlm_cluster_config_page, tolerance) == 286);
+static_assert(offsetof(qlm_cluster_config_page, master_watchdog) == 288);
+static_assert(offsetof(qlm_cluster_config_page, slave_watchdog) == 290);
+static_assert(offsetof(qlm_cluster_config_page, max_retransmits) == 292);
+static_assert(offsetof(qlm_cluster_config_page, rme_group_count) == 294);
+static_assert(offsetof(qlm_cluster_config_page, rme_group_offset) == 296);
+static_assert(offsetof(qlm_cluster_config_page, variable_in_use) == 300);
+
+// Where the variable area starts.
+constexpr size_t QLM_PAGE_VARIABLE_AREA = sizeof(qlm_cluster_config_page);
+
+constexpr uint8_t QLM_MESSAGES_CRITICAL = 1;
+constexpr uint8_t QLM_XML_MESSAGES_ENABLED = 1;
+
+// Entries of the variable area. Each starts with its total length (16-bit).
+// An e-mail or priority entry: the length, then the text with its NUL
+// (length = text length + 3). An RME group entry: the length, one byte of
+// group bits, then the resource name with its NUL (length = name length + 4).
+constexpr size_t QLM_TEXT_ENTRY_HEAD = 2;
+constexpr size_t QLM_RME_GROUP_ENTRY_HEAD = 3;
+
+// The RME group bits of an RME group entry.
+constexpr uint8_t QLM_RME_GROUP_A = 0x1;
+constexpr uint8_t QLM_RME_GROUP_B = 0x2;
+constexpr uint8_t QLM_RME_GROUP_C = 0x4;
+constexpr uint8_t QLM_RME_GROUP_D = 0x8;
+
+// Configuration types of QLM_GetClusterConfigurationByType.
+constexpr uint32_t QLM_CONFIG_POLICIES = 0x1;
+constexpr uint32_t QLM_CONFIG_PRIORITIES = 0x2;
+constexpr uint32_t QLM_CONFIG_PROTOCOL = 0x4;
+constexpr uint32_t QLM_CONFIG_RME_GROUPS = 0x8;
+
+// Field mask of QLM_SetClusterConfigurationByType: the SDK applies exactly
+// the fields and lists of the page whose bits are set.
+constexpr uint32_t QLM_SET_ADDRESS = 0x1;
+constexpr uint32_t QLM_SET_PORT = 0x2;
+constexpr uint32_t QLM_SET_QUORUM_TIMEOUT = 0x4;
+constexpr uint32_t QLM_SET_QUORUM_MEMBERS = 0x8;
+constexpr uint32_t QLM_SET_EMAILS = 0x10;
+constexpr uint32_t QLM_SET_MESSAGES_CRITICAL = 0x20;
+constexpr uint32_t QLM_SET_MESSAGES_VERBOSE = 0x40;
+constexpr uint32_t QLM_SET_XML_MESSAGES_ENABLE = 0x80;
+constexpr uint32_t QLM_SET_XML_MESSAGES_DISABLE = 0x100;
+constexpr uint32_t QLM_SET_PRIORITIES = 0x1000;
+constexpr uint32_t QLM_SET_HEARTBEAT = 0x10000;
+constexpr uint32_t QLM_SET_TOLERANCE = 0x20000;
+constexpr uint32_t QLM_SET_MASTER_WATCHDOG = 0x40000;
+constexpr uint32_t QLM_SET_SLAVE_WATCHDOG = 0x80000;
+constexpr uint32_t QLM_SET_MAX_RETRANSMITS = 0x100000;
+constexpr uint32_t QLM_SET_RME_GROUPS = 0x1000000;
+
 // Entry points of libqlmsdk.so, in binding-table order: X(result, name, parameters).
 // A parameter list of (...) stands for an entry point whose signature is fixed
 // by the area that first calls it; until then it is bound but never called.
@@ -81,10 +208,10 @@ static_assert(offsetof(qlm_resource_info_record, up_since) == 424);
   X(int32_t, QLM_Rexec, (...)) \
   X(int32_t, QLM_ClusterDN, (...)) \
   X(int32_t, QLM_GetPoolInfo, (qlm_pool_record* record)) \
-  X(int32_t, QLM_GetBasicClusterConfiguration, (...)) \
-  X(int32_t, QLM_GetClusterConfigurationByType, (...)) \
-  X(int32_t, QLM_SetClusterConfigurationByType, (...)) \
-  X(int32_t, QLM_NumNodesJoined, (...)) \
+  X(int32_t, QLM_GetBasicClusterConfiguration, (int32_t* pid, qlm_basic_config_record** record)) \
+  X(int32_t, QLM_GetClusterConfigurationByType, (int32_t* pid, uint32_t type, qlm_cluster_config_page** page)) \
+  X(int32_t, QLM_SetClusterConfigurationByType, (int32_t* pid, uint32_t mask, qlm_cluster_config_page* page)) \
+  X(int32_t, QLM_NumNodesJoined, (int32_t* pid, uint8_t* joined)) \
   X(int32_t, QLM_ListNodesAndGetStatusFromSBD, (...)) \
   X(int32_t, QLM_ExecuteResourceAction, (...)) \
   X(int32_t, QLM_GetResourcesInformation, (...)) \
