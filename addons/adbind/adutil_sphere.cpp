@@ -11,6 +11,7 @@
 #include "reader.h"
 #include "sphere.h"
 #include "text.h"
+#include "work_frame.h"
 
 std::atomic<uint8_t> is_adbind_hrpt_loaded{0};
 
@@ -126,13 +127,7 @@ int read_join(napi_env env, napi_value request, InstanceData* base) {
 void join_server_to_AD(napi_env, void* raw) {
   auto* data = instance_of<AdutilData>(raw);
   FsUidScope fsuid;  // gives the thread its previous file-system user id back
-  int error = 0;
-  if (set_uid_for_storage_operations_by_dn(data->dn, fsuid, data->description, &error) != 0) {
-    data->error_code = error;
-    data->error_index = cat::failed_to_validate_credentials_or_authorize_user;
-    VRA_LOG_INFO("Failed to validate credentials or authorize user for %s", data->operation_name);
-    return;
-  }
+  if (!authorise_caller(data, Authorise::by_dn, data->dn, fsuid)) return;
   const int generate = (data->flags & kGenerateUids) ? 1 : 0;
   const int precreated = (data->flags & kUsePrecreatedObject) ? 1 : 0;
   VRA_LOG_INFO("UN: %s P: %s Domain: %s Ip: %s", data->user, "****", data->domain, data->dns_address);

@@ -42,15 +42,7 @@ int require_keys(napi_env env, napi_value request, InstanceData* data, std::init
 }
 
 bool storage_authorise(StorageData* data, Authorise how, FsUidScope& fsuid) {
-  int error = 0;
-  const int rc = how == Authorise::by_dn
-                     ? set_uid_for_storage_operations_by_dn(data->dn, fsuid, data->description, &error)
-                     : set_uid_for_storage_operations(data->guid, fsuid, data->description, &error);
-  if (rc == 0) return true;
-  data->error_code = error;
-  data->error_index = cat::failed_to_validate_credentials_or_authorize_user;
-  VRA_LOG_INFO("Failed to validate credentials or authorize user for %s", data->operation_name);
-  return false;
+  return authorise_caller(data, how, how == Authorise::by_dn ? data->dn : data->guid, fsuid);
 }
 
 bool storage_entry_available(StorageData* data, bool bound, const char* entry) {
@@ -95,15 +87,6 @@ bool update_directory_object(StorageData* data, const DirectoryObject& kind, con
 
 void storage_call_failed(StorageData* data, int32_t result, std::span<const CallFailure> failures,
                          const char* object) {
-  const CallFailure* chosen = nullptr;
-  for (const CallFailure& failure : failures) {
-    chosen = &failure;
-    if (failure.result == result) break;
-  }
-  const int error_index = chosen ? chosen->index : 0;
-  const ErrorTagRow* row = find_error_row(error_index);
-  const char* description = chosen && chosen->description ? chosen->description : row ? row->message : "";
-  set_failure(data, chosen && chosen->code ? chosen->code : result, error_index,
-              chosen && chosen->names_object ? object : "", "%s", description);
+  record_call_failure(data, result, find_call_failure(failures, result), object);
   VRA_LOG_ERROR("%s %s due to error %d", data->description, object, result);
 }

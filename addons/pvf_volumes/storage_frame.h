@@ -29,6 +29,7 @@
 #include "log.h"
 #include "reader.h"
 #include "sphere.h"
+#include "work_frame.h"
 
 // A size sent as a decimal text of bytes is read whole: at most 20
 // characters, the longest decimal text of a signed 64-bit number, so that no
@@ -91,21 +92,6 @@ int read_size_key(napi_env env, napi_value object, InstanceData* data, const cha
 // read: the first one missing is refused as the reader convention words it.
 int require_keys(napi_env env, napi_value request, InstanceData* data, std::initializer_list<const char*> keys,
                  const ReaderTexts& texts);
-
-enum class Authorise { by_guid, by_dn };
-
-// What a failed library call answers: the catalogue row for one result, or
-// for any other result (result 0, the table's last row), with the row's
-// catalogue message as description unless the row words its own, the
-// library's result as code unless the row gives the code its result means,
-// and the call's object as args when the row names it.
-struct CallFailure {
-  int32_t result;
-  int index;
-  const char* description = nullptr;
-  int32_t code = 0;
-  bool names_object = false;
-};
 
 // The frame's steps around the library calls, as separate pieces for
 // storage_work() and storage_call(): each records the failure and returns false.
@@ -246,16 +232,6 @@ void add_records_to_json(napi_env env, napi_value result, const char* key, const
   add_records_to_json(env, result, key, records, count, write, [](const Record&) { return true; });
 }
 
-// Writes on the worker thread the data keys of an answer as JSON text (see
-// json_text.h), for its answer writer to set with set_keys_from_json_text;
-// memory running out fails the request.
-template <class Write>
-void write_answer_text(InstanceData* data, JsonText& out, Write write) {
-  if (write_json_text(out, write)) return;
-  record_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                 "Memory allocation failed for the answer");
-}
-
 // The same list written as JSON text, write(out, record) giving each
 // object's keys.
 template <class Record, class Write, class Keep>
@@ -270,8 +246,3 @@ void add_records_to_json(JsonText& out, const char* key, const Record* records, 
   }
   out.end_array();
 }
-
-// A library call's failure row as the catalogue lists it: the code the row
-// answers (its own, the one result it is for, or 0 for the library's own),
-// and its catalogue row.
-constexpr Failure failure_of(const CallFailure& f) { return {f.code != 0 ? f.code : f.result, f.index}; }
