@@ -125,4 +125,11 @@ constexpr Field optional(Field f) {
   f.need = Need::optional;
   return f;
 }
+// The one field of an object whose keys are names the request or the
+// answer chooses (resources, say): it describes the value under every key.
+inline constexpr char kAnyKey[] = "*";
+constexpr Field any_key(Field f) {
+  f.key = kAnyKey;
+  return f;
+}
 }  // namespace field

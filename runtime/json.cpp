@@ -179,6 +179,17 @@ int get_named_property_to_name(napi_env env, napi_value object, const char* key,
   return get_named_value_to_string_ext(env, value, key, buffer, size, &length);
 }
 
+int get_named_property_to_object(napi_env env, napi_value object, const char* key, napi_value* out) {
+  napi_valuetype type;
+  if (napi_get_named_property(env, object, key, out) != napi_ok || napi_typeof(env, *out, &type) != napi_ok) {
+    clear_pending_exception(env);
+    return VRA_ERR_FETCH;
+  }
+  if (type == napi_object) return 0;
+  VRA_LOG_ERROR("Unknown type of value received (%s).", key);
+  return VRA_ERR_FETCH;
+}
+
 int get_named_property_to_string_ext(napi_env env, napi_value object, const char* key, char** out) {
   napi_value value;
   if (int rc = fetch_string(env, object, key, &value, "Unknown type of value received for: %s")) return rc;

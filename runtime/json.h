@@ -57,6 +57,10 @@ int get_named_property_to_name(napi_env env, napi_value object, const char* key,
 // caller also when the copy failed.
 int get_named_property_to_string_ext(napi_env env, napi_value object, const char* key, char** out);
 
+// An object-valued key (an array is one too); 40002 for a value that is no
+// object.
+int get_named_property_to_object(napi_env env, napi_value object, const char* key, napi_value* out);
+
 // Numbers and booleans. Lenient (the default): a value of another type
 // (undefined included) leaves *out unchanged and returns 0, and numbers are
 // converted as Node-API does (truncated, wrapped for the 32-bit forms).

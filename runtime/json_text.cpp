@@ -11,12 +11,17 @@
 void JsonText::name(const char* key) {
   if (!out_.empty()) {
     const char last = out_.back();
-    if (last != '{' && last != '[') out_ += ',';
+    if (last != '{' && last != '[' && last != ':') out_ += ',';
   }
   if (key == nullptr) return;
   out_ += '"';
   out_ += key;  // keys are the system's own names: nothing to escape
   out_ += "\":";
+}
+
+void JsonText::data_key(const char* key, size_t length) {
+  string(nullptr, key, length);
+  out_ += ':';
 }
 
 void JsonText::begin_object(const char* key) {

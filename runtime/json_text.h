@@ -30,6 +30,9 @@ class JsonText {
   void unsigned_number(const char* key, uint64_t value);
   void signed_number(const char* key, int64_t value);
   void boolean(const char* key, bool value);
+  // A key that is data (a resource's name, say), escaped as a text is; the
+  // next writer is given no key and writes its value.
+  void data_key(const char* key, size_t length);
   // A value that another JsonText holds, written whole (an array built
   // before the keys that precede it in the answer were known).
   void value(const char* key, const JsonText& text);

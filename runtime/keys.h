@@ -403,7 +403,14 @@
   X(severity) \
   X(node) \
   X(timeStamp) \
-  X(eventTypes)
+  X(eventTypes) \
+  X(masterNodeName) \
+  X(masterNodeIPAddress) \
+  X(memberNodes) \
+  X(nodesJoined) \
+  X(resourcesCount) \
+  X(epoch) \
+  X(maxSlots)
 
 #define VRA_DWV_KEYS(X) \
   X(clusterName) \

@@ -17,6 +17,12 @@ const NamedValue* find_named_value(std::span<const NamedValue> table, const char
   return nullptr;
 }
 
+const NamedValue* find_named_value_exact(std::span<const NamedValue> table, const char* name) {
+  for (const NamedValue& row : table)
+    if (strcmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
 void add_flag_names_to_array(napi_env env, napi_value array, uint32_t* index, std::span<const NamedValue> table,
                              uint64_t flags) {
   for (const NamedValue& row : table)

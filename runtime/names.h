@@ -19,6 +19,8 @@ struct NamedValue {
 const char* name_of_value(std::span<const NamedValue> table, uint64_t value);
 // The row whose name equals name in any case, or null.
 const NamedValue* find_named_value(std::span<const NamedValue> table, const char* name);
+// The row whose name equals name exactly, or null.
+const NamedValue* find_named_value_exact(std::span<const NamedValue> table, const char* name);
 
 // Flag words: the names of the bits of flags that the table names, in
 // table order. Appended to array from *index on (*index ends past the last

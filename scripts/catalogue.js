@@ -52,8 +52,13 @@ function members(fields, indent) {
   return fields.map((f) => `${indent}${prop(f.key)}${f.required ? '' : '?'}: ${typeOf(f, indent)};\n`).join('');
 }
 
+// An object whose keys the request or the answer chooses has one field,
+// under this key, that describes every key's value.
+const ANY_KEY = '*';
+
 function objectType(fields, indent) {
   if (!fields.length) return 'Record<string, never>';
+  if (fields.length === 1 && fields[0].key === ANY_KEY) return `Record<string, ${typeOf(fields[0], indent)}>`;
   return `{\n${members(fields, `${indent}  `)}${indent}}`;
 }
 

@@ -13,7 +13,7 @@ const { spawnSync } = require('node:child_process');
 const { run, ROOT, BUILD } = require('./lib/testbed');
 const { discoverRows, rowKey } = require('./lib/rows');
 const { loadSamples } = require('./lib/sweep');
-const { loadCatalogue, indexCatalogue, requestKeys } = require('./lib/catalogue');
+const { loadCatalogue, indexCatalogue, requestKeys, ANY_KEY } = require('./lib/catalogue');
 
 const RELEASE = path.join(BUILD, 'Release');
 const catalogue = loadCatalogue();
@@ -31,6 +31,7 @@ test('every key the catalogue names is a key of the key lists', () => {
   // The lists of runtime/keys.h: X(name), a trailing underscore dropped.
   const lists = fs.readFileSync(path.join(ROOT, 'runtime/keys.h'), 'utf8');
   const known = new Set([...lists.matchAll(/^\s+X\((\w+)\)/gm)].map((m) => m[1].replace(/_$/, '')));
+  known.add(ANY_KEY);
   const strays = new Set();
   const walk = (fields, where) => {
     for (const f of fields ?? []) {

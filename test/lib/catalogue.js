@@ -44,16 +44,20 @@ function checkValue(value, field, where, out) {
   return out;
 }
 
+// The key of the one field of an object whose keys the request or the
+// answer chooses (resource names, say): it describes every key's value.
+const ANY_KEY = '*';
+
 // An object's keys against the fields that describe them.
 function checkKeys(object, fields, where, out, { skip = [] } = {}) {
   const byKey = new Map(fields.map((f) => [f.key, f]));
   for (const [k, v] of Object.entries(object)) {
     if (skip.includes(k)) continue;
-    const f = byKey.get(k);
+    const f = byKey.get(k) ?? byKey.get(ANY_KEY);
     if (!f) out.push(`${where}.${k}: not described`);
     else checkValue(v, f, `${where}.${k}`, out);
   }
-  for (const f of fields) if (f.required && !(f.key in object)) out.push(`${where}.${f.key}: missing`);
+  for (const f of fields) if (f.required && f.key !== ANY_KEY && !(f.key in object)) out.push(`${where}.${f.key}: missing`);
   return out;
 }
 
@@ -106,4 +110,4 @@ function requestKeys(sphere, row) {
   return keys;
 }
 
-module.exports = { loadCatalogue, indexCatalogue, checkAnswer, requestKeys };
+module.exports = { loadCatalogue, indexCatalogue, checkAnswer, requestKeys, ANY_KEY };

@@ -11,7 +11,7 @@ const asyncHooks = require('node:async_hooks');
 const fs = require('node:fs');
 const path = require('node:path');
 const rows = require('./rows');
-const { loadCatalogue } = require('./catalogue');
+const { loadCatalogue, ANY_KEY } = require('./catalogue');
 
 const ROOT = path.resolve(__dirname, '../..');
 
@@ -89,18 +89,28 @@ function recording(target, seen) {
   if (target === null || typeof target !== 'object') return target;
   // An array stays an array (a Proxy of one is not), its elements recorded.
   if (Array.isArray(target)) return target.map((e) => recording(e, seen));
+  // An object whose keys the reader enumerates is one whose keys the request
+  // chooses: the keys it then looks up are recorded as any key.
+  let enumerated = false;
+  const note = (t, k) => {
+    if (typeof k === 'string') seen.add(enumerated && Object.hasOwn(t, k) ? ANY_KEY : k);
+  };
   return new Proxy(target, {
     get(t, k, r) {
-      if (typeof k === 'string') seen.add(k);
+      note(t, k);
       return recording(Reflect.get(t, k, r), seen);
     },
     has(t, k) {
-      if (typeof k === 'string') seen.add(k);
+      note(t, k);
       return Reflect.has(t, k);
     },
     getOwnPropertyDescriptor(t, k) {
-      if (typeof k === 'string') seen.add(k);
+      note(t, k);
       return Reflect.getOwnPropertyDescriptor(t, k);
+    },
+    ownKeys(t) {
+      enumerated = true;
+      return Reflect.ownKeys(t);
     },
   });
 }

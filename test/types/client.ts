@@ -9,7 +9,7 @@ const dn = 'cn=admin,o=tarvik';
 
 export async function client(): Promise<string[]> {
   const seen: string[] = [];
-  const { versions, pvf_volumes, fsobjects, uidmap, adbind } = addons;
+  const { versions, pvf_volumes, fsobjects, uidmap, adbind, cluster } = addons;
 
   const v = await versions.version_sphere({ operation: 1001, storageVersion: true });
   if (v.status === 'success') seen.push(v.vra.version, v.vraRest.storageVersion ?? '');
@@ -41,6 +41,22 @@ export async function client(): Promise<string[]> {
   const me = await uidmap.uidmap_sphere({ operation: 101, dn });
   if (me.status === 'success') seen.push(String(me.uid), String(me.isSupervisor));
   seen.push(String(adbind.adutil_sphere({ operation: 9999 })));
+
+  const policies = await cluster.qlm_sphere({ operation: 2, dn });
+  if (policies.status === 'success') {
+    const p = policies.policiesConfiguration;
+    seen.push(p.name, p.ipAddress, String(p.port), ...p.notificationsEmailIDs, p.notificationsMsgsType ?? '');
+  }
+  const groups = await cluster.qlm_sphere({ operation: 5, dn });
+  if (groups.status === 'success') for (const [resource, g] of Object.entries(groups.rmeGroupsConfiguration)) seen.push(resource, ...g);
+  await cluster.qlm_sphere({ operation: 15, dn, clusterConfiguration: { protocolConfiguration: { heartbeat: 2 } } });
+  await cluster.qlm_sphere({ operation: 14, dn, rmeGroupsConfiguration: { POOL1_SERVER: ['Group-A'] } });
+  // @ts-expect-error a port is a number
+  await cluster.qlm_sphere({ operation: 10, dn, basicConfiguration: { port: '80' } });
+  // @ts-expect-error the RME groups are "Group-A" to "Group-D"
+  await cluster.qlm_sphere({ operation: 14, dn, rmeGroupsConfiguration: { POOL1_SERVER: ['Group-E'] } });
+  // @ts-expect-error a change sends "enable" or "disable"; "enabled" is what the policies answer
+  await cluster.qlm_sphere({ operation: 11, dn, policiesConfiguration: { notificationsXMLMsgs: 'enabled' } });
 
   const level: undefined = pvf_volumes.native_config_sphere({ logLevel: 'debug' });
   // @ts-expect-error the log levels are words of their own

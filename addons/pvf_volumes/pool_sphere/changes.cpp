@@ -161,18 +161,6 @@ int get_pool_space_data(napi_env env, napi_value request, PoolData* d, const Spa
   return get_device_list_info_from_request(env, request, d);
 }
 
-// An object-valued key; 40002 for a value that is no object.
-int get_named_property_to_object(napi_env env, napi_value object, const char* key, napi_value* out) {
-  napi_valuetype type;
-  if (napi_get_named_property(env, object, key, out) != napi_ok || napi_typeof(env, *out, &type) != napi_ok) {
-    clear_pending_exception(env);
-    return VRA_ERR_FETCH;
-  }
-  if (type == napi_object) return 0;
-  VRA_LOG_ERROR("Unknown type of value received (%s).", key);
-  return VRA_ERR_FETCH;
-}
-
 // `clusterOptions` of a new pool, into the cluster pool record; not read
 // when shareOverride makes the pool local.
 int get_cluster_options_data(napi_env env, napi_value request, PoolData* d) {

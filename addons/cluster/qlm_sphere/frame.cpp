@@ -1,0 +1,58 @@
+// The frame of every cluster work function, and what the sphere's rows share.
+#include "cluster.h"
+#include "identity.h"
+#include "keys.h"
+#include "log.h"
+#include "rows.h"
+#include "text.h"
+
+const char* qlm_work_of(const InstanceData* data) {
+  return data->operation >= 1 && data->operation <= kQlmLastCode ? qlm_operations[data->operation].work : "";
+}
+
+int read_qlm_dn(napi_env env, napi_value request, InstanceData* base) {
+  auto* data = static_cast<QlmData*>(base);
+  const char* key = comn_keys[comn_key::dn];
+  if (read_identity_key(env, request, data, get_dn_data, key, data->dn) == 0) return 0;
+  set_failure(data, data->error_code, data->error_index, key, kQlmTexts.unreadable, key);
+  return -1;
+}
+
+namespace {
+
+// The operations that came first answer an SDK that is not bound with the
+// library's own row; the later ones as a node that cannot run them.
+constexpr int32_t kLastEarlyCode = 24;
+
+void record_unbound(QlmData* data) {
+  if (data->operation <= kLastEarlyCode) {
+    set_failure(data, kQlmUnboundEarly.code, kQlmUnboundEarly.index, "",
+                "QLM-SDK library might not be available to execute cluster operations");
+    return;
+  }
+  set_failure(data, kQlmUnboundLate.code, kQlmUnboundLate.index, "", "Cannot execute cluster operations on this node");
+  VRA_LOG_ERROR("QLM-SDK library is not available to execute cluster operations");
+}
+
+}  // namespace
+
+bool qlm_sdk_bound(QlmData* data) {
+  if (is_qlmsdk_loaded.load(std::memory_order_acquire) == 0) load_qlmsdk_functions();
+  if (is_qlmsdk_loaded.load(std::memory_order_acquire) != 0) return true;
+  record_unbound(data);
+  return false;
+}
+
+void qlm_entry_missing(QlmData* data, const char* entry) {
+  record_unbound(data);
+  VRA_LOG_ERROR("%s: %s not found", data->description, entry);
+}
+
+void qlm_call_failed(QlmData* data, int32_t result, std::span<const CallFailure> failures) {
+  record_call_failure(data, convert_qlm_code_to_napi_code(result), find_call_failure(failures, result), "");
+  VRA_LOG_ERROR("%s, error: %d", data->description, data->error_code);
+}
+
+void qlm_text_answer(napi_env env, InstanceData* data, napi_value result) {
+  set_keys_from_json_text(env, result, static_cast<QlmData*>(data)->answer);
+}
