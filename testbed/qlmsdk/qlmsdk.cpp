@@ -1,21 +1,24 @@
 // Stand-in of the cluster SDK libqlmsdk.so. State (state/qlmsdk.json):
 //   {"node": {"number": 1, "name": "vra-node1"},
 //    "resources": ["POOL1_SERVER", ...],                 names as the SDK keeps them
-//    "pools": {"POOL1": {"address": "192.0.2.10"}}}
+//    "pools": {"POOL1": {"address": "192.0.2.10"}},
+//    "cluster": {...}}                                   the configuration, cluster.cpp
 // Served: QLM_NodeNumber, QLM_NodeNumToName, QLM_FindResource (13 when the
-// resource exists, kNotFound otherwise), QLM_GetPoolInfo. The rest of the
-// binding table answers kUnimplemented (stubs.cpp).
+// resource exists, kNotFound otherwise), QLM_GetPoolInfo; the configuration
+// calls in cluster.cpp. The rest of the binding table answers kUnimplemented
+// (stubs.cpp). Result codes: codes.h.
 #include <cstring>
 #include <string>
 
+#include "codes.h"
 #include "platform/qlmsdk.h"
 #include "testbed.h"
 
 namespace {
 
 using testbed::json;
-constexpr const char* kLibrary = "qlmsdk";
-constexpr int32_t kNotFound = 5;
+using qlmsdk_standin::kLibrary;
+using qlmsdk_standin::kNotFound;
 
 json section(const char* key) {
   json copy;
