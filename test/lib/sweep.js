@@ -246,6 +246,10 @@ const OWN_CODES = {
   QLM_FindResource: 40602, // cluster SDK results above 30 or negative
   QLM_NodeNumber: 40602,
   QLM_NodeNumToName: 40602,
+  QLM_GetBasicClusterConfiguration: 40602,
+  QLM_GetClusterConfigurationByType: 40602,
+  QLM_NumNodesJoined: 40602,
+  QLM_SetClusterConfigurationByType: 40602,
   HRPT_PerformKinit: 40907, // a failed AD connection test, whatever the library said
   VLDB_Connect: 41110,
   VLDB_LookupVolume: 41111,
