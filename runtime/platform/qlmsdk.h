@@ -147,6 +147,136 @@ constexpr uint8_t QLM_RME_GROUP_B = 0x2;
 constexpr uint8_t QLM_RME_GROUP_C = 0x4;
 constexpr uint8_t QLM_RME_GROUP_D = 0x8;
 
+// A resource's configuration: what QLM_GetResourceConfigurationByType
+// returns, and what QLM_SetResourceConfigurationByType and
+// QLM_CreateResource take. This is its fixed part; the variable area follows
+// it (from offset 1016). A change's record is allocated zero-filled, one
+// system page, and grows by whole pages. The node lists and the scripts
+// live in the variable area; their offsets count from its start and
+// variable_in_use counts its bytes written. A node entry: its total length
+// (32-bit, name length + 5), then the name with its NUL. A script: its text
+// with its NUL.
+struct qlm_resource_config_record {
+  uint64_t flags;                  // QLM_RESOURCE_* bits
+  char name[257];                  // the resource's name
+  uint8_t reserved0[131];
+  char type[13];                   // the resource's type text (filled by the SDK)
+  char pool_dn[257];               // the pool's distinguished name
+  uint8_t reserved1;
+  char virtual_server_name[257];
+  uint8_t reserved2;
+  char cifs_server_name[16];
+  char ip_address[16];             // IPv4 address as text
+  uint8_t reserved3[3];
+  uint32_t polling_interval;       // seconds
+  uint32_t max_failures;
+  uint32_t failures_period;        // seconds
+  uint8_t preferred_count;         // preferred node entries
+  uint8_t reserved4[3];
+  uint32_t preferred_offset;
+  uint8_t unassigned_count;        // unassigned node entries
+  uint8_t reserved5[3];
+  uint32_t unassigned_offset;
+  uint32_t load_script_offset;
+  uint16_t load_script_timeout;    // seconds
+  uint8_t reserved6[2];
+  uint32_t unload_script_offset;
+  uint16_t unload_script_timeout;
+  uint8_t reserved7[2];
+  uint32_t monitor_script_offset;
+  uint16_t monitor_script_timeout;
+  uint8_t reserved8[2];
+  uint32_t variable_in_use;        // bytes of the variable area in use
+};
+static_assert(sizeof(qlm_resource_config_record) == 1016);
+static_assert(offsetof(qlm_resource_config_record, name) == 8);
+static_assert(offsetof(qlm_resource_config_record, type) == 396);
+static_assert(offsetof(qlm_resource_config_record, pool_dn) == 409);
+static_assert(offsetof(qlm_resource_config_record, virtual_server_name) == 667);
+static_assert(offsetof(qlm_resource_config_record, cifs_server_name) == 925);
+static_assert(offsetof(qlm_resource_config_record, ip_address) == 941);
+static_assert(offsetof(qlm_resource_config_record, polling_interval) == 960);
+static_assert(offsetof(qlm_resource_config_record, max_failures) == 964);
+static_assert(offsetof(qlm_resource_config_record, failures_period) == 968);
+static_assert(offsetof(qlm_resource_config_record, preferred_count) == 972);
+static_assert(offsetof(qlm_resource_config_record, preferred_offset) == 976);
+static_assert(offsetof(qlm_resource_config_record, unassigned_count) == 980);
+static_assert(offsetof(qlm_resource_config_record, unassigned_offset) == 984);
+static_assert(offsetof(qlm_resource_config_record, load_script_offset) == 988);
+static_assert(offsetof(qlm_resource_config_record, load_script_timeout) == 992);
+static_assert(offsetof(qlm_resource_config_record, unload_script_offset) == 996);
+static_assert(offsetof(qlm_resource_config_record, unload_script_timeout) == 1000);
+static_assert(offsetof(qlm_resource_config_record, monitor_script_offset) == 1004);
+static_assert(offsetof(qlm_resource_config_record, monitor_script_timeout) == 1008);
+static_assert(offsetof(qlm_resource_config_record, variable_in_use) == 1012);
+
+// Where a resource configuration's variable area starts.
+constexpr size_t QLM_RESCFG_VARIABLE_AREA = sizeof(qlm_resource_config_record);
+// A node entry: its 32-bit length, then the name with its NUL.
+constexpr size_t QLM_NODE_ENTRY_HEAD = 4;
+
+// Flags of a resource configuration.
+constexpr uint64_t QLM_RESOURCE_POOL = 0x1;        // the type of a creation
+constexpr uint64_t QLM_RESOURCE_RESOURCE = 0x2;
+constexpr uint64_t QLM_RESOURCE_TEMPLATE = 0x4;
+constexpr uint64_t QLM_RESOURCE_ONLINE_AFTER_CREATION = 0x10;
+constexpr uint64_t QLM_RESOURCE_VTX = 0x20;        // advertised protocols
+constexpr uint64_t QLM_RESOURCE_CIFS = 0x40;
+constexpr uint64_t QLM_RESOURCE_FOLLOWS_MASTER = 0x100;
+constexpr uint64_t QLM_RESOURCE_IGNORE_QUORUM = 0x200;
+constexpr uint64_t QLM_RESOURCE_FAILOVER_AUTO = 0x400;
+constexpr uint64_t QLM_RESOURCE_FAILOVER_MANUAL = 0x800;
+constexpr uint64_t QLM_RESOURCE_START_AUTO = 0x1000;
+constexpr uint64_t QLM_RESOURCE_START_MANUAL = 0x2000;
+constexpr uint64_t QLM_RESOURCE_FAILBACK_AUTO = 0x4000;
+constexpr uint64_t QLM_RESOURCE_FAILBACK_MANUAL = 0x8000;
+constexpr uint64_t QLM_RESOURCE_FAILBACK_DISABLE = 0x10000;
+constexpr uint64_t QLM_RESOURCE_MONITORING = 0x20000;
+constexpr uint64_t QLM_RESOURCE_FAILURE_COMATOSE = 0x40000;
+constexpr uint64_t QLM_RESOURCE_FAILURE_MIGRATE = 0x80000;
+constexpr uint64_t QLM_RESOURCE_FAILURE_REBOOT = 0x100000;
+constexpr uint64_t QLM_RESOURCE_LOAD_SCRIPT = 0x1000000;
+constexpr uint64_t QLM_RESOURCE_LOAD_TIMEOUT = 0x2000000;
+constexpr uint64_t QLM_RESOURCE_UNLOAD_SCRIPT = 0x4000000;
+constexpr uint64_t QLM_RESOURCE_UNLOAD_TIMEOUT = 0x8000000;
+constexpr uint64_t QLM_RESOURCE_MONITOR_SCRIPT = 0x10000000;
+constexpr uint64_t QLM_RESOURCE_MONITOR_TIMEOUT = 0x20000000;
+
+// Sections of a resource's configuration: the type of
+// QLM_GetResourceConfigurationByType and QLM_SetResourceConfigurationByType,
+// and the section mask of QLM_CreateResource and of a whole change.
+constexpr uint32_t QLM_SECTION_PROTOCOL = 0x1;
+constexpr uint32_t QLM_SECTION_POLICY = 0x2;
+constexpr uint32_t QLM_SECTION_MONITORING = 0x4;
+constexpr uint32_t QLM_SECTION_PREFERRED_NODES = 0x8;
+constexpr uint32_t QLM_SECTION_SCRIPTS = 0x10;
+constexpr uint32_t QLM_SECTION_ALL = 0x1F;
+
+// Actions of QLM_ExecuteResourceAction (one byte).
+constexpr uint8_t QLM_ACTION_ONLINE = 0x1;
+constexpr uint8_t QLM_ACTION_MIGRATE = 0x2;
+constexpr uint8_t QLM_ACTION_OFFLINE = 0x4;
+constexpr uint8_t QLM_ACTION_ALERT_PREFERRED_NODE = 0x10;
+constexpr uint8_t QLM_ACTION_ALERT_CURRENT_NODE = 0x20;
+constexpr uint8_t QLM_ACTION_ALERT_STATE = 0x30;
+
+// The states of a resource (qlm_resource_info_record.state).
+enum : uint32_t {
+  QLM_STATE_OFFLINE = 1,
+  QLM_STATE_COMATOSE = 2,
+  QLM_STATE_LOADING = 3,
+  QLM_STATE_UNLOADING = 4,
+  QLM_STATE_ONLINE = 5,
+  QLM_STATE_ALERT = 6,
+  QLM_STATE_UNASSIGNED = 7,
+  QLM_STATE_QUORUM_WAIT = 8,
+  QLM_STATE_YQR_SYNC = 9,
+};
+
+// QLM_ListNodes fills this many slots; a free slot holds QLM_FREE_SLOT.
+constexpr size_t QLM_NODE_SLOTS = 32;
+constexpr uint32_t QLM_FREE_SLOT = 0xFFFFFFFF;
+
 // Configuration types of QLM_GetClusterConfigurationByType.
 constexpr uint32_t QLM_CONFIG_POLICIES = 0x1;
 constexpr uint32_t QLM_CONFIG_PRIORITIES = 0x2;
@@ -196,10 +326,10 @@ constexpr uint32_t QLM_SET_RME_GROUPS = 0x1000000;
   X(int32_t, QLM_MyNodeResourcesCount, (...)) \
   X(int32_t, QLM_ClusterName, (...)) \
   X(int32_t, QLM_NodeNumToName, (int32_t* pid, uint32_t node, char* name)) \
-  X(int32_t, QLM_NumberResources, (...)) \
+  X(int32_t, QLM_NumberResources, (int32_t* pid, uint32_t* count)) \
   X(int32_t, QLM_ListResources, (...)) \
   X(int32_t, QLM_ReadResource, (...)) \
-  X(int32_t, QLM_ListNodes, (...)) \
+  X(int32_t, QLM_ListNodes, (int32_t* pid, uint32_t* numbers, uint32_t* addresses)) \
   X(int32_t, QLM_FindResource, (int32_t* pid, const char* name, int32_t flag, void* record)) \
   X(int32_t, QLM_IsVirtualServer, (...)) \
   X(int32_t, QLM_FindVirtualServer, (...)) \
@@ -213,11 +343,11 @@ constexpr uint32_t QLM_SET_RME_GROUPS = 0x1000000;
   X(int32_t, QLM_SetClusterConfigurationByType, (int32_t* pid, uint32_t mask, qlm_cluster_config_page* page)) \
   X(int32_t, QLM_NumNodesJoined, (int32_t* pid, uint8_t* joined)) \
   X(int32_t, QLM_ListNodesAndGetStatusFromSBD, (...)) \
-  X(int32_t, QLM_ExecuteResourceAction, (...)) \
-  X(int32_t, QLM_GetResourcesInformation, (...)) \
-  X(int32_t, QLM_GetResourceConfigurationByType, (...)) \
-  X(int32_t, QLM_SetResourceConfigurationByType, (...)) \
-  X(int32_t, QLM_CreateResource, (...)) \
+  X(int32_t, QLM_ExecuteResourceAction, (int32_t* pid, uint8_t action, const char* resource, const char* target_node)) \
+  X(int32_t, QLM_GetResourcesInformation, (int32_t* pid, uint32_t* count, qlm_resource_info_record** records)) \
+  X(int32_t, QLM_GetResourceConfigurationByType, (int32_t* pid, const char* resource, uint32_t type, qlm_resource_config_record** record)) \
+  X(int32_t, QLM_SetResourceConfigurationByType, (int32_t* pid, uint32_t type, qlm_resource_config_record* record)) \
+  X(int32_t, QLM_CreateResource, (int32_t* pid, uint32_t mask, qlm_resource_config_record* record)) \
   X(int32_t, QLM_ListTemplates, (...)) \
   X(int32_t, QLM_AutoRepairCluster, (...)) \
   X(int32_t, QLM_RunReport, (...)) \
