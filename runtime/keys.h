@@ -410,7 +410,15 @@
   X(nodesJoined) \
   X(resourcesCount) \
   X(epoch) \
-  X(maxSlots)
+  X(maxSlots) \
+  X(state) \
+  X(actionsAllowed) \
+  X(nodeName) \
+  X(nodeID) \
+  X(nodeIPAddress) \
+  X(lives) \
+  X(upSince) \
+  X(failureMode)
 
 #define VRA_DWV_KEYS(X) \
   X(clusterName) \

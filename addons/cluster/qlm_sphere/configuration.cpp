@@ -23,14 +23,6 @@ namespace {
 
 using namespace qlm_config;
 
-size_t system_page_size() {
-  static const size_t size = [] {
-    const long page = sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<size_t>(page) : size_t{4096};
-  }();
-  return size;
-}
-
 // ---- readers -------------------------------------------------------------------
 
 int refuse_number(QlmData* d, const Refusal& refusal, const char* key, uint32_t value) {

@@ -1,4 +1,6 @@
 // The frame of every cluster work function, and what the sphere's rows share.
+#include <unistd.h>
+
 #include "cluster.h"
 #include "identity.h"
 #include "keys.h"
@@ -48,9 +50,18 @@ void qlm_entry_missing(QlmData* data, const char* entry) {
   VRA_LOG_ERROR("%s: %s not found", data->description, entry);
 }
 
-void qlm_call_failed(QlmData* data, int32_t result, std::span<const CallFailure> failures) {
+void qlm_call_failed(QlmData* data, int32_t result, std::span<const CallFailure> failures, const QlmLog& log) {
   record_call_failure(data, convert_qlm_code_to_napi_code(result), find_call_failure(failures, result), "");
-  VRA_LOG_ERROR("%s, error: %d", data->description, data->error_code);
+  if (log.object != nullptr) VRA_LOG_ERROR(log.format, data->description, log.object, data->error_code);
+  else VRA_LOG_ERROR(log.format, data->description, data->error_code);
+}
+
+size_t system_page_size() {
+  static const size_t size = [] {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<size_t>(page) : size_t{4096};
+  }();
+  return size;
 }
 
 void qlm_text_answer(napi_env env, InstanceData* data, napi_value result) {

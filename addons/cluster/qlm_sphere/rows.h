@@ -2,7 +2,10 @@
 // (operations 1 to 31). The sphere's table (sphere.cpp) names the rows of:
 //   - configuration.cpp: the cluster-wide configuration (basic settings,
 //     policies, resource priorities, protocol timers, RME groups), read and
-//     changed.
+//     changed;
+//   - resources.cpp: the resources listed with their states and nodes, an
+//     action on one, and a resource's configuration in five sections (read,
+//     changed, given to a new resource).
 // Here: the sphere's record, the frame every work function runs in, and the
 // row functions and descriptions the table names.
 //
@@ -28,6 +31,7 @@
 #include "json_text.h"
 #include "owned.h"
 #include "platform/qlmsdk.h"
+#include "qlm_rescfg.h"
 #include "reader.h"
 #include "sphere.h"
 #include "work_frame.h"
@@ -84,13 +88,35 @@ constexpr Operation qlm_row(int32_t code, InputReader read, WorkFunction work, A
   return {code, qlm_operations[code].name, nullptr, read, work, answer, description, effect};
 }
 
+// A resource's or a node's name in a request, with its terminator.
+constexpr size_t QLM_RESOURCE_TEXT_SIZE = 257;
+
+// The system's page size: a change's page, and a change's record at first.
+size_t system_page_size();
+
 struct QlmData : InstanceData {
   char dn[VRA_DN_SIZE];
-  uint32_t request_flags;  // the field mask of a configuration change
+  // The field mask of a configuration change, the section mask of a
+  // resource change, the action bits of a resource action.
+  uint32_t request_flags;
   Owned<qlm_basic_config_record> basic;
   // A configuration page: the SDK's, or the change's (page_size bytes).
   Owned<qlm_cluster_config_page> page;
   size_t page_size;
+  // The resources and the cluster's node slots (free ones QLM_FREE_SLOT,
+  // named "").
+  uint32_t resource_count;
+  Owned<qlm_resource_info_record> resources;
+  uint32_t node_numbers[QLM_NODE_SLOTS];
+  uint32_t node_addresses[QLM_NODE_SLOTS];
+  char node_names[QLM_NODE_SLOTS][QLM_NODE_NAME_SIZE];
+  // The resource a request names, and an action's target node.
+  char resource_name[QLM_RESOURCE_TEXT_SIZE];
+  char target_node_name[QLM_RESOURCE_TEXT_SIZE];
+  // A resource's configuration: the SDK's, or a change's as its reader
+  // builds it.
+  Owned<qlm_resource_config_record> sdk_rescfg;
+  QlmRescfg rescfg{system_page_size()};
   JsonText answer;
 };
 
@@ -105,8 +131,14 @@ int read_qlm_dn(napi_env env, napi_value request, InstanceData* data);
 // Whether the SDK is bound (it is bound again when it is not); otherwise
 // records the failure that the request's operation answers and returns false.
 bool qlm_sdk_bound(QlmData* data);
+// How a failed SDK call is logged: the description and the code, or the
+// description, an object (the resource, say) and the code.
+struct QlmLog {
+  const char* format = "%s, error: %d";
+  const char* object = nullptr;
+};
 // A failed SDK call: the mapped code, the row failures gives for result.
-void qlm_call_failed(QlmData* data, int32_t result, std::span<const CallFailure> failures);
+void qlm_call_failed(QlmData* data, int32_t result, std::span<const CallFailure> failures, const QlmLog& log = {});
 // An entry point the bound SDK lacks: answered as an SDK that is not bound.
 void qlm_entry_missing(QlmData* data, const char* entry);
 
@@ -128,19 +160,20 @@ void qlm_work(QlmData* data, Body&& body) {
 // not bound.
 template <class Call>
 bool qlm_call(QlmData* data, std::span<const CallFailure> failures, bool entry_bound, const char* entry,
-              Call&& call) {
+              Call&& call, const QlmLog& log = {}) {
   if (!entry_bound) {
     qlm_entry_missing(data, entry);
     return false;
   }
   const int32_t result = call();
   if (result == 0) return true;
-  qlm_call_failed(data, result, failures);
+  qlm_call_failed(data, result, failures, log);
   return false;
 }
 template <class Call>
-bool qlm_call(QlmData* data, const CallFailure& failure, bool entry_bound, const char* entry, Call&& call) {
-  return qlm_call(data, {&failure, 1}, entry_bound, entry, call);
+bool qlm_call(QlmData* data, const CallFailure& failure, bool entry_bound, const char* entry, Call&& call,
+              const QlmLog& log = {}) {
+  return qlm_call(data, {&failure, 1}, entry_bound, entry, call, log);
 }
 #define QLM_ENTRY(name) (name != nullptr), #name
 

@@ -1,6 +1,7 @@
-// qlm_sphere's descriptor and table; the rows are in configuration.cpp
-// (rows.h).
+// qlm_sphere's descriptor and table; the rows are in configuration.cpp and
+// resources.cpp (rows.h).
 #include "configuration.h"
+#include "resources.h"
 #include "keys.h"
 #include "qlm_sphere.h"
 #include "rows.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using namespace qlm_config;
+namespace res = qlm_resources;
 
 // Every row is a supervisor's: each work function authorises its caller as one.
 constexpr auto kSupervisor = Access::supervisor;
@@ -25,6 +27,9 @@ constexpr Operation kQlmOperations[] = {
             {{}, kProtocolAnswer, kSupervisor, kGetFailures}),
     qlm_row(5, nullptr, qlm_get_cluster_rmegroups_configuration, qlm_text_answer,
             {{}, kRmeGroupsAnswer, kSupervisor, kGetFailures}),
+    qlm_row(7, nullptr, qlm_list_resources, qlm_text_answer, {{}, res::kListAnswer, kSupervisor, res::kListFailures}),
+    qlm_row(9, get_resourceaction_input_data, qlm_execute_resource_action, nullptr,
+            {res::kActionRequest, {}, kSupervisor, res::kActionFailures}, kChanges),
     qlm_row(10, get_set_clusterconfig_input_data, qlm_set_cluster_configuration, nullptr,
             {kBasicSet, {}, kSupervisor, kBasicSetFailures}, kChanges),
     qlm_row(11, get_set_clusterconfig_input_data, qlm_set_cluster_configuration, nullptr,
@@ -37,6 +42,32 @@ constexpr Operation kQlmOperations[] = {
             {kRmeGroupsSet, {}, kSupervisor, kRmeGroupsSetFailures}, kChanges),
     qlm_row(15, get_set_clusterconfig_input_data, qlm_set_cluster_configuration, nullptr,
             {kClusterSet, {}, kSupervisor, kClusterSetFailures}, kChanges),
+    qlm_row(17, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
+            {res::kNameRequest, res::kSectionAnswer<0>, kSupervisor, res::kGetFailures}),
+    qlm_row(18, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
+            {res::kNameRequest, res::kSectionAnswer<1>, kSupervisor, res::kGetFailures}),
+    qlm_row(19, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
+            {res::kNameRequest, res::kSectionAnswer<2>, kSupervisor, res::kGetFailures}),
+    qlm_row(20, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
+            {res::kNameRequest, res::kSectionAnswer<3>, kSupervisor, res::kGetFailures}),
+    qlm_row(21, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
+            {res::kNameRequest, res::kSectionAnswer<4>, kSupervisor, res::kGetFailures}),
+    qlm_row(22, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
+            {res::kNameRequest, res::kWholeAnswer, kSupervisor, res::kGetFailures}),
+    qlm_row(23, get_set_resourceconfig_input_data, qlm_set_resource_configuration, nullptr,
+            {res::kSectionRequest<0>, {}, kSupervisor, res::kSetProtocolFailures}, kChanges),
+    qlm_row(24, get_set_resourceconfig_input_data, qlm_set_resource_configuration, nullptr,
+            {res::kSectionRequest<1>, {}, kSupervisor, res::kSetPolicyFailures}, kChanges),
+    qlm_row(25, get_set_resourceconfig_input_data, qlm_set_resource_configuration, nullptr,
+            {res::kSectionRequest<2>, {}, kSupervisor, res::kSetPreferredNodesFailures}, kChanges),
+    qlm_row(26, get_set_resourceconfig_input_data, qlm_set_resource_configuration, nullptr,
+            {res::kSectionRequest<3>, {}, kSupervisor, res::kSetScriptsFailures}, kChanges),
+    qlm_row(27, get_set_resourceconfig_input_data, qlm_set_resource_configuration, nullptr,
+            {res::kSectionRequest<4>, {}, kSupervisor, res::kSetMonitoringFailures}, kChanges),
+    qlm_row(28, get_set_resourceconfig_input_data, qlm_set_resource_configuration, nullptr,
+            {res::kWholeRequest, {}, kSupervisor, res::kSetWholeFailures}, kChanges),
+    qlm_row(29, get_create_resource_input_data, qlm_create_resource, nullptr,
+            {res::kCreateRequest, {}, kSupervisor, res::kCreateFailures}, kChanges),
 };
 
 void qlm_work_complete_ext(napi_env env, napi_status status, void* raw) {
