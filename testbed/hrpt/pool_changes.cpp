@@ -16,7 +16,7 @@
 // "online") at the settlePolls-th query after it (default 1; negative:
 // never). A query that answers 2 is a fault like any other. HRPT_RenameResource
 // renames the resource in the cluster SDK's state (state/qlmsdk.json), upper-cased
-// as the cluster keeps resource names.
+// as the cluster keeps resource names (an object keeps its other fields).
 // Every call is journaled with its arguments; an unknown pool answers
 // kNoSuchObject.
 #include <algorithm>
@@ -345,11 +345,14 @@ extern "C" TESTBED_EXPORT int32_t HRPT_RenameResource(const char* resource, cons
     int32_t result = kResourceNotFound;
     if (resource == nullptr || new_name == nullptr) return kInvalidArgument;
     testbed::with_state("qlmsdk", [&](json& state) {
-      for (json& r : list_of(state, "resources"))
-        if (r.is_string() && upper(r.get<std::string>()) == upper(resource)) {
-          r = upper(new_name);
+      for (json& r : list_of(state, "resources")) {
+        // A resource is a name, or an object whose other fields the rename keeps.
+        json& name = r.is_object() ? r["name"] : r;
+        if (name.is_string() && upper(name.get<std::string>()) == upper(resource)) {
+          name = upper(new_name);
           result = 0;
         }
+      }
     });
     return result;
   });

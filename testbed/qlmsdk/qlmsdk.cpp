@@ -1,12 +1,15 @@
 // Stand-in of the cluster SDK libqlmsdk.so. State (state/qlmsdk.json):
 //   {"node": {"number": 1, "name": "vra-node1"},
-//    "resources": ["POOL1_SERVER", ...],                 names as the SDK keeps them
+//    "nodes": [{"slot": 0, "number": 1, "name": "vra-node1", ...}],  the node slots, resources.cpp
+//    "resources": ["POOL1_SERVER", {"name": ...}, ...],  names as the SDK keeps them, or
+//                                                        objects holding one (resources.cpp)
 //    "pools": {"POOL1": {"address": "192.0.2.10"}},
 //    "cluster": {...}}                                   the configuration, cluster.cpp
-// Served: QLM_NodeNumber, QLM_NodeNumToName, QLM_FindResource (13 when the
-// resource exists, kNotFound otherwise), QLM_GetPoolInfo; the configuration
-// calls in cluster.cpp. The rest of the binding table answers kUnimplemented
-// (stubs.cpp). Result codes: codes.h.
+// Served: QLM_NodeNumber (this node), QLM_NodeNumToName (this node, then the
+// slots' nodes), QLM_FindResource (13 when the resource exists, kNotFound
+// otherwise), QLM_GetPoolInfo; the configuration calls in cluster.cpp; the
+// node slots and resources in resources.cpp. The rest of the binding table
+// answers kUnimplemented (stubs.cpp). Result codes: codes.h.
 #include <cstring>
 #include <string>
 
@@ -42,11 +45,17 @@ extern "C" TESTBED_EXPORT int32_t QLM_NodeNumber(int32_t* pid, uint32_t* node) {
 extern "C" TESTBED_EXPORT int32_t QLM_NodeNumToName(int32_t* pid, uint32_t node, char* name) {
   testbed::Call call(kLibrary, "QLM_NodeNumToName", {{"pid", pid ? *pid : 0}, {"node", node}});
   if (auto injected = call.injected()) return call.finish(*injected);
-  json n = section("node");
-  if (!n.is_object() || name == nullptr || n.value("number", 0u) != node) return call.finish(kNotFound);
-  std::string text = n.value("name", std::string());
-  snprintf(name, QLM_NODE_NAME_SIZE, "%s", text.c_str());
-  return call.finish(0);
+  if (name == nullptr) return call.finish(kNotFound);
+  json nodes = section("nodes");
+  if (!nodes.is_array()) nodes = json::array();
+  nodes.insert(nodes.begin(), section("node"));
+  for (const json& n : nodes)
+    if (n.is_object() && n.value("number", 0u) == node) {
+      std::string text = n.value("name", std::string());
+      snprintf(name, QLM_NODE_NAME_SIZE, "%s", text.c_str());
+      return call.finish(0);
+    }
+  return call.finish(kNotFound);
 }
 
 extern "C" TESTBED_EXPORT int32_t QLM_FindResource(int32_t* pid, const char* name, int32_t flag, void* record) {
@@ -55,7 +64,8 @@ extern "C" TESTBED_EXPORT int32_t QLM_FindResource(int32_t* pid, const char* nam
   json resources = section("resources");
   if (resources.is_array() && name != nullptr)
     for (const json& r : resources)
-      if (r.is_string() && r.get<std::string>() == name) return call.finish(QLM_RESOURCE_FOUND);
+      if (const json& n = r.is_object() ? r.value("name", json()) : r; n.is_string() && n.get<std::string>() == name)
+        return call.finish(QLM_RESOURCE_FOUND);
   return call.finish(kNotFound);
 }
 
