@@ -262,7 +262,9 @@ test('renaming: a local pool in two locked sections; a shared one with its resou
   assert.deepEqual(shared.qlm.map((j) => [j.call, j.args.name ?? null, j.locked]), [
     ['QLM_FindResource', 'POOL1_SERVER', false], ['QLM_FindResource', 'POOL2_SERVER', false], ['QLM_NodeNumber', null, false], ['QLM_NodeNumToName', null, false],
   ]);
-  assert.deepEqual(shared.qlmsdk.resources, ['POOL2_SERVER']);
+  // the pool's resource renamed in place, its configuration kept; the others untouched
+  assert.deepEqual(shared.qlmsdk.resources.map((r) => r.name), ['POOL2_SERVER', 'WEB_SERVER', 'BACKUP_SERVER']);
+  assert.equal(shared.qlmsdk.resources[0].scripts.monitor.text, 'pvf --status=POOL1\nexit $?');
   assert.equal(shared.hrpt.pools[0].cluster.status, 'running');
 });
 
