@@ -37,6 +37,9 @@ class JsonText {
   // before the keys that precede it in the answer were known).
   void value(const char* key, const JsonText& text);
 
+  // Room for a text of about this many bytes, so that a long listing is
+  // not copied each time the text outgrows its buffer.
+  void reserve(size_t bytes) { out_.reserve(bytes); }
   const std::string& text() const { return out_; }
   bool empty() const { return out_.empty(); }
   void clear() { out_.clear(); out_.shrink_to_fit(); }

@@ -250,6 +250,12 @@ const OWN_CODES = {
   QLM_GetClusterConfigurationByType: 40602,
   QLM_NumNodesJoined: 40602,
   QLM_SetClusterConfigurationByType: 40602,
+  QLM_NumberResources: 40602,
+  QLM_GetResourcesInformation: 40602,
+  QLM_ListNodes: 40602,
+  QLM_GetResourceConfigurationByType: 40602,
+  QLM_SetResourceConfigurationByType: 40602,
+  QLM_CreateResource: 40602,
   HRPT_PerformKinit: 40907, // a failed AD connection test, whatever the library said
   VLDB_Connect: 41110,
   VLDB_LookupVolume: 41111,

@@ -51,6 +51,16 @@ export async function client(): Promise<string[]> {
   if (groups.status === 'success') for (const [resource, g] of Object.entries(groups.rmeGroupsConfiguration)) seen.push(resource, ...g);
   await cluster.qlm_sphere({ operation: 15, dn, clusterConfiguration: { protocolConfiguration: { heartbeat: 2 } } });
   await cluster.qlm_sphere({ operation: 14, dn, rmeGroupsConfiguration: { POOL1_SERVER: ['Group-A'] } });
+  const listed = await cluster.qlm_sphere({ operation: 7, dn });
+  if (listed.status === 'success') for (const r of listed.resources) seen.push(r.name, r.state ?? '', ...(r.actionsAllowed ?? []), String(r.nodeID ?? ''));
+  const whole = await cluster.qlm_sphere({ operation: 22, dn, resourceName: 'POOL1_SERVER' });
+  if (whole.status === 'success') seen.push(whole.resourceConfiguration.monitoringConfiguration.failureMode ?? '');
+  await cluster.qlm_sphere({ operation: 9, dn, resourceName: 'WEB_SERVER', action: 'online', targetNodeName: 'vra-node2' });
+  await cluster.qlm_sphere({ operation: 29, dn, resourceName: 'X', resourceType: 'pool', resourceConfiguration: {} });
+  // @ts-expect-error a policy names its three modes
+  await cluster.qlm_sphere({ operation: 24, dn, resourceName: 'X', policyConfiguration: { startMode: 'auto' } });
+  // @ts-expect-error a failure action is "comatose", "migrate" or "reboot"
+  await cluster.qlm_sphere({ operation: 27, dn, resourceName: 'X', monitoringConfiguration: { failureAction: 'restart' } });
   // @ts-expect-error a port is a number
   await cluster.qlm_sphere({ operation: 10, dn, basicConfiguration: { port: '80' } });
   // @ts-expect-error the RME groups are "Group-A" to "Group-D"

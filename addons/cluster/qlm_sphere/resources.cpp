@@ -501,6 +501,9 @@ static_assert(std::size(kSectionWriters) == std::size(kSections));
 
 // ---- work ------------------------------------------------------------------------
 
+// About what one listed resource takes as JSON text.
+constexpr size_t kListedResourceBytes = 256;
+
 constexpr CallFailure kCountFailure = {0, cat::failed_to_get_total_resources,
                                        "Failed to get total number of resources available"};
 constexpr CallFailure kListFailure = {0, cat::failed_to_list_resources_info,
@@ -578,6 +581,7 @@ void qlm_list_resources(napi_env, void* raw) {
       d->node_names[slot][QLM_NODE_NAME_SIZE - 1] = '\0';
     }
     write_answer_text(d, d->answer, [&](JsonText& out) {
+      out.reserve(size_t{d->resource_count} * kListedResourceBytes);
       out.begin_array(comn_keys[comn_key::resources]);
       for (uint32_t i = 0; i < d->resource_count; ++i) {
         out.begin_object();
