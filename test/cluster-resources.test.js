@@ -29,7 +29,9 @@ const same = (actual, expected, message) => assert.equal(JSON.stringify(actual),
 // A listed resource as the sample's state describes it, key order included.
 const NODES = Object.fromEntries(SAMPLE.nodes.map((n) => [n.name, n]));
 const STATES = { offline: ['Offline', ['Online']], comatose: ['Comatose', ['Offline']], loading: ['Loading', []],
-  online: ['Online', ['Migrate', 'Offline']], alert: ['Alert', ['alert-preferred-node', 'alert-current-node', 'alert-state']] };
+  unloading: ['Unloading', []], online: ['Online', ['Migrate', 'Offline']],
+  alert: ['Alert', ['alert-preferred-node', 'alert-current-node', 'alert-state']], unassigned: ['Unassigned', ['Offline']],
+  quorumWait: ['Quorum Wait', []], yqrSync: ['YQR Sync', []] };
 function listed(r) {
   const state = STATES[r.state];
   const node = NODES[r.node];
@@ -44,15 +46,14 @@ function listed(r) {
 }
 
 test('ListResources: each resource whole, with its state, the actions it allows and the node it runs on', () => {
-  const strays = [
-    { ...WEB, name: 'LOADING_SERVER', state: 'loading', node: 'vra-node3' },
-    { ...WEB, name: 'ALERT_SERVER', state: 'alert', node: 'vra-node1' },
-    // a state the table does not know, on a node no slot holds
-    { ...WEB, name: 'ODD_SERVER', state: 'unknown', node: 'vra-node9' },
-  ];
-  const { answers } = cluster([{ operation: 7, dn }], { files: withResources(...strays) });
-  same(answers[0], ok(7, { resources: [POOL1, WEB, BACKUP, ...strays].map(listed) }));
-  assert.deepEqual(Object.keys(answers[0].resources[5]), ['name', 'type', 'ipAddress', 'lives', 'upSince', 'status']);
+  // every other state the table knows, on the cluster's nodes in turn
+  const strays = ['loading', 'unloading', 'alert', 'unassigned', 'quorumWait', 'yqrSync'].map((state, i) =>
+    ({ ...WEB, name: `${state.toUpperCase()}_SERVER`, state, node: `vra-node${(i % 3) + 1}` }));
+  // a state the table does not know, on a node no slot holds
+  const odd = { ...WEB, name: 'ODD_SERVER', state: 'unknown', node: 'vra-node9' };
+  const { answers } = cluster([{ operation: 7, dn }], { files: withResources(...strays, odd) });
+  same(answers[0], ok(7, { resources: [POOL1, WEB, BACKUP, ...strays, odd].map(listed) }));
+  assert.deepEqual(Object.keys(answers[0].resources.at(-1)), ['name', 'type', 'ipAddress', 'lives', 'upSince', 'status']);
 });
 
 test('each configuration read answers its sections whole, in the order of their keys', () => {

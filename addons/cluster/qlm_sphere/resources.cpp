@@ -520,6 +520,13 @@ constexpr CallFailure kCreateFailure = {0, cat::failed_to_create_resource, "Fail
 
 // ---- row functions ------------------------------------------------------------------
 
+int convert_resourceaction_string_to_number(const char* action, uint32_t* flags) {
+  const NamedValue* found = find_named_value(kResourceActions, action);
+  if (found == nullptr) return VRA_ERR_RESOURCE_ACTION;
+  *flags |= static_cast<uint32_t>(found->value);
+  return 0;
+}
+
 int get_resourceconfig_input_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<QlmData*>(base);
   if (read_resource_name(env, request, d) == 0) return 0;
@@ -534,13 +541,11 @@ int get_resourceaction_input_data(napi_env env, napi_value request, InstanceData
       read_name_key(env, request, d, comn_keys[comn_key::action], Presence::required, action, sizeof action,
                     kQlmTexts) < 0)
     return -1;
-  const NamedValue* found = find_named_value(kResourceActions, action);
-  if (found == nullptr) {
-    set_failure(d, kUnknownAction.code, kUnknownAction.index, "", "%s", kUnknownAction.format);
+  if (int rc = convert_resourceaction_string_to_number(action, &d->request_flags)) {
+    set_failure(d, rc, kUnknownAction.index, "", "%s", kUnknownAction.format);
     VRA_LOG_ERROR("%s for: %s, error: %d", d->description, d->resource_name, d->error_code);
     return -1;
   }
-  d->request_flags |= static_cast<uint32_t>(found->value);
   if (!(d->request_flags & (QLM_ACTION_ONLINE | QLM_ACTION_MIGRATE))) return 0;
   return read_name_key(env, request, d, qlm_keys[qlm_key::targetNodeName], Presence::unchecked, d->target_node_name,
                        sizeof d->target_node_name, kQlmTexts) < 0;

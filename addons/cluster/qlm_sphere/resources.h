@@ -130,6 +130,9 @@ inline constexpr Refusal kRecordTooLarge = {VRA_ERR_OUT_OF_RANGE, cat::received_
 
 // ---- row functions ---------------------------------------------------------------
 
+// The bits of an action word, in any case, ORed into flags: 0, or 41302 for
+// a word no action has.
+int convert_resourceaction_string_to_number(const char* action, uint32_t* flags);
 int get_resourceaction_input_data(napi_env env, napi_value request, InstanceData* data);
 int get_resourceconfig_input_data(napi_env env, napi_value request, InstanceData* data);
 int get_set_resourceconfig_input_data(napi_env env, napi_value request, InstanceData* data);
