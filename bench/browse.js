@@ -23,8 +23,7 @@ const PAGE = 100;
 const REPEATS = 3;
 const FOLDER = '/media/pvf/VOL1/big';
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
+const { median, now } = require('./timing');
 
 async function timed(fn) {
   const times = [];

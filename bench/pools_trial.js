@@ -11,18 +11,8 @@ const repeats = Number(repeatsText);
 const BUILD = path.resolve(__dirname, '..', process.env.VRA_BUILD_DIR || 'build');
 const REQUEST = { operation: 101, guid: '5c3b1c2a-0d4e-4f6a-9b8c-1a2b3c4d5e6f', dn: 'cn=admin,o=tarvik' };
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
+const { timed } = require('./timing');
 
-async function timed(fn) {
-  const times = [];
-  for (let i = 0; i < repeats; i++) {
-    const t0 = now();
-    await fn();
-    times.push(now() - t0);
-  }
-  return median(times);
-}
 
 (async () => {
   const out = {};
@@ -33,12 +23,12 @@ async function timed(fn) {
     const text = JSON.stringify(answer);
     out.pools = answer.pools.length;
     out.textMiB = Buffer.byteLength(text) / 1048576;
-    out.parseMs = await timed(() => JSON.parse(text));
-    out.addonMs = await timed(() => pvf_pool_sphere(REQUEST));
+    out.parseMs = await timed(repeats, () => JSON.parse(text));
+    out.addonMs = await timed(repeats, () => pvf_pool_sphere(REQUEST));
   } else if (mode === 'standin') {
     const { listPools } = require(path.join(BUILD, 'bench', 'standin_pools.node'));
     if (listPools() < 0) throw new Error('the volume-manager stand-in could not be loaded');
-    out.standinMs = await timed(() => listPools());
+    out.standinMs = await timed(repeats, () => listPools());
   } else {
     throw new Error(`unknown mode ${mode}`);
   }

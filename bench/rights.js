@@ -35,8 +35,7 @@ function fixture() {
   });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
+const { median, now } = require('./timing');
 
 async function trial() {
   const { monitorEventLoopDelay } = require('node:perf_hooks');

@@ -19,8 +19,7 @@ const PAGE = 100;
 const REPEATS = 5;
 const DELETOR = { guid: '7d9e8f10-2a3b-4c5d-8e9f-0a1b2c3d4e5f' };
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
+const { median, now } = require('./timing');
 
 async function timed(fn, check) {
   const times = [];

@@ -19,18 +19,8 @@ const REPEATS = 3;
 const FILE = '/media/pvf/VOL1/big.bin';
 const COPY = '/media/pvf/VOL1/copy.bin';
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
+const { timed } = require('./timing');
 
-async function timed(fn) {
-  const times = [];
-  for (let i = 0; i < REPEATS; i++) {
-    const t0 = now();
-    await fn();
-    times.push(now() - t0);
-  }
-  return median(times);
-}
 
 async function trial() {
   const size = MIB * 1024 * 1024;
@@ -68,8 +58,8 @@ async function trial() {
     } finally { await h.close(); }
   };
   const r = {
-    downloadMs: await timed(download), jsDownloadMs: await timed(jsDownload),
-    uploadMs: await timed(upload), jsUploadMs: await timed(jsUpload),
+    downloadMs: await timed(REPEATS, download), jsDownloadMs: await timed(REPEATS, jsDownload),
+    uploadMs: await timed(REPEATS, upload), jsUploadMs: await timed(REPEATS, jsUpload),
   };
   return { ...r, maxRssKiB: process.resourceUsage().maxRSS };
 }

@@ -43,17 +43,7 @@ function fixture(injectLookups) {
   });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
-async function timed(repeats, fn) {
-  const times = [];
-  for (let i = 0; i < repeats; i++) {
-    const t0 = now();
-    await fn();
-    times.push(now() - t0);
-  }
-  return median(times);
-}
+const { median, now, timed } = require('./timing');
 
 async function trial() {
   const { pvf_userquota_sphere: sphere } = require(path.join(BUILD, 'Release', 'pvf_volumes.node'));

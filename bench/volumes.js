@@ -40,17 +40,7 @@ function fixture(n) {
   return makeFixture({ 'state/hrpt.json': JSON.stringify(hrpt), 'state/qlmsdk.json': JSON.stringify({ pools }), 'journal/OFF': '' });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const now = () => Number(process.hrtime.bigint()) / 1e6;
-async function timed(repeats, fn) {
-  const times = [];
-  for (let i = 0; i < repeats; i++) {
-    const t0 = now();
-    await fn();
-    times.push(now() - t0);
-  }
-  return median(times);
-}
+const { median, now, timed } = require('./timing');
 
 // In the sandbox. addon: the listing, then JSON.parse of its answer's text;
 // standin: the stand-ins' calls alone, for `answered` volumes answered.

@@ -77,6 +77,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "state.h"
 #include "platform/qlmsdk.h"
 #include "testbed.h"
 
@@ -95,41 +96,6 @@ size_t page_size() {
 }
 
 // ---- Reading the state ----------------------------------------------------
-
-const json& at(const json& o, const char* key) {
-  static const json kNull;
-  if (!o.is_object()) return kNull;
-  auto v = o.find(key);
-  return v != o.end() ? *v : kNull;
-}
-
-uint64_t number(const json& o, const char* key) {
-  const json& v = at(o, key);
-  return v.is_number_unsigned() ? v.get<uint64_t>() : 0;
-}
-
-bool flag(const json& o, const char* key) { return at(o, key) == true; }
-
-std::string_view text(const json& v) { return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : ""; }
-std::string_view text(const json& o, const char* key) { return text(at(o, key)); }
-
-uint32_t ipv4(std::string_view dotted) {
-  in_addr address{};
-  return inet_pton(AF_INET, std::string(dotted).c_str(), &address) == 1 ? address.s_addr : 0;
-}
-
-template <size_t N>
-void put(char (&field)[N], std::string_view value) {
-  const size_t n = value.size() < N ? value.size() : N - 1;
-  memcpy(field, value.data(), n);
-  field[n] = '\0';
-}
-
-// A text field of the caller's record, which need not hold its NUL.
-template <size_t N>
-std::string field(const char (&f)[N]) {
-  return std::string(f, strnlen(f, N));
-}
 
 // {value, name} rows: the states, the type texts of a creation's flags, and
 // each family of policy and monitoring flags (the first row set wins).

@@ -37,13 +37,6 @@ int refuse_text(QlmData* d, const Refusal& refusal, const char* key, const char*
   return -1;
 }
 
-// A section of a change: an object under key. 0, or -1 after recording the
-// refusal (missing: 40016, row 4; not an object: 40002, row 2).
-int read_section(napi_env env, napi_value object, QlmData* d, const char* key, napi_value* section) {
-  return read_request_key(env, object, d, key, Presence::required,
-                          [&] { return get_named_property_to_object(env, object, key, section); }, kQlmTexts) < 0;
-}
-
 // An optional whole number of at most max (a mistyped value is refused, not
 // read as 0): 1 when read, 0 when absent, -1 after recording the refusal.
 int read_bounded(napi_env env, napi_value object, QlmData* d, const char* key, uint32_t max, const Refusal& refusal,
@@ -99,7 +92,7 @@ int append_status(QlmData* d, QlmPageStatus status, const char* key) {
 
 int read_basic(napi_env env, napi_value object, QlmData* d) {
   napi_value section;
-  if (read_section(env, object, d, qlm_keys[qlm_key::basicConfiguration], &section)) return -1;
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::basicConfiguration], &section)) return -1;
   qlm_cluster_config_page* page = d->page.get();
   // The address text is read whole: a longer text is refused, not cut into
   // another address.
@@ -129,7 +122,7 @@ int read_basic(napi_env env, napi_value object, QlmData* d) {
 
 int read_policies(napi_env env, napi_value object, QlmData* d) {
   napi_value section;
-  if (read_section(env, object, d, qlm_keys[qlm_key::policiesConfiguration], &section)) return -1;
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::policiesConfiguration], &section)) return -1;
   qlm_cluster_config_page* page = d->page.get();
   uint32_t value = 0;
   int rc = read_bounded(env, section, d, qlm_keys[qlm_key::quorumTimeout], kTimeMax, kInvalidQuorumTimeout, &value);
@@ -179,7 +172,7 @@ int read_priorities(napi_env env, napi_value object, QlmData* d) {
 
 int read_protocol(napi_env env, napi_value object, QlmData* d) {
   napi_value section;
-  if (read_section(env, object, d, qlm_keys[qlm_key::protocolConfiguration], &section)) return -1;
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::protocolConfiguration], &section)) return -1;
   for (const QlmTimer& timer : kTimers) {
     uint32_t value = 0;
     const int rc = read_bounded(env, section, d, timer.key, kTimeMax, timer.refusal, &value);
@@ -227,7 +220,7 @@ int read_rme_groups(napi_env env, napi_value object, QlmData* d) {
   const char* key = qlm_keys[qlm_key::rmeGroupsConfiguration];
   napi_value section, names;
   uint32_t count = 0;
-  if (read_section(env, object, d, key, &section)) return -1;
+  if (qlm_read_section(env, object, d, key, &section)) return -1;
   napi_status status = napi_get_all_property_names(env, section, napi_key_own_only,
                                                    static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
                                                    napi_key_numbers_to_strings, &names);
@@ -288,7 +281,7 @@ constexpr int32_t kWholeSetCode = 15;
 // of nothing (mask 0).
 int read_whole_change(napi_env env, napi_value request, QlmData* d) {
   napi_value config;
-  if (read_section(env, request, d, qlm_keys[qlm_key::clusterConfiguration], &config)) return -1;
+  if (qlm_read_section(env, request, d, qlm_keys[qlm_key::clusterConfiguration], &config)) return -1;
   for (const SectionReader& section : kSectionReaders) {
     if (!validate_key(env, config, section.key, false)) continue;
     if (section.read(env, config, d) != 0) {
@@ -299,13 +292,14 @@ int read_whole_change(napi_env env, napi_value request, QlmData* d) {
   return 0;
 }
 
+constexpr const char* kPageMemoryFailure = "Failed to allocate memory to store basic configuration";
+
 int read_change(napi_env env, napi_value request, QlmData* d) {
   d->page_size = system_page_size();
   d->page.reset(static_cast<qlm_cluster_config_page*>(calloc(1, d->page_size)));
   if (!d->page) {
     const int error = errno;
-    set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                "Failed to allocate memory to store basic configuration");
+    set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s", kPageMemoryFailure);
     VRA_LOG_ERROR("%s, error: %s", d->description, strerror(error));
     return -1;
   }
@@ -319,12 +313,6 @@ int read_change(napi_env env, napi_value request, QlmData* d) {
 }
 
 // ---- answers ---------------------------------------------------------------------
-
-void address_text(JsonText& out, const char* key, uint32_t address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address, text, sizeof text);
-  create_field_utf8(out, key, text);
-}
 
 // Writes a read's answer from the SDK's record; write(out) returns false
 // when a list of the SDK's page cannot be read within its bytes, which fails
@@ -376,17 +364,7 @@ static_assert(std::size(kSetFailures) == kWholeSetCode - kFirstSetCode + 1);
 
 int get_set_clusterconfig_input_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<QlmData*>(base);
-  int rc = -1;
-  try {
-    rc = read_change(env, request, d);
-  } catch (const std::bad_alloc&) {
-    set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                "Failed to allocate memory to store basic configuration");
-  }
-  if (rc == 0) return 0;
-  d->page.reset();
-  VRA_LOG_ERROR("Failed to get data for %s, error: %d", qlm_work_of(d), d->error_code);
-  return -1;
+  return qlm_read_change(env, request, d, kPageMemoryFailure, read_change, [d] { d->page.reset(); });
 }
 
 void qlm_get_cluster_basic_configuration(napi_env, void* raw) {
@@ -404,7 +382,7 @@ void qlm_get_cluster_basic_configuration(napi_env, void* raw) {
       out.begin_object(qlm_keys[qlm_key::basicConfiguration]);
       create_field_utf8(out, comn_keys[comn_key::name], r.name);
       create_field_utf8(out, qlm_keys[qlm_key::masterNodeName], r.master_node_name);
-      address_text(out, qlm_keys[qlm_key::masterNodeIPAddress], r.master_address);
+      qlm_address_text(out, qlm_keys[qlm_key::masterNodeIPAddress], r.master_address);
       create_uint32(out, qlm_keys[qlm_key::memberNodes], r.member_nodes);
       create_uint32(out, qlm_keys[qlm_key::nodesJoined], r.nodes_joined);
       create_uint32(out, qlm_keys[qlm_key::resourcesCount], r.resources_count);
@@ -430,7 +408,7 @@ void qlm_get_cluster_policies_configuration(napi_env, void* raw) {
       if (qlm_page_read_texts(&p, d->page_size, QlmPageList::emails, emails) != QlmPageStatus::ok) return false;
       out.begin_object(qlm_keys[qlm_key::policiesConfiguration]);
       create_field_utf8(out, comn_keys[comn_key::name], p.name);
-      address_text(out, comn_keys[comn_key::ipAddress], p.address);
+      qlm_address_text(out, comn_keys[comn_key::ipAddress], p.address);
       create_uint32(out, comn_keys[comn_key::port], p.port);
       create_uint32(out, qlm_keys[qlm_key::quorumTimeout], p.quorum_timeout);
       create_uint32(out, qlm_keys[qlm_key::quorumMembers], p.quorum_members);

@@ -1,4 +1,5 @@
 // The frame of every cluster work function, and what the sphere's rows share.
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include "cluster.h"
@@ -62,6 +63,21 @@ size_t system_page_size() {
     return page > 0 ? static_cast<size_t>(page) : size_t{4096};
   }();
   return size;
+}
+
+int qlm_read_section(napi_env env, napi_value object, QlmData* data, const char* key, napi_value* section) {
+  return read_request_key(env, object, data, key, Presence::required,
+                          [&] { return get_named_property_to_object(env, object, key, section); }, kQlmTexts) < 0;
+}
+
+void qlm_log_read_failure(const InstanceData* data) {
+  VRA_LOG_ERROR("Failed to get data for %s, error: %d", qlm_work_of(data), data->error_code);
+}
+
+void qlm_address_text(JsonText& out, const char* key, uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address, text, sizeof text);
+  create_field_utf8(out, key, text);
 }
 
 void qlm_text_answer(napi_env env, InstanceData* data, napi_value result) {

@@ -30,13 +30,6 @@ int refuse_text(QlmData* d, const Refusal& refusal, const char* key, const char*
   return -1;
 }
 
-// A section of a change: an object under key (missing: 40016, row 4; not an
-// object: 40002, row 2).
-int read_section(napi_env env, napi_value object, QlmData* d, const char* key, napi_value* section) {
-  return read_request_key(env, object, d, key, Presence::required,
-                          [&] { return get_named_property_to_object(env, object, key, section); }, kQlmTexts) < 0;
-}
-
 // An optional boolean whose truth sets bits of the record's flags.
 int read_flag(napi_env env, napi_value object, QlmData* d, const char* key, uint64_t bits) {
   bool value = false;
@@ -72,7 +65,7 @@ int refuse_item(QlmData* d, QlmRescfgStatus status, const char* key) {
 
 int read_protocol(napi_env env, napi_value object, QlmData* d) {
   napi_value section;
-  if (read_section(env, object, d, qlm_keys[qlm_key::protocolConfiguration], &section)) return -1;
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::protocolConfiguration], &section)) return -1;
   qlm_resource_config_record* r = d->rescfg.get();
   const struct {
     const char* key;
@@ -111,7 +104,7 @@ int read_protocol(napi_env env, napi_value object, QlmData* d) {
 
 int read_policy(napi_env env, napi_value object, QlmData* d) {
   napi_value section;
-  if (read_section(env, object, d, qlm_keys[qlm_key::policyConfiguration], &section) ||
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::policyConfiguration], &section) ||
       read_flag(env, section, d, qlm_keys[qlm_key::followsMaster], QLM_RESOURCE_FOLLOWS_MASTER) ||
       read_flag(env, section, d, qlm_keys[qlm_key::ignoreQuorum], QLM_RESOURCE_IGNORE_QUORUM) ||
       read_mode(env, section, d, qlm_keys[qlm_key::failoverMode], kFailoverModes, kInvalidFailoverMode) ||
@@ -147,7 +140,7 @@ int read_node_list(napi_env env, napi_value section, QlmData* d, const char* key
 
 int read_preferred_nodes(napi_env env, napi_value object, QlmData* d) {
   napi_value section;
-  if (read_section(env, object, d, qlm_keys[qlm_key::preferredNodesConfiguration], &section) ||
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::preferredNodesConfiguration], &section) ||
       read_node_list(env, section, d, qlm_keys[qlm_key::preferredNodes], QlmNodeList::preferred) ||
       read_node_list(env, section, d, qlm_keys[qlm_key::unassignedNodes], QlmNodeList::unassigned))
     return -1;
@@ -202,7 +195,7 @@ int read_timeout(napi_env env, napi_value section, QlmData* d, const char* key, 
 int read_scripts(napi_env env, napi_value object, QlmData* d) {
   napi_value s;
   using R = qlm_resource_config_record;
-  if (read_section(env, object, d, qlm_keys[qlm_key::scriptsConfiguration], &s) ||
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::scriptsConfiguration], &s) ||
       read_script(env, s, d, qlm_keys[qlm_key::loadScript], QlmScript::load, QLM_RESOURCE_LOAD_SCRIPT) ||
       read_timeout(env, s, d, qlm_keys[qlm_key::loadScriptTimeoutInSeconds], &R::load_script_timeout,
                    QLM_RESOURCE_LOAD_TIMEOUT) < 0 ||
@@ -219,7 +212,7 @@ int read_scripts(napi_env env, napi_value object, QlmData* d) {
 int read_monitoring(napi_env env, napi_value object, QlmData* d) {
   napi_value s;
   qlm_resource_config_record* r = d->rescfg.get();
-  if (read_section(env, object, d, qlm_keys[qlm_key::monitoringConfiguration], &s) ||
+  if (qlm_read_section(env, object, d, qlm_keys[qlm_key::monitoringConfiguration], &s) ||
       read_flag(env, s, d, qlm_keys[qlm_key::enableMonitoring], QLM_RESOURCE_MONITORING) ||
       read_typed_key(env, s, d, qlm_keys[qlm_key::pollingIntervalInSeconds], Presence::optional, &r->polling_interval,
                      kQlmTexts) < 0 ||
@@ -279,7 +272,7 @@ int run_section(napi_env env, napi_value object, QlmData* d, const ResourceSecti
 // added to the mask; none is a change of nothing (mask 0).
 int read_whole_configuration(napi_env env, napi_value request, QlmData* d) {
   napi_value config;
-  if (read_section(env, request, d, qlm_keys[qlm_key::resourceConfiguration], &config)) return -1;
+  if (qlm_read_section(env, request, d, qlm_keys[qlm_key::resourceConfiguration], &config)) return -1;
   for (const ResourceSection& section : kSections) {
     if (!validate_key(env, config, section.key, false)) continue;
     d->request_flags |= section.code;
@@ -288,12 +281,13 @@ int read_whole_configuration(napi_env env, napi_value request, QlmData* d) {
   return 0;
 }
 
+constexpr const char* kRecordMemoryFailure = "Failed to allocate memory to store resource configuration";
+
 // The first page of a change's record, and the resource's name in it.
 int start_record(napi_env env, napi_value request, QlmData* d) {
   if (!d->rescfg.allocate()) {
     const int error = errno;
-    set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                "Failed to allocate memory to store resource configuration");
+    set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s", kRecordMemoryFailure);
     VRA_LOG_ERROR("%s, error: %s", d->description, strerror(error));
     return -1;
   }
@@ -334,21 +328,10 @@ int read_creation(napi_env env, napi_value request, QlmData* d) {
   return read_whole_configuration(env, request, d);
 }
 
-// A reader of a change or a creation: memory running out while reading is
-// a failed allocation; a failure releases the record.
+// A reader of a change or a creation; a failure releases the record.
 template <class Read>
 int read_record(napi_env env, napi_value request, QlmData* d, Read read) {
-  int rc = -1;
-  try {
-    rc = read(env, request, d);
-  } catch (const std::bad_alloc&) {
-    set_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
-                "Failed to allocate memory to store resource configuration");
-  }
-  if (rc == 0) return 0;
-  d->rescfg.reset();
-  VRA_LOG_ERROR("Failed to get data for %s, error: %d", qlm_work_of(d), d->error_code);
-  return -1;
+  return qlm_read_change(env, request, d, kRecordMemoryFailure, read, [d] { d->rescfg.reset(); });
 }
 
 int read_resource_name(napi_env env, napi_value request, QlmData* d) {
@@ -357,12 +340,6 @@ int read_resource_name(napi_env env, napi_value request, QlmData* d) {
 }
 
 // ---- answers ---------------------------------------------------------------------
-
-void address_text(JsonText& out, const char* key, uint32_t address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address, text, sizeof text);
-  create_field_utf8(out, key, text);
-}
 
 // The state's name and, when asked, the actions it allows; nothing for a
 // state the table does not know.
@@ -392,7 +369,7 @@ void resource_text(JsonText& out, const qlm_resource_info_record& r, const QlmDa
     if (strnlen(name, QLM_NODE_NAME_SIZE) != node_length || memcmp(name, r.node, node_length) != 0) continue;
     create_field_utf8(out, qlm_keys[qlm_key::nodeName], d.node_names[slot]);
     create_int32(out, qlm_keys[qlm_key::nodeID], static_cast<int32_t>(d.node_numbers[slot]));
-    address_text(out, qlm_keys[qlm_key::nodeIPAddress], d.node_addresses[slot]);
+    qlm_address_text(out, qlm_keys[qlm_key::nodeIPAddress], d.node_addresses[slot]);
     break;
   }
   create_uint32(out, qlm_keys[qlm_key::lives], r.lives);
@@ -530,7 +507,7 @@ int convert_resourceaction_string_to_number(const char* action, uint32_t* flags)
 int get_resourceconfig_input_data(napi_env env, napi_value request, InstanceData* base) {
   auto* d = static_cast<QlmData*>(base);
   if (read_resource_name(env, request, d) == 0) return 0;
-  VRA_LOG_ERROR("Failed to get data for %s, error: %d", qlm_work_of(d), d->error_code);
+  qlm_log_read_failure(d);
   return -1;
 }
 

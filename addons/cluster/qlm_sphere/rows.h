@@ -21,11 +21,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include <unistd.h>
 
 #include "binding.h"
+#include "catalogue.h"
 #include "describe.h"
 #include "identity.h"
 #include "json_text.h"
@@ -127,6 +129,33 @@ inline constexpr ReaderTexts kQlmTexts = {"The data received doesn't contain '%s
 
 // Sphere identity step: the caller's DN (row 2 and the key on failure).
 int read_qlm_dn(napi_env env, napi_value request, InstanceData* data);
+
+// A section of a change: an object under key of object (missing: 40016,
+// row 4; no object: 40002, row 2). 0, or -1 after recording the refusal.
+int qlm_read_section(napi_env env, napi_value object, QlmData* data, const char* key, napi_value* section);
+
+// Logs a reader's failure with the row's work.
+void qlm_log_read_failure(const InstanceData* data);
+
+// The reader of a change: read() builds it; memory running out on the way
+// fails as memory_failure words it (40017, row 7). On failure release()
+// drops what was built and the row's work is logged.
+template <class Read, class Release>
+int qlm_read_change(napi_env env, napi_value request, QlmData* data, const char* memory_failure, Read read,
+                    Release release) {
+  int rc = -1;
+  try {
+    rc = read(env, request, data);
+  } catch (const std::bad_alloc&) {
+    set_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", "%s", memory_failure);
+  }
+  if (rc == 0) return 0;
+  release();
+  qlm_log_read_failure(data);
+  return -1;
+}
+// An IPv4 address (network byte order) as dotted text.
+void qlm_address_text(JsonText& out, const char* key, uint32_t address);
 
 // Whether the SDK is bound (it is bound again when it is not); otherwise
 // records the failure that the request's operation answers and returns false.
