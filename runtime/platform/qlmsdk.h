@@ -277,6 +277,203 @@ enum : uint32_t {
 constexpr size_t QLM_NODE_SLOTS = 32;
 constexpr uint32_t QLM_FREE_SLOT = 0xFFFFFFFF;
 
+// ---- nodes, templates, the report and the event log ------------------------------
+
+// A member node as QLM_ListNodesAndGetStatusFromSBD lists it (291 bytes).
+struct qlm_node_status_entry {
+  uint8_t number;
+  char name[258];
+  char address[16];  // IPv4 address text
+  char status[16];
+};
+static_assert(sizeof(qlm_node_status_entry) == 291);
+static_assert(offsetof(qlm_node_status_entry, name) == 1);
+static_assert(offsetof(qlm_node_status_entry, address) == 259);
+static_assert(offsetof(qlm_node_status_entry, status) == 275);
+
+// The caller's area that QLM_ListNodesAndGetStatusFromSBD fills: a count,
+// then up to QLM_NODE_SLOTS entries (a count above that is the SDK's fault).
+struct qlm_node_list_area {
+  uint8_t count;
+  qlm_node_status_entry nodes[QLM_NODE_SLOTS];
+};
+static_assert(sizeof(qlm_node_list_area) == 1 + 32 * 291);
+
+// A resource template, an element of QLM_ListTemplates's array (396 bytes).
+struct qlm_template_record {
+  char name[257];
+  char type[131];
+  int32_t created;   // time values
+  int32_t modified;
+};
+static_assert(sizeof(qlm_template_record) == 396);
+static_assert(offsetof(qlm_template_record, type) == 257);
+static_assert(offsetof(qlm_template_record, created) == 388);
+static_assert(offsetof(qlm_template_record, modified) == 392);
+
+// The cluster report (QLM_RunReport): this fixed part, then the variable
+// area (from QLM_REPORT_VARIABLE_AREA) holding the e-mail entries, the node
+// entries and the resource entries; every offset of the report, those inside
+// its resource entries included, counts from the start of the variable area.
+// The record carries no size of its own: it is read within the bytes its
+// allocation holds. Entries follow each other without alignment.
+struct qlm_report_record {
+  uint8_t reserved0[260];
+  uint32_t epoch;
+  uint8_t member_nodes;     // also the number of node entries
+  uint8_t reserved1[3];
+  uint32_t nodes_offset;
+  uint8_t resources_count;  // also the number of resource entries
+  uint8_t reserved2[3];
+  uint32_t resources_offset;
+  char name[128];           // the cluster's name
+  char address[16];         // the cluster's IPv4 address text
+  uint16_t port;
+  uint16_t quorum_timeout;
+  uint8_t quorum_members;
+  uint8_t reserved3;
+  uint8_t email_count;
+  uint8_t reserved4;
+  uint16_t email_offset;
+  uint8_t messages_type;    // QLM_MESSAGES_CRITICAL, otherwise verbose
+  uint8_t xml_messages;     // QLM_XML_MESSAGES_ENABLED, otherwise disabled
+  uint8_t reserved5[4];
+  uint16_t heartbeat;
+  uint16_t tolerance;
+  uint16_t master_watchdog;
+  uint16_t slave_watchdog;
+  uint16_t max_retransmits;
+  uint8_t reserved6[14];
+};
+static_assert(sizeof(qlm_report_record) == 464);
+static_assert(offsetof(qlm_report_record, epoch) == 260);
+static_assert(offsetof(qlm_report_record, member_nodes) == 264);
+static_assert(offsetof(qlm_report_record, nodes_offset) == 268);
+static_assert(offsetof(qlm_report_record, resources_count) == 272);
+static_assert(offsetof(qlm_report_record, resources_offset) == 276);
+static_assert(offsetof(qlm_report_record, name) == 280);
+static_assert(offsetof(qlm_report_record, address) == 408);
+static_assert(offsetof(qlm_report_record, port) == 424);
+static_assert(offsetof(qlm_report_record, quorum_timeout) == 426);
+static_assert(offsetof(qlm_report_record, quorum_members) == 428);
+static_assert(offsetof(qlm_report_record, email_count) == 430);
+static_assert(offsetof(qlm_report_record, email_offset) == 432);
+static_assert(offsetof(qlm_report_record, messages_type) == 434);
+static_assert(offsetof(qlm_report_record, xml_messages) == 435);
+static_assert(offsetof(qlm_report_record, heartbeat) == 440);
+static_assert(offsetof(qlm_report_record, tolerance) == 442);
+static_assert(offsetof(qlm_report_record, master_watchdog) == 444);
+static_assert(offsetof(qlm_report_record, slave_watchdog) == 446);
+static_assert(offsetof(qlm_report_record, max_retransmits) == 448);
+constexpr size_t QLM_REPORT_VARIABLE_AREA = sizeof(qlm_report_record);
+
+// A node of the report (419 bytes).
+struct qlm_report_node_entry {
+  uint8_t number;
+  char name[128];
+  char fqdn[258];
+  char address[16];  // IPv4 address text
+  char status[16];
+};
+static_assert(sizeof(qlm_report_node_entry) == 419);
+static_assert(offsetof(qlm_report_node_entry, fqdn) == 129);
+static_assert(offsetof(qlm_report_node_entry, address) == 387);
+static_assert(offsetof(qlm_report_node_entry, status) == 403);
+
+// A resource of the report (1176 bytes): its configuration (whose offsets
+// count from the report's variable area), then its state.
+struct qlm_report_resource_entry {
+  qlm_resource_config_record config;
+  char status[16];
+  char node_name[129];
+  uint8_t rme_groups;  // QLM_RME_GROUP_* bits
+  uint8_t reserved0[2];
+  int32_t lives;
+  int64_t up_since;
+};
+static_assert(sizeof(qlm_report_resource_entry) == 1176);
+static_assert(offsetof(qlm_report_resource_entry, status) == 1016);
+static_assert(offsetof(qlm_report_resource_entry, node_name) == 1032);
+static_assert(offsetof(qlm_report_resource_entry, rme_groups) == 1161);
+static_assert(offsetof(qlm_report_resource_entry, lives) == 1164);
+static_assert(offsetof(qlm_report_resource_entry, up_since) == 1168);
+// The report's e-mail and preferred node entries: a 32-bit total length
+// (text length + 5), then the text with its NUL.
+constexpr size_t QLM_REPORT_TEXT_ENTRY_HEAD = 4;
+
+// The filter of QLM_GetEventLogs (38152 bytes, zero-filled by the caller):
+// this fixed part, then its variable area of name and word entries (a 32-bit
+// total length, text length + 5, then the text with its NUL).
+struct qlm_event_filter_record {
+  uint32_t bits;              // QLM_EVENT_* severities and event types
+  uint32_t ignore_count;      // entries to skip
+  uint32_t node_count;
+  uint32_t node_offset;
+  uint32_t resource_count;
+  uint32_t resource_offset;
+  uint32_t word_count;        // description words
+  uint32_t word_offset;
+  char start[15];             // local time, "%Y%m%d%H%M%S" and a NUL
+  char end[15];
+  char cookie[64];            // the paging cookie of the previous page
+  uint8_t reserved0[2];
+  uint32_t return_count;      // entries to return
+  uint32_t variable_in_use;   // bytes of the variable area in use
+};
+static_assert(sizeof(qlm_event_filter_record) == 136);
+static_assert(offsetof(qlm_event_filter_record, start) == 32);
+static_assert(offsetof(qlm_event_filter_record, end) == 47);
+static_assert(offsetof(qlm_event_filter_record, cookie) == 62);
+static_assert(offsetof(qlm_event_filter_record, return_count) == 128);
+static_assert(offsetof(qlm_event_filter_record, variable_in_use) == 132);
+constexpr size_t QLM_EVENT_FILTER_SIZE = 38152;
+constexpr size_t QLM_EVENT_FILTER_VARIABLE_AREA = sizeof(qlm_event_filter_record);
+
+constexpr uint32_t QLM_EVENT_ERROR = 0x1;      // severities
+constexpr uint32_t QLM_EVENT_WARNING = 0x2;
+constexpr uint32_t QLM_EVENT_NORMAL = 0x4;
+constexpr uint32_t QLM_EVENT_FAILED = 0x10;    // event types
+constexpr uint32_t QLM_EVENT_COMATOSE = 0x20;
+constexpr uint32_t QLM_EVENT_QUORUM_WAIT = 0x40;
+constexpr uint32_t QLM_EVENT_RUNNING = 0x80;
+
+// The event log (QLM_GetEventLogs): this head, then `count` entries from
+// QLM_EVENT_LOG_ENTRIES, each a qlm_event_log_entry head followed by its
+// texts (the next entry starts text_length bytes after the head). The record
+// carries no size of its own: it is read within the bytes its allocation
+// holds. Entries follow each other without alignment.
+struct qlm_event_log_record {
+  uint32_t count;
+  uint8_t reserved0[4];
+  char cookie[64];  // the paging cookie of the next page
+};
+static_assert(sizeof(qlm_event_log_record) == 72);
+static_assert(offsetof(qlm_event_log_record, cookie) == 8);
+constexpr size_t QLM_EVENT_LOG_ENTRIES = sizeof(qlm_event_log_record);
+
+struct qlm_event_log_entry {
+  uint8_t severity;          // QLM_EVENT_* severity bits (the first set bit wins)
+  uint8_t reserved0[7];
+  int64_t time_stamp;
+  uint16_t has_node;         // nonzero: node_offset names a text
+  uint16_t has_resource;
+  uint16_t has_description;
+  uint8_t reserved1[2];
+  uint32_t node_offset;      // relative to the texts
+  uint32_t resource_offset;
+  uint32_t description_offset;
+  uint32_t text_length;      // bytes of texts after the head
+};
+static_assert(sizeof(qlm_event_log_entry) == 40);
+static_assert(offsetof(qlm_event_log_entry, time_stamp) == 8);
+static_assert(offsetof(qlm_event_log_entry, has_node) == 16);
+static_assert(offsetof(qlm_event_log_entry, has_resource) == 18);
+static_assert(offsetof(qlm_event_log_entry, has_description) == 20);
+static_assert(offsetof(qlm_event_log_entry, node_offset) == 24);
+static_assert(offsetof(qlm_event_log_entry, resource_offset) == 28);
+static_assert(offsetof(qlm_event_log_entry, description_offset) == 32);
+static_assert(offsetof(qlm_event_log_entry, text_length) == 36);
+
 // Configuration types of QLM_GetClusterConfigurationByType.
 constexpr uint32_t QLM_CONFIG_POLICIES = 0x1;
 constexpr uint32_t QLM_CONFIG_PRIORITIES = 0x2;
@@ -342,13 +539,13 @@ constexpr uint32_t QLM_SET_RME_GROUPS = 0x1000000;
   X(int32_t, QLM_GetClusterConfigurationByType, (int32_t* pid, uint32_t type, qlm_cluster_config_page** page)) \
   X(int32_t, QLM_SetClusterConfigurationByType, (int32_t* pid, uint32_t mask, qlm_cluster_config_page* page)) \
   X(int32_t, QLM_NumNodesJoined, (int32_t* pid, uint8_t* joined)) \
-  X(int32_t, QLM_ListNodesAndGetStatusFromSBD, (...)) \
+  X(int32_t, QLM_ListNodesAndGetStatusFromSBD, (int32_t* pid, qlm_node_list_area* area)) \
   X(int32_t, QLM_ExecuteResourceAction, (int32_t* pid, uint8_t action, const char* resource, const char* target_node)) \
   X(int32_t, QLM_GetResourcesInformation, (int32_t* pid, uint32_t* count, qlm_resource_info_record** records)) \
   X(int32_t, QLM_GetResourceConfigurationByType, (int32_t* pid, const char* resource, uint32_t type, qlm_resource_config_record** record)) \
   X(int32_t, QLM_SetResourceConfigurationByType, (int32_t* pid, uint32_t type, qlm_resource_config_record* record)) \
   X(int32_t, QLM_CreateResource, (int32_t* pid, uint32_t mask, qlm_resource_config_record* record)) \
-  X(int32_t, QLM_ListTemplates, (...)) \
-  X(int32_t, QLM_AutoRepairCluster, (...)) \
-  X(int32_t, QLM_RunReport, (...)) \
-  X(int32_t, QLM_GetEventLogs, (...))
+  X(int32_t, QLM_ListTemplates, (int32_t* pid, uint32_t* count, qlm_template_record** templates)) \
+  X(int32_t, QLM_AutoRepairCluster, (int32_t* pid)) \
+  X(int32_t, QLM_RunReport, (int32_t* pid, qlm_report_record** report)) \
+  X(int32_t, QLM_GetEventLogs, (int32_t* pid, qlm_event_filter_record* filter, qlm_event_log_record** logs))
