@@ -4,11 +4,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { run, assertEnvelope } = require('./lib/testbed');
-const { harness, sampleState, stateFile } = require('./lib/harness');
+const { harness, fromStart, sampleState, stateFile } = require('./lib/harness');
 const { ADMIN } = require('./lib/users');
 
 const dn = ADMIN.dn;
 const cluster = harness('cluster', 'qlm_sphere', { journals: { journal: 'qlmsdk' }, syslog: true });
+// Each request on the sample's cluster as it was, its journal apart.
+const each = fromStart('cluster', 'qlm_sphere', 'qlmsdk');
 const SAMPLE = sampleState('qlmsdk');
 const [POOL1, WEB, BACKUP] = SAMPLE.resources;
 const withResources = (...resources) => stateFile('qlmsdk', { resources: [...SAMPLE.resources, ...resources] });
@@ -100,12 +102,12 @@ test('actions: a word in any case, a target for online and migrate, the bits sen
     [{ resourceName: 'R'.repeat(257), action: 'offline' }, fail(9, 40004, "Failed to extract/convert: 'resourceName'", '@@failed-to-extract-convert', 'resourceName')],
     [{ resourceName: 'WEB_SERVER', action: 'online', targetNodeName: 'N'.repeat(257) }, fail(9, 40004, "Failed to extract/convert: 'targetNodeName'", '@@failed-to-extract-convert', 'targetNodeName')],
   ];
-  for (const [request, expected, sent] of cases) {
-    const { answers, journal } = cluster([{ operation: 9, dn, ...request }]);
-    assertEnvelope(answers[0], expected, JSON.stringify(request));
-    const actions = calls(journal, 'QLM_ExecuteResourceAction').map(({ action, target }) => ({ action, target }));
+  const { answers: all, journals } = each(cases.map(([request]) => ({ operation: 9, dn, ...request })));
+  cases.forEach(([request, expected, sent], i) => {
+    assertEnvelope(all[i], expected, JSON.stringify(request));
+    const actions = calls(journals[i], 'QLM_ExecuteResourceAction').map(({ action, target }) => ({ action, target }));
     assert.deepEqual(actions, sent ? [sent] : [], JSON.stringify(request));
-  }
+  });
   // the move reached the resource's state
   const { answers } = cluster([{ operation: 9, dn, resourceName: 'WEB_SERVER', action: 'online', targetNodeName: 'vra-node2' }, { operation: 7, dn }]);
   assert.deepEqual(answers[1].resources.map((r) => [r.name, r.state, r.nodeName]),
@@ -150,11 +152,11 @@ test('each change and creation sends its sections and flags as the record holds 
       0x5, merge(SENT.monitoring)],
     [{ operation: 28, ...R, resourceConfiguration: {} }, 0, merge()],
   ];
-  for (const [request, type, record] of cases) {
-    const { answers, journal } = cluster([{ ...request, dn }]);
-    assertEnvelope(answers[0], ok(request.operation), JSON.stringify(request));
-    assert.deepEqual(calls(journal, 'QLM_SetResourceConfigurationByType').map((a) => [a.type, a.record]), [[type, record]], JSON.stringify(request));
-  }
+  const changed = each(cases.map(([request]) => ({ ...request, dn })));
+  cases.forEach(([request, type, record], i) => {
+    assertEnvelope(changed.answers[i], ok(request.operation), JSON.stringify(request));
+    assert.deepEqual(calls(changed.journals[i], 'QLM_SetResourceConfigurationByType').map((a) => [a.type, a.record]), [[type, record]], JSON.stringify(request));
+  });
   const create = { operation: 29, resourceName: 'FILES_SERVER', resourceType: 'template', onlineAfterCreation: true,
     resourceConfiguration: { policyConfiguration: POLICY, scriptsConfiguration: SCRIPTS } };
   const { answers, journal } = cluster([{ ...create, dn }, { operation: 22, dn, resourceName: 'FILES_SERVER' },
@@ -268,10 +270,8 @@ test('a resource the SDK does not know, and SDK failures: mapped codes with each
     ['QLM_ListNodes', 'Failed to get the list of member nodes of the cluster for internal usage', '@@failed-to-list-nodes-info'],
     ['QLM_NodeNumToName', 'Failed to fetch node name based on node ID for internal usage', '@@failed-to-fetch-name-from-node-id'],
   ];
-  for (const [entry, description, tag] of list) {
-    const r = cluster([{ operation: 7, dn }], { files: stateFile('qlmsdk', { faults: { [entry]: { result: 30 } } }) });
-    assertEnvelope(r.answers[0], fail(7, 40629, description, tag), entry);
-  }
+  const failed = each(list.map(([entry]) => ({ operation: 7, dn, $state: { faults: { [entry]: { result: 30 } } } })));
+  list.forEach(([entry, description, tag], i) => assertEnvelope(failed.answers[i], fail(7, 40629, description, tag), entry));
 });
 
 test('without the SDK the resource rows answer by their variant: 41301 up to 24, -1 from 25', () => {

@@ -4,11 +4,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { run, assertEnvelope } = require('./lib/testbed');
-const { harness, sampleState, stateFile } = require('./lib/harness');
+const { harness, fromStart, sampleState, stateFile } = require('./lib/harness');
 const { ADMIN, JDOE } = require('./lib/users');
 
 const dn = ADMIN.dn;
 const cluster = harness('cluster', 'qlm_sphere', { journals: { journal: 'qlmsdk' }, syslog: true, logLevel: 'info' });
+// Each request on the sample's cluster as it was, its journal apart.
+const each = fromStart('cluster', 'qlm_sphere', 'qlmsdk', { syslog: true });
 const CLUSTER = sampleState('qlmsdk').cluster;
 const withCluster = (change) => stateFile('qlmsdk', { cluster: { ...CLUSTER, ...change } });
 const sets = (journal) =>
@@ -94,11 +96,12 @@ test('each change sends exactly the fields it names, and the cluster reads back 
       0x10002, { port: 80, heartbeat: 7 }],
     [{ operation: 15, clusterConfiguration: {} }, 0, {}],
   ];
-  for (const [request, mask, sent] of cases) {
-    const { answers, journal } = cluster([{ ...request, dn }]);
-    assertEnvelope(answers[0], ok(request.operation), JSON.stringify(request));
-    assert.deepEqual(sets(journal), [{ mask, fields: sent }], JSON.stringify(request));
-  }
+  const changed = each(cases.map(([request]) => ({ ...request, dn })));
+  const journals = changed.journals;
+  cases.forEach(([request, mask, sent], i) => {
+    assertEnvelope(changed.answers[i], ok(request.operation), JSON.stringify(request));
+    assert.deepEqual(sets(journals[i]), [{ mask, fields: sent }], JSON.stringify(request));
+  });
   const { answers } = cluster([{ operation: 15, dn, clusterConfiguration: all }, ...[2, 3, 4, 5].map((operation) => ({ operation, dn }))]);
   assert.deepEqual(answers.slice(1).map((a) => Object.values(a)[2]), [
     { ...policies({ ...CLUSTER, address: '192.0.2.101', port: 65535, quorum: { timeout: 65535, members: 32 },
@@ -208,12 +211,12 @@ test("the SDK's failures: its code mapped, each call's own text and row, the pol
     [{ operation: 14, rmeGroupsConfiguration: { R: [] } }, 'QLM_SetClusterConfigurationByType', 3, 40602, 'Failed to set cluster rmegroups configuration'],
     [{ operation: 15, clusterConfiguration: {} }, 'QLM_SetClusterConfigurationByType', 3, 40602, 'Failed to set cluster configuration'],
   ];
-  for (const [request, entry, result, code, description] of cases) {
-    const { answers, syslog } = cluster([{ ...request, dn }], { files: stateFile('qlmsdk', { faults: { [entry]: { result } } }) });
+  const { answers, syslog } = each(cases.map(([request, entry, result]) => ({ ...request, dn, $state: { faults: { [entry]: { result } } } })));
+  cases.forEach(([request, entry, result, code, description], i) => {
     const row = request.operation < 10 ? '@@failed-to-get-cluster-info' : '@@failed-to-set-cluster-config';
-    assertEnvelope(answers[0], fail(request.operation, code, description, row), `${entry} ${result}`);
-    assert.ok(syslog.some((l) => l.includes(`${description}, error: ${code}`)), syslog.join('\n'));
-  }
+    assertEnvelope(answers[i], fail(request.operation, code, description, row), `${entry} ${result}`);
+    assert.ok(syslog.some((l) => l.includes(`${description}, error: ${code}`)), `${description}, error: ${code}`);
+  });
 });
 
 test('without the SDK reads and changes answer that the library might not be available, and nothing is called', () => {
@@ -232,14 +235,14 @@ test('who may ask: a supervisor alone; unknown codes and a missing dn', () => {
     { operation: 10, dn: JDOE.dn, basicConfiguration: { port: 1 } },
     { operation: 1 },
     { operation: 1, dn: 7 },
-    { operation: 0, dn }, { operation: 6, dn }, { operation: 32, dn }, { operation: -1, dn },
+    { operation: 0, dn }, { operation: 1000, dn }, { operation: 32, dn }, { operation: -1, dn },
   ]);
   assertEnvelope(answers[0], fail(10, 40031, 'Logged in user has insufficient privilege', '@@failed-to-validate-credentials-or-authorize-user'));
   for (const [i, errorCode] of [[1, 40016], [2, 40011]]) {
     assertEnvelope(answers[i], { status: 'failure', operation: '', error: { errorCode, description: "Failed to extract/convert: 'dn'", errorID: '@@failed-to-extract-convert', args: 'dn' } });
   }
   assert.deepEqual(answers.slice(3), [undefined, undefined, undefined, undefined]);
-  for (const code of [0, 6, 32, -1]) assert.ok(syslog.some((l) => l.endsWith(`A request has been received for an unknown cluster operation: ${code}`)), syslog.join('\n'));
+  for (const code of [0, 1000, 32, -1]) assert.ok(syslog.some((l) => l.endsWith(`A request has been received for an unknown cluster operation: ${code}`)), syslog.join('\n'));
   assert.ok(syslog.some((l) => l.endsWith('Failed to validate credentials or authorize user for: SetClusterBasicConfiguration')));
   assert.deepEqual(sets(journal), []);
 });

@@ -103,6 +103,36 @@ function harness(deliverable, sphere, shape = {}) {
     });
 }
 
+// A caller of one sphere in one sandbox whose every request starts from the
+// state the sandbox began with: `library`'s state file is written back
+// before each request, laid over with the top-level keys of the request's
+// own `$state` when it has one (faults, say). Back come the answers and
+// `journals`, the library's journal lines of each request apart. Many cases
+// then cost one sandbox.
+function fromStart(deliverable, sphere, library, shape = {}) {
+  const call = harness(deliverable, sphere, {
+    ...shape,
+    args: { library },
+    prepare: (ctx) => {
+      const fs = require('node:fs');
+      ctx.stateFile = require('node:path').join(ctx.sandbox, 'state', `${ctx.args.library}.json`);
+      ctx.initial = JSON.parse(fs.readFileSync(ctx.stateFile, 'utf8'));
+      ctx.marks = [0];
+    },
+    request: (ctx, r) => {
+      const { $state, ...request } = r;
+      require('node:fs').writeFileSync(ctx.stateFile, JSON.stringify({ ...ctx.initial, ...$state }));
+      return request;
+    },
+    after: (ctx) => { ctx.marks.push(ctx.journal(ctx.args.library).length); },
+    finish: (ctx) => ({ marks: ctx.marks, whole: ctx.journal(ctx.args.library) }),
+  });
+  return (requests, options) => {
+    const { marks, whole, ...rest } = call(requests, options);
+    return { ...rest, journals: marks.slice(1).map((end, i) => whole.slice(marks[i], end)) };
+  };
+}
+
 // Calls one sphere with each request in turn; the answers.
 const callAll = (deliverable, sphere, requests, options = {}) => harness(deliverable, sphere)(requests, options).answers;
 
@@ -126,4 +156,4 @@ const stateFile = (library, extra = {}) => ({ [`state/${library}.json`]: JSON.st
 const changedPool = (name, change, extra = {}) =>
   stateFile('hrpt', { pools: sampleState('hrpt').pools.map((p) => (p.name === name ? { ...p, ...change } : p)), ...extra });
 
-module.exports = { harness, callAll, inside, sample, sampleState, stateFile, changedPool };
+module.exports = { harness, fromStart, callAll, inside, sample, sampleState, stateFile, changedPool };
