@@ -78,18 +78,9 @@ void append_text(std::string& bytes, std::string_view value) {
   bytes.append(value).push_back('\0');
 }
 
-// The whole report into bytes: 0, or kNotFound or kNoRoom.
-int32_t build_report(const json& state, std::string& bytes) {
-  const json& c = at(state, "cluster");
-  if (!c.is_object()) return kNotFound;
-  const json& notifications = at(c, "notifications");
-  const json& emails = at(notifications, "emails");
-  const json& resources = at(state, "resources");
-  const std::vector<const json*> nodes = slot_nodes(state);
-  const size_t email_count = emails.is_array() ? emails.size() : 0;
-  const size_t resource_count = resources.is_array() ? resources.size() : 0;
-  if (email_count > UINT8_MAX || resource_count > UINT8_MAX) return kNoRoom;
-
+// The report's fixed fields from the cluster's configuration c (the counts
+// and offsets are left to build_report).
+qlm_report_record report_head(const json& c) {
   qlm_report_record head{};
   head.epoch = static_cast<uint32_t>(number(c, "epoch"));
   put(head.name, text(c, "name"));
@@ -98,6 +89,7 @@ int32_t build_report(const json& state, std::string& bytes) {
   const json& quorum = at(c, "quorum");
   head.quorum_timeout = static_cast<uint16_t>(number(quorum, "timeout"));
   head.quorum_members = static_cast<uint8_t>(number(quorum, "members"));
+  const json& notifications = at(c, "notifications");
   head.messages_type = text(notifications, "messagesType") == "critical" ? QLM_MESSAGES_CRITICAL : kMessagesVerbose;
   head.xml_messages = at(notifications, "xmlMessages") == true ? QLM_XML_MESSAGES_ENABLED : kXmlMessagesDisabled;
   const json& protocol = at(c, "protocol");
@@ -106,6 +98,20 @@ int32_t build_report(const json& state, std::string& bytes) {
   head.master_watchdog = static_cast<uint16_t>(number(protocol, "masterWatchdog"));
   head.slave_watchdog = static_cast<uint16_t>(number(protocol, "slaveWatchdog"));
   head.max_retransmits = static_cast<uint16_t>(number(protocol, "maxRetransmits"));
+  return head;
+}
+
+// The whole report into bytes: 0, or kNotFound or kNoRoom.
+int32_t build_report(const json& state, std::string& bytes) {
+  const json& c = at(state, "cluster");
+  if (!c.is_object()) return kNotFound;
+  const json& emails = at(at(c, "notifications"), "emails");
+  const json& resources = at(state, "resources");
+  const std::vector<const json*> nodes = slot_nodes(state);
+  const size_t email_count = emails.is_array() ? emails.size() : 0;
+  const size_t resource_count = resources.is_array() ? resources.size() : 0;
+  if (email_count > UINT8_MAX || resource_count > UINT8_MAX) return kNoRoom;
+  qlm_report_record head = report_head(c);
 
   std::string area;
   head.email_count = static_cast<uint8_t>(email_count);
