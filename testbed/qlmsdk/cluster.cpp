@@ -67,13 +67,6 @@ constexpr uint8_t kMessagesVerbose = 2;
 constexpr uint8_t kXmlMessagesDisabled = 2;
 constexpr uint32_t kMaintenance = 2;
 
-struct GroupName {
-  uint8_t bit;
-  const char* name;
-};
-constexpr GroupName kGroups[] = {
-    {QLM_RME_GROUP_A, "Group-A"}, {QLM_RME_GROUP_B, "Group-B"}, {QLM_RME_GROUP_C, "Group-C"}, {QLM_RME_GROUP_D, "Group-D"}};
-
 size_t page_size() {
   const long size = sysconf(_SC_PAGESIZE);
   return size > 0 ? static_cast<size_t>(size) : 4096;
@@ -115,12 +108,7 @@ class PageWriter {
     const size_t n = groups.is_object() ? groups.size() : 0;
     if (!start(n, count, offset)) return false;
     for (const auto& [name, list] : groups.items()) {
-      uint8_t bits = 0;
-      if (list.is_array())
-        for (const json& group : list)
-          for (const GroupName& g : kGroups)
-            if (text(group) == g.name) bits |= g.bit;
-      if (!append(QLM_RME_GROUP_ENTRY_HEAD, bits, name)) return false;
+      if (!append(QLM_RME_GROUP_ENTRY_HEAD, rme_group_bits(list), name)) return false;
     }
     return true;
   }

@@ -1,6 +1,6 @@
 // What the cluster SDK stand-in's files (qlmsdk.cpp, cluster.cpp,
-// resources.cpp) share: the library's name and its result codes, each within
-// 1 to 30 as the SDK's own failures are.
+// resources.cpp, report.cpp, events.cpp) share: the library's name and its
+// result codes, each within 1 to 30 as the SDK's own failures are.
 #pragma once
 
 #include <cstdint>

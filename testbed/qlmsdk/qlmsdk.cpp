@@ -4,11 +4,15 @@
 //    "resources": ["POOL1_SERVER", {"name": ...}, ...],  names as the SDK keeps them, or
 //                                                        objects holding one (resources.cpp)
 //    "pools": {"POOL1": {"address": "192.0.2.10"}},
-//    "cluster": {...}}                                   the configuration, cluster.cpp
+//    "cluster": {...},                                   the configuration, cluster.cpp
+//    "templates": [...], "repairs": 0,                   report.cpp
+//    "events": [...], "eventStore": {...}}               events.cpp
 // Served: QLM_NodeNumber (this node), QLM_NodeNumToName (this node, then the
 // slots' nodes), QLM_FindResource (13 when the resource exists, kNotFound
 // otherwise), QLM_GetPoolInfo; the configuration calls in cluster.cpp; the
-// node slots and resources in resources.cpp. The rest of the binding table
+// node slots and resources in resources.cpp; the nodes' status, templates,
+// repair and the report in report.cpp; the event log in events.cpp
+// ("events", "eventStore"). The rest of the binding table
 // answers kUnimplemented (stubs.cpp). Result codes: codes.h.
 #include <cstring>
 #include <string>

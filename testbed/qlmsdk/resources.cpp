@@ -63,7 +63,8 @@
 // variable_in_use passes 1 MiB, or whose node list or flagged script cannot
 // be read within it (an entry shorter than its head and a NUL, an entry that
 // passes the bytes in use, a text without its NUL); kNoRoom (28) a node list
-// of the state over 255 names; kNoMemory (12).
+// of the state over 255 names; kNoMemory (12). The sections' names and their
+// filling from the state: sections.h, shared with the report (events.cpp).
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -77,6 +78,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "sections.h"
 #include "state.h"
 #include "platform/qlmsdk.h"
 #include "testbed.h"
@@ -86,7 +88,6 @@ using namespace qlmsdk_standin;
 namespace {
 
 using testbed::json;
-using Record = qlm_resource_config_record;
 
 constexpr size_t kMaxVariableInUse = size_t{1} << 20;
 
@@ -96,54 +97,6 @@ size_t page_size() {
 }
 
 // ---- Reading the state ----------------------------------------------------
-
-// {value, name} rows: the states, the type texts of a creation's flags, and
-// each family of policy and monitoring flags (the first row set wins).
-struct Named {
-  uint64_t value;
-  const char* name;
-};
-constexpr Named kStates[] = {
-    {QLM_STATE_OFFLINE, "offline"}, {QLM_STATE_COMATOSE, "comatose"},     {QLM_STATE_LOADING, "loading"},
-    {QLM_STATE_UNLOADING, "unloading"}, {QLM_STATE_ONLINE, "online"},     {QLM_STATE_ALERT, "alert"},
-    {QLM_STATE_UNASSIGNED, "unassigned"}, {QLM_STATE_QUORUM_WAIT, "quorumWait"}, {QLM_STATE_YQR_SYNC, "yqrSync"}};
-constexpr Named kTypes[] = {{QLM_RESOURCE_POOL, "pool"}, {QLM_RESOURCE_RESOURCE, "resource"}, {QLM_RESOURCE_TEMPLATE, "template"}};
-constexpr Named kStartModes[] = {{QLM_RESOURCE_START_AUTO, "auto"}, {QLM_RESOURCE_START_MANUAL, "manual"}};
-constexpr Named kFailoverModes[] = {{QLM_RESOURCE_FAILOVER_AUTO, "auto"}, {QLM_RESOURCE_FAILOVER_MANUAL, "manual"}};
-constexpr Named kFailbackModes[] = {
-    {QLM_RESOURCE_FAILBACK_AUTO, "auto"}, {QLM_RESOURCE_FAILBACK_MANUAL, "manual"}, {QLM_RESOURCE_FAILBACK_DISABLE, "disable"}};
-constexpr Named kFailureActions[] = {
-    {QLM_RESOURCE_FAILURE_COMATOSE, "comatose"}, {QLM_RESOURCE_FAILURE_MIGRATE, "migrate"}, {QLM_RESOURCE_FAILURE_REBOOT, "reboot"}};
-
-template <size_t N>
-uint64_t value_of(const Named (&table)[N], std::string_view name) {
-  for (const Named& row : table)
-    if (name == row.name) return row.value;
-  return 0;
-}
-
-template <size_t N>
-const char* name_of(const Named (&table)[N], uint64_t value) {
-  for (const Named& row : table)
-    if (row.value == value) return row.name;
-  return "";
-}
-
-// The first row whose bit is set in flags, as a name into o[key].
-template <size_t N>
-void put_mode(json& o, const char* key, const Named (&table)[N], uint64_t flags) {
-  for (const Named& row : table)
-    if (flags & row.value) {
-      o[key] = row.name;
-      return;
-    }
-}
-
-std::string_view resource_name(const json& r) { return r.is_string() ? text(r) : text(r, "name"); }
-std::string_view resource_type(const json& r) { return r.is_object() && at(r, "type").is_string() ? text(r, "type") : "pool"; }
-uint32_t resource_state(const json& r) {
-  return at(r, "state").is_string() ? static_cast<uint32_t>(value_of(kStates, text(r, "state"))) : QLM_STATE_OFFLINE;
-}
 
 json* find_resource(json& state, std::string_view name) {
   json& list = state["resources"];
@@ -173,130 +126,6 @@ bool is_slot_node(const json& state, std::string_view name) {
 json& as_object(json& r) {
   if (!r.is_object()) r = json{{"name", resource_name(r)}};
   return r;
-}
-
-// ---- The sections: state <-> record ---------------------------------------
-
-// The three scripts: their key under "scripts", their keys in the journal,
-// their flags and their fields.
-struct Script {
-  const char* key;
-  const char* journal;
-  const char* journal_timeout;
-  uint64_t script_bit;
-  uint64_t timeout_bit;
-  uint32_t Record::*offset;
-  uint16_t Record::*timeout;
-};
-constexpr Script kScripts[] = {
-    {"load", "loadScript", "loadScriptTimeout", QLM_RESOURCE_LOAD_SCRIPT, QLM_RESOURCE_LOAD_TIMEOUT, &Record::load_script_offset,
-     &Record::load_script_timeout},
-    {"unload", "unloadScript", "unloadScriptTimeout", QLM_RESOURCE_UNLOAD_SCRIPT, QLM_RESOURCE_UNLOAD_TIMEOUT,
-     &Record::unload_script_offset, &Record::unload_script_timeout},
-    {"monitor", "monitorScript", "monitorScriptTimeout", QLM_RESOURCE_MONITOR_SCRIPT, QLM_RESOURCE_MONITOR_TIMEOUT,
-     &Record::monitor_script_offset, &Record::monitor_script_timeout},
-};
-
-// The two node lists: their key (in the state and the journal) and fields.
-struct NodeList {
-  const char* key;
-  uint8_t Record::*count;
-  uint32_t Record::*offset;
-};
-constexpr NodeList kNodeLists[] = {
-    {"preferredNodes", &Record::preferred_count, &Record::preferred_offset},
-    {"unassignedNodes", &Record::unassigned_count, &Record::unassigned_offset},
-};
-
-// The variable area of a record being filled, built before the record is
-// allocated so that the record can be sized to hold it.
-class Area {
- public:
-  bool nodes(const json& list, uint8_t& count, uint32_t& offset) {
-    const size_t n = list.is_array() ? list.size() : 0;
-    if (n > UINT8_MAX) return false;
-    count = static_cast<uint8_t>(n);
-    if (n > 0) offset = static_cast<uint32_t>(bytes_.size());
-    for (const json& name : list) {
-      const uint32_t length = static_cast<uint32_t>(text(name).size() + QLM_NODE_ENTRY_HEAD + 1);
-      bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
-      bytes_.append(text(name)).push_back('\0');
-    }
-    return true;
-  }
-  uint32_t script(std::string_view value) {
-    const uint32_t offset = static_cast<uint32_t>(bytes_.size());
-    bytes_.append(value).push_back('\0');
-    return offset;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
-// Fills the sections that type names from the state's resource r.
-int32_t fill(const json& r, uint32_t type, Record& rec, Area& area) {
-  put(rec.name, resource_name(r));
-  put(rec.type, resource_type(r));
-  if (type & QLM_SECTION_PROTOCOL) {
-    const json& p = at(r, "protocol");
-    put(rec.pool_dn, text(p, "poolDN"));
-    put(rec.ip_address, text(r, "address"));
-    put(rec.virtual_server_name, text(p, "virtualServerName"));
-    put(rec.cifs_server_name, text(p, "cifsServerName"));
-    if (flag(p, "vtx")) rec.flags |= QLM_RESOURCE_VTX;
-    if (flag(p, "cifs")) rec.flags |= QLM_RESOURCE_CIFS;
-  }
-  if (type & QLM_SECTION_POLICY) {
-    const json& p = at(r, "policy");
-    if (flag(p, "followsMaster")) rec.flags |= QLM_RESOURCE_FOLLOWS_MASTER;
-    if (flag(p, "ignoreQuorum")) rec.flags |= QLM_RESOURCE_IGNORE_QUORUM;
-    rec.flags |= value_of(kStartModes, text(p, "startMode")) | value_of(kFailoverModes, text(p, "failoverMode")) |
-                 value_of(kFailbackModes, text(p, "failbackMode"));
-  }
-  if (type & QLM_SECTION_MONITORING) {
-    const json& m = at(r, "monitoring");
-    if (flag(m, "enabled")) rec.flags |= QLM_RESOURCE_MONITORING;
-    rec.flags |= value_of(kFailureActions, text(m, "failureAction"));
-    rec.polling_interval = static_cast<uint32_t>(number(m, "pollingInterval"));
-    rec.max_failures = static_cast<uint32_t>(number(m, "maxFailures"));
-    rec.failures_period = static_cast<uint32_t>(number(m, "failuresPeriod"));
-  }
-  if (type & QLM_SECTION_PREFERRED_NODES)
-    for (const NodeList& list : kNodeLists)
-      if (!area.nodes(at(r, list.key), rec.*list.count, rec.*list.offset)) return kNoRoom;
-  if (type & QLM_SECTION_SCRIPTS)
-    for (const Script& s : kScripts) {
-      const json& script = at(at(r, "scripts"), s.key);
-      if (at(script, "text").is_string()) {
-        rec.flags |= s.script_bit;
-        rec.*s.offset = area.script(text(script, "text"));
-      }
-      if (at(script, "timeout").is_number_unsigned()) {
-        rec.flags |= s.timeout_bit;
-        rec.*s.timeout = static_cast<uint16_t>(number(script, "timeout"));
-      }
-    }
-  return 0;
-}
-
-// Walks count node entries from offset within the bytes in use into names;
-// false at the first entry that cannot be read whole.
-bool read_nodes(const uint8_t* area, size_t in_use, size_t count, size_t offset, json& names) {
-  size_t at = offset;
-  for (size_t i = 0; i < count; ++i) {
-    if (at > in_use || in_use - at < QLM_NODE_ENTRY_HEAD) return false;
-    uint32_t length;
-    memcpy(&length, area + at, sizeof length);
-    if (length < QLM_NODE_ENTRY_HEAD + 1 || length > in_use - at) return false;
-    const char* name = reinterpret_cast<const char*>(area + at + QLM_NODE_ENTRY_HEAD);
-    const void* nul = memchr(name, '\0', length - QLM_NODE_ENTRY_HEAD);
-    if (nul == nullptr) return false;
-    names.push_back(std::string_view(name, static_cast<const char*>(nul) - name));
-    at += length;
-  }
-  return true;
 }
 
 // Decodes the caller's record into the journal's keys: 0, or kInvalidPage

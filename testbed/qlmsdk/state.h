@@ -1,5 +1,5 @@
 // Reading the cluster SDK stand-in's state and filling the SDK's records
-// from it: what cluster.cpp and resources.cpp share.
+// from it: what cluster.cpp, resources.cpp and report.cpp share.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/qlmsdk.h"
 #include "testbed.h"
 
 namespace qlmsdk_standin {
@@ -40,6 +41,25 @@ inline std::string_view text(const json& o, const char* key) { return text(at(o,
 inline uint32_t ipv4(std::string_view dotted) {
   in_addr address{};
   return inet_pton(AF_INET, std::string(dotted).c_str(), &address) == 1 ? address.s_addr : 0;
+}
+
+// The RME groups and their bits.
+struct GroupName {
+  uint8_t bit;
+  const char* name;
+};
+inline constexpr GroupName kGroups[] = {
+    {QLM_RME_GROUP_A, "Group-A"}, {QLM_RME_GROUP_B, "Group-B"}, {QLM_RME_GROUP_C, "Group-C"}, {QLM_RME_GROUP_D, "Group-D"}};
+
+// The bits of a list of group names (["Group-A", "Group-C"]); other texts
+// add none.
+inline uint8_t rme_group_bits(const json& list) {
+  uint8_t bits = 0;
+  if (list.is_array())
+    for (const json& group : list)
+      for (const GroupName& g : kGroups)
+        if (text(group) == g.name) bits |= g.bit;
+  return bits;
 }
 
 // A text into a record's field, cut to the field and terminated.
