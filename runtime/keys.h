@@ -418,7 +418,21 @@
   X(nodeIPAddress) \
   X(lives) \
   X(upSince) \
-  X(failureMode)
+  X(failureMode) \
+  X(id) \
+  X(nodes) \
+  X(templates) \
+  X(fqdn) \
+  X(createdTime) \
+  X(modifiedTime) \
+  X(clusterReport) \
+  X(configurationInformation) \
+  X(nodesInformation) \
+  X(resourcesInformation) \
+  X(rmeGroups) \
+  X(eventLogs) \
+  X(numberOfLogs) \
+  X(logs)
 
 #define VRA_DWV_KEYS(X) \
   X(clusterName) \

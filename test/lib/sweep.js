@@ -256,6 +256,11 @@ const OWN_CODES = {
   QLM_GetResourceConfigurationByType: 40602,
   QLM_SetResourceConfigurationByType: 40602,
   QLM_CreateResource: 40602,
+  QLM_ListNodesAndGetStatusFromSBD: 40602,
+  QLM_ListTemplates: 40602,
+  QLM_AutoRepairCluster: 40602,
+  QLM_RunReport: 40602,
+  QLM_GetEventLogs: 40602,
   HRPT_PerformKinit: 40907, // a failed AD connection test, whatever the library said
   VLDB_Connect: 41110,
   VLDB_LookupVolume: 41111,

@@ -392,22 +392,13 @@ bool protocol_text(JsonText& out, const qlm_resource_config_record& r, size_t) {
   return true;
 }
 
-// The first of words whose bit is set, under key; nothing when none is.
-void mode_text(JsonText& out, const char* key, std::span<const NamedValue> words, uint64_t flags) {
-  for (const NamedValue& word : words) {
-    if (!(flags & word.value)) continue;
-    create_string_utf8(out, key, word.name);
-    return;
-  }
-}
-
 bool policy_text(JsonText& out, const qlm_resource_config_record& r, size_t) {
   out.begin_object(qlm_keys[qlm_key::policyConfiguration]);
   create_boolean(out, qlm_keys[qlm_key::followsMaster], (r.flags & QLM_RESOURCE_FOLLOWS_MASTER) != 0);
   create_boolean(out, qlm_keys[qlm_key::ignoreQuorum], (r.flags & QLM_RESOURCE_IGNORE_QUORUM) != 0);
-  mode_text(out, qlm_keys[qlm_key::startMode], kStartModes, r.flags);
-  mode_text(out, qlm_keys[qlm_key::failoverMode], kFailoverModes, r.flags);
-  mode_text(out, qlm_keys[qlm_key::failbackMode], kFailbackModes, r.flags);
+  qlm_mode_text(out, qlm_keys[qlm_key::startMode], kStartModes, r.flags);
+  qlm_mode_text(out, qlm_keys[qlm_key::failoverMode], kFailoverModes, r.flags);
+  qlm_mode_text(out, qlm_keys[qlm_key::failbackMode], kFailbackModes, r.flags);
   out.end_object();
   return true;
 }
@@ -464,9 +455,7 @@ bool monitoring_text(JsonText& out, const qlm_resource_config_record& r, size_t)
   create_uint32(out, qlm_keys[qlm_key::pollingIntervalInSeconds], r.polling_interval);
   create_uint32(out, qlm_keys[qlm_key::maxFailuresCount], r.max_failures);
   create_uint32(out, qlm_keys[qlm_key::failuresPeriodInSeconds], r.failures_period);
-  if (r.flags & QLM_RESOURCE_FAILURE_COMATOSE) create_string_utf8(out, qlm_keys[qlm_key::failureAction], "comatose");
-  else if (r.flags & QLM_RESOURCE_FAILURE_MIGRATE) create_string_utf8(out, qlm_keys[qlm_key::failureAction], "migrate");
-  else if (r.flags & QLM_RESOURCE_FAILURE_REBOOT) create_string_utf8(out, qlm_keys[qlm_key::failureMode], "reboot");
+  qlm_failure_action_text(out, r.flags);
   out.end_object();
   return true;
 }
@@ -496,6 +485,23 @@ constexpr CallFailure kCreateFailure = {0, cat::failed_to_create_resource, "Fail
 }  // namespace
 
 // ---- row functions ------------------------------------------------------------------
+
+void qlm_mode_text(JsonText& out, const char* key, std::span<const NamedValue> words, uint64_t flags) {
+  for (const NamedValue& word : words) {
+    if (!(flags & word.value)) continue;
+    create_string_utf8(out, key, word.name);
+    return;
+  }
+}
+
+void qlm_failure_action_text(JsonText& out, uint64_t flags) {
+  for (const NamedValue& action : kFailureActions) {
+    if (!(flags & action.value)) continue;
+    const bool reboot = action.value == QLM_RESOURCE_FAILURE_REBOOT;
+    create_string_utf8(out, qlm_keys[reboot ? qlm_key::failureMode : qlm_key::failureAction], action.name);
+    return;
+  }
+}
 
 int convert_resourceaction_string_to_number(const char* action, uint32_t* flags) {
   const NamedValue* found = find_named_value(kResourceActions, action);

@@ -130,6 +130,12 @@ inline constexpr Refusal kRecordTooLarge = {VRA_ERR_OUT_OF_RANGE, cat::received_
 
 // ---- row functions ---------------------------------------------------------------
 
+// Answer writers the report shares: the first of words whose bit is set
+// under key (nothing when none is), and the failure action (a reboot under
+// failureMode, the others under failureAction).
+void qlm_mode_text(JsonText& out, const char* key, std::span<const NamedValue> words, uint64_t flags);
+void qlm_failure_action_text(JsonText& out, uint64_t flags);
+
 // The bits of an action word, in any case, ORed into flags: 0, or 41302 for
 // a word no action has.
 int convert_resourceaction_string_to_number(const char* action, uint32_t* flags);

@@ -5,7 +5,10 @@
 //     changed;
 //   - resources.cpp: the resources listed with their states and nodes, an
 //     action on one, and a resource's configuration in five sections (read,
-//     changed, given to a new resource).
+//     changed, given to a new resource);
+//   - nodes.cpp: the member nodes with their status, the templates, the
+//     repair of the cluster's directory objects, the cluster report;
+//   - logs.cpp: the event log, filtered and paged.
 // Here: the sphere's record, the frame every work function runs in, and the
 // row functions and descriptions the table names.
 //
@@ -33,6 +36,7 @@
 #include "json_text.h"
 #include "owned.h"
 #include "platform/qlmsdk.h"
+#include "qlm_records.h"
 #include "qlm_rescfg.h"
 #include "reader.h"
 #include "sphere.h"
@@ -119,6 +123,14 @@ struct QlmData : InstanceData {
   // builds it.
   Owned<qlm_resource_config_record> sdk_rescfg;
   QlmRescfg rescfg{system_page_size()};
+  // The member nodes with their status, and the templates.
+  qlm_node_list_area node_list;
+  uint32_t template_count;
+  Owned<qlm_template_record> templates;
+  // The report; the event log and its filter.
+  Owned<qlm_report_record> report;
+  QlmEventFilter event_filters;
+  Owned<qlm_event_log_record> event_logs;
   JsonText answer;
 };
 

@@ -1,6 +1,8 @@
 // qlm_sphere's descriptor and table; the rows are in configuration.cpp and
 // resources.cpp (rows.h).
 #include "configuration.h"
+#include "logs.h"
+#include "nodes.h"
 #include "resources.h"
 #include "keys.h"
 #include "qlm_sphere.h"
@@ -11,6 +13,7 @@ namespace {
 
 using namespace qlm_config;
 namespace res = qlm_resources;
+namespace nod = qlm_nodes;
 
 // Every row is a supervisor's: each work function authorises its caller as one.
 constexpr auto kSupervisor = Access::supervisor;
@@ -27,7 +30,10 @@ constexpr Operation kQlmOperations[] = {
             {{}, kProtocolAnswer, kSupervisor, kGetFailures}),
     qlm_row(5, nullptr, qlm_get_cluster_rmegroups_configuration, qlm_text_answer,
             {{}, kRmeGroupsAnswer, kSupervisor, kGetFailures}),
+    qlm_row(6, nullptr, qlm_list_nodes, qlm_text_answer, {{}, nod::kNodesAnswer, kSupervisor, nod::kNodesFailures}),
     qlm_row(7, nullptr, qlm_list_resources, qlm_text_answer, {{}, res::kListAnswer, kSupervisor, res::kListFailures}),
+    qlm_row(8, nullptr, qlm_list_templates, qlm_text_answer,
+            {{}, nod::kTemplatesAnswer, kSupervisor, nod::kTemplatesFailures}),
     qlm_row(9, get_resourceaction_input_data, qlm_execute_resource_action, nullptr,
             {res::kActionRequest, {}, kSupervisor, res::kActionFailures}, kChanges),
     qlm_row(10, get_set_clusterconfig_input_data, qlm_set_cluster_configuration, nullptr,
@@ -42,6 +48,7 @@ constexpr Operation kQlmOperations[] = {
             {kRmeGroupsSet, {}, kSupervisor, kRmeGroupsSetFailures}, kChanges),
     qlm_row(15, get_set_clusterconfig_input_data, qlm_set_cluster_configuration, nullptr,
             {kClusterSet, {}, kSupervisor, kClusterSetFailures}, kChanges),
+    qlm_row(16, nullptr, qlm_auto_repair_cluster, nullptr, {{}, {}, kSupervisor, nod::kRepairFailures}, kChanges),
     qlm_row(17, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
             {res::kNameRequest, res::kSectionAnswer<0>, kSupervisor, res::kGetFailures}),
     qlm_row(18, get_resourceconfig_input_data, qlm_get_resource_configuration, qlm_text_answer,
@@ -68,6 +75,9 @@ constexpr Operation kQlmOperations[] = {
             {res::kWholeRequest, {}, kSupervisor, res::kSetWholeFailures}, kChanges),
     qlm_row(29, get_create_resource_input_data, qlm_create_resource, nullptr,
             {res::kCreateRequest, {}, kSupervisor, res::kCreateFailures}, kChanges),
+    qlm_row(30, nullptr, qlm_run_report, qlm_text_answer, {{}, nod::kReportAnswer, kSupervisor, nod::kReportFailures}),
+    qlm_row(31, get_event_logs_input_data, qlm_get_event_logs, qlm_text_answer,
+            {qlm_logs::kRequest, qlm_logs::kAnswer, kSupervisor, qlm_logs::kFailures}),
 };
 
 void qlm_work_complete_ext(napi_env env, napi_status status, void* raw) {
