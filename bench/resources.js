@@ -50,7 +50,7 @@ async function trial(mode) {
     out.bytes = Buffer.byteLength(text);
     out.parseMs = await timed(21, () => JSON.parse(text));
   } else {
-    const { listResources } = require(path.join(BUILD, 'bench', 'standin_resources.node'));
+    const { listResources } = require(path.join(BUILD, 'bench', 'standin_cluster.node'));
     if (listResources() < 0) throw new Error('the cluster SDK stand-in could not be loaded');
     out.standinMs = await timed(REPEATS, () => listResources());
   }

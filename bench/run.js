@@ -80,6 +80,7 @@ try {
 require('./pools');  // the pool listing at scale, against JSON.parse of its answer
 require('./volumes');  // the volume listing at 1,000 to 50,000 volumes, against JSON.parse of its answer
 require('./resources');  // the cluster's resource listing at 10,000 resources, against JSON.parse of its answer
+require('./events');  // the cluster's event log: pages of 1,000 and 100,000 events, and a walk of the store
 require('./userquotas');  // a full quota attribute listed, against JSON.parse of its answer
 require('./rights');  // GetRights of a folder with 10,000 trustees, against the floor and JSON.parse of its answer
 require('./browse');  // BrowseDirectory of a folder of 100,000 files: pages against the plain-JS way, the whole folder against JSON.parse
