@@ -53,17 +53,22 @@ struct Failure {
   int index;
 };
 
-// One failure list from several: shared pieces and a row's own.
-template <size_t... N>
-constexpr std::array<Failure, (N + ...)> failure_list(const std::array<Failure, N>&... lists) {
-  std::array<Failure, (N + ...)> all{};
+// One list from several, in order: a row's failures from shared pieces and
+// its own, an answer's fields from the shapes it shares.
+template <class T, size_t... N>
+constexpr std::array<T, (N + ...)> join_lists(const std::array<T, N>&... lists) {
+  std::array<T, (N + ...)> all{};
   size_t at = 0;
   ((
        [&] {
-         for (const Failure& f : lists) all[at++] = f;
+         for (const T& item : lists) all[at++] = item;
        }()),
    ...);
   return all;
+}
+template <size_t... N>
+constexpr std::array<Failure, (N + ...)> failure_list(const std::array<Failure, N>&... lists) {
+  return join_lists(lists...);
 }
 template <size_t N>
 constexpr std::array<Failure, N> failure_list(const Failure (&list)[N]) {

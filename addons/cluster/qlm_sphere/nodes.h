@@ -66,7 +66,9 @@ inline constexpr Field kReportNode[] = {
     field::text(comn_keys[comn_key::ipAddress]),
     field::text(comn_keys[comn_key::status]),
 };
-inline constexpr Field kReportResource[] = {
+// A resource of the report: its state, then its policy, scripts and
+// monitoring as a resource's configuration answers them, then its groups.
+inline constexpr Field kReportResourceHead[] = {
     field::text(comn_keys[comn_key::name]),
     field::text(comn_keys[comn_key::type]),
     field::text(comn_keys[comn_key::status]),
@@ -77,25 +79,12 @@ inline constexpr Field kReportResource[] = {
     field::number(qlm_keys[qlm_key::lives], Need::required, INT32_MIN, INT32_MAX),
     field::number(qlm_keys[qlm_key::upSince]),
     field::texts(qlm_keys[qlm_key::preferredNodes], Need::optional),
-    field::boolean(qlm_keys[qlm_key::followsMaster]),
-    field::boolean(qlm_keys[qlm_key::ignoreQuorum]),
-    field::word(qlm_keys[qlm_key::startMode], kStartModes, Need::optional),
-    field::word(qlm_keys[qlm_key::failoverMode], kFailoverModes, Need::optional),
-    field::word(qlm_keys[qlm_key::failbackMode], kFailbackModes, Need::optional),
-    field::text(qlm_keys[qlm_key::loadScript]),
-    field::number(qlm_keys[qlm_key::loadScriptTimeoutInSeconds]),
-    field::text(qlm_keys[qlm_key::unloadScript]),
-    field::number(qlm_keys[qlm_key::unloadScriptTimeoutInSeconds]),
-    field::text(qlm_keys[qlm_key::monitorScript]),
-    field::number(qlm_keys[qlm_key::monitorScriptTimeoutInSeconds]),
-    field::boolean(qlm_keys[qlm_key::enableMonitoring]),
-    field::number(qlm_keys[qlm_key::pollingIntervalInSeconds]),
-    field::number(qlm_keys[qlm_key::maxFailuresCount]),
-    field::number(qlm_keys[qlm_key::failuresPeriodInSeconds]),
-    field::word(qlm_keys[qlm_key::failureAction], {kFailureActions, 2}, Need::optional),
-    field::word(qlm_keys[qlm_key::failureMode], {kFailureActions + 2, 1}, Need::optional),
-    field::flags(qlm_keys[qlm_key::rmeGroups], kRmeGroups),
 };
+inline constexpr Field kReportResourceTail[] = {field::flags(qlm_keys[qlm_key::rmeGroups], kRmeGroups)};
+inline constexpr auto kReportResource =
+    join_lists(std::to_array(kReportResourceHead), std::to_array(qlm_resources::kPolicyAnswer),
+               std::to_array(qlm_resources::kScriptsAnswer), std::to_array(qlm_resources::kMonitoringAnswer),
+               std::to_array(kReportResourceTail));
 inline constexpr Field kReport[] = {
     field::object(qlm_keys[qlm_key::configurationInformation], kReportConfiguration),
     field::objects(qlm_keys[qlm_key::nodesInformation], kReportNode),
