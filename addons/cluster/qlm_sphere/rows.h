@@ -220,8 +220,9 @@ bool qlm_call(QlmData* data, const CallFailure& failure, bool entry_bound, const
 
 // How the sphere answers an SDK that is not bound, by operation: the early
 // operations (1 to 24) and the late ones (25 to 31).
-inline constexpr Failure kQlmUnboundEarly = {41301, 276};
-inline constexpr Failure kQlmUnboundLate = {-1, 278};
+constexpr int32_t VRA_ERR_QLM_LIBRARY = 41301;
+inline constexpr Failure kQlmUnboundEarly = {VRA_ERR_QLM_LIBRARY, cat::failed_to_load_cluster_library};
+inline constexpr Failure kQlmUnboundLate = {-1, cat::failed_to_get_cluster_info};
 
 // The answer the work wrote as JSON text.
 void qlm_text_answer(napi_env env, InstanceData* data, napi_value result);
