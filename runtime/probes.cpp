@@ -124,15 +124,19 @@ void enable_list_xattr_qn_metadata() {
   if (status != 0) VRA_LOG_ERROR("Failed to execute command using system function: %d.", status);
 }
 
-int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigTexts& texts) {
-  FILE* file = fopen(VRA_PVF_CONFIG_FILE, "re");
+int check_service_configuration(InstanceData* data, const ServiceConfiguration& service) {
+  // The code a failure answers: its own, or the system's error number.
+  const auto fail = [&](const ServiceCheckFailure& f, int error, const char* args, auto... values) {
+    set_failure(data, f.code != 0 ? f.code : error, f.index, args, f.description, values...);
+  };
+  FILE* file = fopen(service.file, "re");
   if (file == nullptr) {
     const int error = errno;
     if (error == ENOENT) {
-      set_failure(data, VRA_ERR_PVF_NOT_INSTALLED, cat::none, "", "%s", texts.not_installed);
+      fail(service.not_installed, error, "");
       VRA_LOG_INFO("%s", data->description);
     } else {
-      set_failure(data, error, cat::none, "", texts.open_failed, VRA_PVF_CONFIG_FILE, strerror(error));
+      fail(service.open_failed, error, service.file, service.file, strerror(error));
       VRA_LOG_ERROR("%s", data->description);
     }
     return -1;
@@ -147,10 +151,10 @@ int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigText
     line_start = strchr(line, '\n') != nullptr;
     if (!whole_line_start || sscanf(line, "SERVICE_CONFIGURED=\"%511[^\"]", value) != 1) continue;
     if (strcasecmp(value, "yes") == 0) {
-      VRA_LOG_INFO("PVF is installed and configured on this server");
+      VRA_LOG_INFO("%s", service.configured);
       rc = 0;
     } else {
-      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, cat::none, "", "%s", texts.not_configured);
+      fail(service.not_configured, 0, "");
       VRA_LOG_ERROR("%s", data->description);
       rc = -1;
     }
@@ -158,13 +162,26 @@ int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigText
   if (rc == 1) {
     if (ferror(file)) {
       const int error = errno != 0 ? errno : EIO;
-      set_failure(data, error, cat::none, "", texts.read_failed, strerror(error));
+      fail(service.read_failed, error, "", strerror(error));
     } else {
-      set_failure(data, VRA_ERR_PVF_NOT_CONFIGURED, cat::none, "", "%s", texts.no_status);
+      fail(service.no_status, 0, "");
     }
     VRA_LOG_ERROR("%s", data->description);
     rc = -1;
   }
   fclose(file);
   return rc;
+}
+
+int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigTexts& texts) {
+  const ServiceConfiguration pvf = {
+      .file = VRA_PVF_CONFIG_FILE,
+      .configured = "PVF is installed and configured on this server",
+      .not_installed = {VRA_ERR_PVF_NOT_INSTALLED, cat::none, texts.not_installed},
+      .not_configured = {VRA_ERR_PVF_NOT_CONFIGURED, cat::none, texts.not_configured},
+      .no_status = {VRA_ERR_PVF_NOT_CONFIGURED, cat::none, texts.no_status},
+      .read_failed = {0, cat::none, texts.read_failed},
+      .open_failed = {0, cat::none, texts.open_failed},
+  };
+  return check_service_configuration(data, pvf);
 }

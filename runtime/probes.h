@@ -30,11 +30,43 @@ int is_pvf_service_active();
 // extended attributes.
 void enable_list_xattr_qn_metadata();
 
-// The file-system service's configuration file, which says whether the
-// service is installed and configured on this server.
+// A service's configuration file says whether the service is installed and
+// configured on this server: the first line that reads
+// SERVICE_CONFIGURED="<value> decides, and passes when the value is "yes" in
+// any case. What a failed check answers, by outcome: its code (0: the
+// system's error number), catalogue row (cat::none for none) and
+// description (each area words them its own way):
+//   not_installed   the file is missing
+//   not_configured  the first SERVICE_CONFIGURED line is not "yes"
+//   no_status       no such line
+//   read_failed     the file could not be read ("%s": strerror)
+//   open_failed     the file could not be opened ("%s, %s": path, strerror;
+//                   the path is the failure's args)
+struct ServiceCheckFailure {
+  int code;
+  int index;
+  const char* description;
+};
+struct ServiceConfiguration {
+  const char* file;
+  const char* configured;  // logged at info level when the check passes
+  ServiceCheckFailure not_installed;
+  ServiceCheckFailure not_configured;
+  ServiceCheckFailure no_status;
+  ServiceCheckFailure read_failed;
+  ServiceCheckFailure open_failed;
+};
+
+// Whether the service is installed and configured. Returns 0, or -1 after
+// recording the failure in data. Lines are read whole, up to 511 bytes at a
+// time; the rest of a longer line is not taken for a line of its own.
+int check_service_configuration(InstanceData* data, const ServiceConfiguration& service);
+
+// The file-system service's configuration file.
 constexpr const char* VRA_PVF_CONFIG_FILE = "/etc/sysconfig/tarvik/pvf";
 
-// The descriptions a failed check answers (each area words them its own way):
+// The descriptions a failed check of the file-system service answers (each
+// area words them its own way; no catalogue row):
 //   not_installed   41361, the file is missing
 //   not_configured  41362, the first SERVICE_CONFIGURED line is not "yes"
 //   no_status       41362, no such line
@@ -53,10 +85,5 @@ enum : int {
   VRA_ERR_PVF_NOT_CONFIGURED = 41362,
 };
 
-// Whether the file-system service is installed and configured: the first
-// line of the configuration file that reads SERVICE_CONFIGURED="<value>
-// decides, and passes when the value is "yes" in any case. Returns 0, or -1
-// after recording the failure (no catalogue row) in data. Lines are read
-// whole, up to 511 bytes at a time; the rest of a longer line is not taken
-// for a line of its own.
+// Whether the file-system service is installed and configured.
 int check_for_pvf_service_running_status(InstanceData* data, const PvfConfigTexts& texts);
