@@ -13,6 +13,9 @@ HRPT_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 QLMSDK_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 CIFSMGMTCLIENT_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 VLRPC_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
+DWVLIB_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
+DWVENG_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
+DWVIPC_CLIENT_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 #undef VRA_DEFINE_ENTRY_POINT
 
 #define VRA_BINDING_ROW(result, name, params) {#name, reinterpret_cast<void**>(&name)},
@@ -20,6 +23,9 @@ const BindingRow hrpt_functions[] = {HRPT_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow qlmsdk_functions[] = {QLMSDK_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow cifsmgmtclient_functions[] = {CIFSMGMTCLIENT_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow vlrpcFuncPtrs[] = {VLRPC_ENTRY_POINTS(VRA_BINDING_ROW)};
+const BindingRow dwvlib_functions[] = {DWVLIB_ENTRY_POINTS(VRA_BINDING_ROW)};
+const BindingRow dwveng_functions[] = {DWVENG_ENTRY_POINTS(VRA_BINDING_ROW)};
+const BindingRow dwvipc_client_functions[] = {DWVIPC_CLIENT_ENTRY_POINTS(VRA_BINDING_ROW)};
 #undef VRA_BINDING_ROW
 
 std::atomic<uint8_t> is_hrpt_loaded{0};
@@ -29,6 +35,29 @@ std::atomic<uint8_t> is_cifsmgmtclient_loaded{0};
 namespace {
 std::mutex binding_mutex;  // one binding at a time
 }  // namespace
+
+std::mutex& binding_lock() { return binding_mutex; }
+
+void* open_entry_points(const char* file, int mode, std::span<const BindingRow> rows, const LibraryTexts& texts) {
+  dlerror();
+  void* handle = dlopen(file, mode);
+  if (handle == nullptr) {
+    const char* error = dlerror();
+    VRA_LOG_INFO(texts.open_failed, file, error ? error : "");
+    return nullptr;
+  }
+  for (const BindingRow& row : rows) {
+    dlerror();
+    *row.slot = dlsym(handle, row.name);
+    const char* error = dlerror();
+    if (error == nullptr && *row.slot != nullptr) continue;
+    VRA_LOG_ERROR(texts.missing, row.name, file, error ? error : "");
+    for (const BindingRow& bound : rows) *bound.slot = nullptr;
+    dlclose(handle);
+    return nullptr;
+  }
+  return handle;
+}
 
 void bind_entry_points(const char* file, std::span<const BindingRow> rows, std::atomic<uint8_t>& flag,
                        const char* loaded_message, bool require_all) {

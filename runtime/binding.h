@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
 #include "platform/cifsmgmtclient.h"
+#include "platform/dwv.h"
 #include "platform/hrpt.h"
 #include "platform/qlmsdk.h"
 #include "platform/vlrpc.h"
@@ -19,6 +21,9 @@ HRPT_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 QLMSDK_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 CIFSMGMTCLIENT_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 VLRPC_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
+DWVLIB_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
+DWVENG_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
+DWVIPC_CLIENT_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 #undef VRA_DECLARE_ENTRY_POINT
 
 struct BindingRow {
@@ -31,6 +36,9 @@ struct BindingRow {
 extern const BindingRow hrpt_functions[0 HRPT_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 extern const BindingRow qlmsdk_functions[0 QLMSDK_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 extern const BindingRow cifsmgmtclient_functions[0 CIFSMGMTCLIENT_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+extern const BindingRow dwvlib_functions[0 DWVLIB_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+extern const BindingRow dwveng_functions[0 DWVENG_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+extern const BindingRow dwvipc_client_functions[0 DWVIPC_CLIENT_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 
 // 1 once the library could be opened (also when some entry points were not
 // found), else 0. Read them with acquire order before calling entry points.
@@ -48,6 +56,23 @@ void bind_entry_points(const char* file, std::span<const BindingRow> rows, std::
 void load_hrpt_functions();
 void load_qlmsdk_functions();
 void load_cifsmgmtclient_functions();
+
+// How open_entry_points logs its failures: open_failed takes the file and
+// the loader's error text, missing the entry point, the file and the
+// loader's error text.
+struct LibraryTexts {
+  const char* open_failed;
+  const char* missing;
+};
+
+// Opens the library file by name with the dlopen mode and binds every row,
+// in order, all or nothing: the handle, or null when the file cannot be
+// opened (logged at info level) or an entry point is missing (logged at
+// error level; the library is closed again and the rows cleared). The
+// caller holds the binding mutex (binding_lock).
+void* open_entry_points(const char* file, int mode, std::span<const BindingRow> rows, const LibraryTexts& texts);
+// The mutex every binding holds: contexts of one process bind one at a time.
+std::mutex& binding_lock();
 
 // Code of a management library that is not available.
 constexpr int VRA_ERR_LIBRARY = 40030;
