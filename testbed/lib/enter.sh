@@ -83,6 +83,15 @@ fi
 
 export VRA_SANDBOX=$sandbox
 export TMPDIR=$sandbox/tmp
+
+# The pairing service, a process of its own as on a server, when the
+# fixture gives it a state: started before CMD (and before the preloads,
+# which are CMD's), waited for until its socket accepts (at most ~2 s). It
+# dies with the namespace.
+if [ -f "$sandbox/state/dwv.json" ] && [ -x "$build_dir/testbed/dwvd" ]; then
+  "$build_dir/testbed/dwvd" </dev/null >/dev/null 2>>"$sandbox/dwvd.log" &
+  for _ in $(seq 40); do [ -S "$sandbox/run/dwv.sock" ] && break; sleep 0.05; done
+fi
 export PATH="$sandbox/bin:$PATH"
 export LD_LIBRARY_PATH="$loader${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 preload=()
