@@ -484,6 +484,15 @@
   X(optionalParameter) \
   X(clusterInfo)
 
+// The pairing answers' keys that dwv_keys lacks. One is no identifier, so
+// each is spelt out: S(name, "text").
+#define VRA_DWV_ANSWER_KEYS(S) \
+  S(ClusterInfo, "ClusterInfo") \
+  S(Status, "Status") \
+  S(DWV_Enabled, "DWV Enabled") \
+  S(dwvPeerStatus, "dwvPeerStatus") \
+  S(dwvResStatus, "dwvResStatus")
+
 #define VRA_JRH_KEYS(X) \
   X(source) \
   X(target) \
@@ -769,6 +778,15 @@ constexpr bool same_text(const char* a, const char* b) {
   }
 VRA_KEY_TABLES(VRA_KEY_DEFINE)
 #undef VRA_KEY_DEFINE
+
+#define VRA_SPELT_KEY_ENUMERATOR(name, text) name,
+#define VRA_SPELT_KEY_TEXT(name, text) text,
+namespace dwv_answer_key {
+enum : int { VRA_DWV_ANSWER_KEYS(VRA_SPELT_KEY_ENUMERATOR) };
+}
+inline constexpr const char* const dwv_answer_keys[] = {VRA_DWV_ANSWER_KEYS(VRA_SPELT_KEY_TEXT)};
+#undef VRA_SPELT_KEY_TEXT
+#undef VRA_SPELT_KEY_ENUMERATOR
 #undef VRA_KEY_CHECK
 #undef VRA_KEY_TEXT
 #undef VRA_KEY_ENUMERATOR

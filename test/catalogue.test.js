@@ -31,6 +31,8 @@ test('every key the catalogue names is a key of the key lists', () => {
   // The lists of runtime/keys.h: X(name), a trailing underscore dropped.
   const lists = fs.readFileSync(path.join(ROOT, 'runtime/keys.h'), 'utf8');
   const known = new Set([...lists.matchAll(/^\s+X\((\w+)\)/gm)].map((m) => m[1].replace(/_$/, '')));
+  // and the keys spelt out: S(name, "text")
+  for (const m of lists.matchAll(/^\s+S\(\w+, "([^"]+)"\)/gm)) known.add(m[1]);
   known.add(ANY_KEY);
   const strays = new Set();
   const walk = (fields, where) => {

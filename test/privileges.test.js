@@ -25,6 +25,10 @@ const CALLERS = {
 // The identity lookup: the identity library, and the volume manager's
 // supervisor query.
 const IDENTITY_CALL = (library, call) => library === 'vru' || call === 'HRPT_GetUserSupervisorPrivilegeData';
+// The pairing support library and engine build a request's records on the
+// JS thread, before the work authorises the caller (the readers), and
+// release them once it is answered: they ask nothing of the server.
+const RECORD_CALL = (library) => library === 'dwvlib' || library === 'dwveng';
 const REFUSAL_TAG = '@@failed-to-validate-credentials-or-authorize-user';
 
 test('every supervisor operation refuses an ordinary and an unknown user, asking no library anything after who they are; no other refuses an ordinary user so', () => {
@@ -78,7 +82,7 @@ test('every supervisor operation refuses an ordinary and an unknown user, asking
       const refused = calls.find(([library, , result]) => library === 'vru' && result !== 0);
       if (!refused || answer.error.errorCode !== refused[2]) say(`errorCode ${answer.error.errorCode}, not the lookup's ${refused?.[2]}`);
     }
-    const after = calls.filter(([library, call]) => !IDENTITY_CALL(library, call));
+    const after = calls.filter(([library, call]) => !IDENTITY_CALL(library, call) && !RECORD_CALL(library));
     if (after.length) say(`called ${after.map(([library, call]) => `${library}.${call}`).join(', ')} (${JSON.stringify(request).slice(0, 120)})`);
   });
   assert.deepEqual(problems, [], problems.join('\n'));

@@ -25,7 +25,7 @@ const WORKER = `
 const { parentPort, workerData } = require('node:worker_threads');
 const { addon } = require(workerData.helpers);
 const loaded = Object.fromEntries(workerData.addons.map((name) => [name, addon(name)]));
-const v = loaded.versions, u = loaded.uidmap, a = loaded.adbind, p = loaded.pvf_volumes, c = loaded.cluster;
+const v = loaded.versions, u = loaded.uidmap, a = loaded.adbind, p = loaded.pvf_volumes, c = loaded.cluster, d = loaded.dwvlink;
 const calls = [];
 for (let i = 0; i < workerData.rounds; i++) {
   calls.push(v.version_sphere({ operation: 1001 }));
@@ -35,6 +35,7 @@ for (let i = 0; i < workerData.rounds; i++) {
   calls.push(p.pvf_device_sphere({ operation: 405, ...workerData.admin, deviceName: 'sdb' }));
   calls.push(p.pvf_device_sphere({ operation: 404, ...workerData.admin, deviceName: 'sdb', shared: true }));
   calls.push(c.qlm_sphere({ operation: 2, dn: workerData.admin.dn }));
+  calls.push(d.dwvlink_sphere({ operation: 5, dn: workerData.admin.dn }));
   calls.push(u.native_config_sphere({ logLevel: 'error' }));
 }
 parentPort.postMessage('loaded');

@@ -52,10 +52,15 @@ function journalSizes() {
   }
   return sizes;
 }
+// The pairing support library and engine: a reader builds its records with
+// them on this thread before it can refuse (and a refusal releases them),
+// without asking the server anything.
+const RECORD_LIBRARIES = new Set(['dwvlib.jsonl', 'dwveng.jsonl']);
 // Library calls journaled between two snapshots, made on this (the JS) thread.
 function callsOnThisThread(before, after) {
   const calls = [];
   for (const [f, size] of after) {
+    if (RECORD_LIBRARIES.has(f)) continue;
     const from = before.get(f) ?? 0;
     if (size <= from) continue;
     const fd = fs.openSync(path.join(journalDir, f), 'r');

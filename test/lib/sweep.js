@@ -18,9 +18,13 @@ const SAMPLES = path.join(ROOT, 'test/fixtures/row-samples.json');
 // library's own kind, -5 unless named here (errno for the extended-attribute
 // calls). The libraries armed are the testbed's stand-ins (testbed.js
 // standins()).
-const FAULT_RESULT = { vru: -9002, zapi: 20000 };
+const FAULT_RESULT = { vru: -9002, zapi: 20000, dwvlib: -5, dwveng: -5, dwvipc_client: -5 };
 const XATTR_CALLS = new Set(['listxattr', 'getxattr', 'setxattr']);
 const faultResult = (library, entry) => (library === 'zapi' && XATTR_CALLS.has(entry) ? 5 : FAULT_RESULT[library] ?? -5);
+
+// The testbed's services (separate processes, as on a server): they journal
+// what they receive, and the libraries that reach them are the ones armed.
+const SERVICES = ['dwv'];
 
 // BigInts travel in JSON as {"$bigint": "<decimal>"}.
 const revive = (value) => {
@@ -85,8 +89,9 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
   const stateDir = path.join(sandbox, 'state');
   const journalDir = path.join(sandbox, 'journal');
   const libraries = standins();
-  // The stub commands journal beside the libraries; they are not armed.
-  const commands = ['bin', 'sbin'].flatMap((d) => (fs.existsSync(path.join(sandbox, d)) ? fs.readdirSync(path.join(sandbox, d)) : []));
+  // The stub commands and the services journal beside the libraries; they
+  // are not armed.
+  const commands = [...SERVICES, ...['bin', 'sbin'].flatMap((d) => (fs.existsSync(path.join(sandbox, d)) ? fs.readdirSync(path.join(sandbox, d)) : []))];
   const initial = {};
   for (const lib of libraries) {
     const file = path.join(stateDir, `${lib}.json`);
@@ -224,7 +229,7 @@ async function pool(items, width, task) {
   return results;
 }
 
-module.exports = { loadSamples, planFaults, runBatch, sandboxBatch, sweepRow, pool, revive, FAULT_RESULT };
+module.exports = { loadSamples, planFaults, runBatch, sandboxBatch, sweepRow, pool, revive, FAULT_RESULT, SERVICES };
 
 // Entry points whose result no operation examines (a failure there changes
 // nothing in the answer, or only a value in it), with the reason. A faulted
@@ -237,6 +242,14 @@ const UNEXAMINED = {
   VLDB_Disconnect: 'closing the VLDB connection on the way out: the lookup is done',
   HRPT_PartTypeToString: 'the type text of an answer, written after the work',
   vrulib_guid_to_string: "a volume id's text in an answer: empty when it cannot be written",
+  DWVLIB_GuidToString: "a transform key's text in a log line: left out when it cannot be written",
+  DWVENG_CreateGuid: "writes a new key and answers nothing",
+  DWVLIB_Free: 'a release: nothing answers it',
+  DWVLIB_FreeCluster: 'a release: nothing answers it',
+  DWVLIB_FreeXform: 'a release: nothing answers it',
+  DWVLIB_FreeStatus: 'a release: nothing answers it',
+  DWVLIB_FreeMigrateData: 'a release: nothing answers it',
+  DWVSDK_FreePeerConnections: 'a release: nothing answers it',
 };
 
 // Entry points whose failure answers a code of the system's own instead of
@@ -264,6 +277,13 @@ const OWN_CODES = {
   HRPT_PerformKinit: 40907, // a failed AD connection test, whatever the library said
   VLDB_Connect: 41110,
   VLDB_LookupVolume: 41111,
+  // the pairing support library: a record, entry or text it cannot allocate
+  DWVLIB_Alloc: 40017,
+  DWVLIB_AllocCluster: 40017,
+  DWVLIB_AllocXform: 40017,
+  DWVLIB_AllocStatus: 40017,
+  DWVLIB_AllocMigrateData: 40017,
+  DWVSDK_AllocPeerConnections: 40017,
   listxattr: 40013,
   getxattr: 40012,
   setxattr: 40014,

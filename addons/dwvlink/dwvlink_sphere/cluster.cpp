@@ -73,7 +73,7 @@ void log_xforms(const dwv_cluster_record& record) {
 // ---- answers ---------------------------------------------------------------------
 
 void write_cluster_info(JsonText& out, const dwv_cluster_record& record) {
-  out.begin_object(ClusterInfo);
+  out.begin_object(dwv_answer_keys[dwv_answer_key::ClusterInfo]);
   create_field_utf8(out, dwv_keys[dwv_key::clusterName], record.name);
   create_field_utf8(out, dwv_keys[dwv_key::clusterfdn], record.dn);
   create_string_utf8(out, dwv_keys[dwv_key::dwvFlag], truth(record.flags & DWV_CLUSTER_PAIRING));
@@ -171,7 +171,7 @@ void dwv_get_peer_data(napi_env, void* raw) { read_cluster(raw, kGetPeerData, wr
 
 void dwv_is_enabled(napi_env, void* raw) {
   read_cluster(raw, kGetClusterInfo, [](JsonText& out, const dwv_cluster_record& record) {
-    out.begin_object(DWV_Enabled);
+    out.begin_object(dwv_answer_keys[dwv_answer_key::DWV_Enabled]);
     create_string_utf8(out, dwv_keys[dwv_key::dwvFlag], truth(record.flags & DWV_CLUSTER_PAIRING));
     out.end_object();
   });

@@ -16,8 +16,6 @@ void dwv_is_enabled(napi_env env, void* data);
 
 namespace dwv_cluster {
 
-using namespace dwv_answer_key;
-
 // How each message fails.
 inline constexpr DwvMessage kGetClusterInfo = {EMSG_GET_CLUSTER_INFO, false, "Failed to get cluster info",
                                                cat::failed_to_get_dwv_cluster_info};
@@ -48,13 +46,14 @@ inline constexpr Field kClusterInfoFields[] = {
     field::number(dwv_keys[dwv_key::revision], Need::required, 0, UINT32_MAX),
 };
 inline constexpr Field kClusterInfoAnswer[] = {
-    field::object(ClusterInfo, kClusterInfoFields),
+    field::object(dwv_answer_keys[dwv_answer_key::ClusterInfo], kClusterInfoFields),
     kPeers,
     field::objects(dwv_keys[dwv_key::dwvXforms], kXformAnswerFields, Need::optional),
 };
 inline constexpr Field kPeerDataAnswer[] = {kPeers};
 inline constexpr Field kEnabledFields[] = {field::word(dwv_keys[dwv_key::dwvFlag], kDwvTruth)};
-inline constexpr Field kEnabledAnswer[] = {field::object(DWV_Enabled, kEnabledFields)};
+inline constexpr Field kEnabledAnswer[] = {
+    field::object(dwv_answer_keys[dwv_answer_key::DWV_Enabled], kEnabledFields)};
 
 inline constexpr Field kXformRequestFields[] = {
     field::text(dwv_keys[dwv_key::searchValue]),

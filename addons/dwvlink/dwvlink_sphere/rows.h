@@ -28,6 +28,7 @@
 #include "describe.h"
 #include "identity.h"
 #include "json_text.h"
+#include "keys.h"
 #include "log.h"
 #include "platform/dwv.h"
 #include "reader.h"
@@ -68,14 +69,6 @@ constexpr Operation dwv_row(int32_t code, InputReader read, WorkFunction work, A
   return {code, dwv_operations[code].name, nullptr, read, work, answer, description, effect};
 }
 
-// The answer keys of the pairing operations that the key tables lack.
-namespace dwv_answer_key {
-inline constexpr char ClusterInfo[] = "ClusterInfo";
-inline constexpr char Status[] = "Status";
-inline constexpr char DWV_Enabled[] = "DWV Enabled";
-inline constexpr char dwvPeerStatus[] = "dwvPeerStatus";
-inline constexpr char dwvResStatus[] = "dwvResStatus";
-}  // namespace dwv_answer_key
 
 // Flags and switches are answered as the texts "true" and "false".
 inline constexpr NamedValue kDwvTruth[] = {{1, "true"}, {0, "false"}};

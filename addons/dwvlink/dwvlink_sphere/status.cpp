@@ -12,7 +12,7 @@ const char* connection_state(uint32_t state) {
 }
 
 void write_peer_status(JsonText& out, const dwv_status_record& record) {
-  dwv_write_list(out, dwvPeerStatus, dwv_load<dwv_peer_status>(record.peers),
+  dwv_write_list(out, dwv_answer_keys[dwv_answer_key::dwvPeerStatus], dwv_load<dwv_peer_status>(record.peers),
                  [](const dwv_peer_status& p) { return dwv_load<dwv_peer_status>(p.next); },
                  [](JsonText& o, const dwv_peer_status& p) {
                    create_field_utf8(o, dwv_keys[dwv_key::peerClusterName], p.name);
@@ -21,7 +21,7 @@ void write_peer_status(JsonText& out, const dwv_status_record& record) {
 }
 
 void write_resource_status(JsonText& out, const dwv_status_record& record) {
-  dwv_write_list(out, dwvResStatus, dwv_load<dwv_resource_status>(record.resources),
+  dwv_write_list(out, dwv_answer_keys[dwv_answer_key::dwvResStatus], dwv_load<dwv_resource_status>(record.resources),
                  [](const dwv_resource_status& r) { return dwv_load<dwv_resource_status>(r.next); },
                  [](JsonText& o, const dwv_resource_status& r) {
                    create_field_utf8(o, comn_keys[comn_key::resourceName], r.name);
@@ -58,7 +58,7 @@ void dwv_get_connections(napi_env, void* raw) {
 
 void dwv_get_status(napi_env, void* raw) {
   read_status(raw, kGetStatus, [](JsonText& out, const dwv_status_record& record) {
-    out.begin_object(Status);
+    out.begin_object(dwv_answer_keys[dwv_answer_key::Status]);
     create_field_utf8(out, dwv_keys[dwv_key::clusterName], record.name);
     out.end_object();
     write_peer_status(out, record);

@@ -12,8 +12,6 @@ void dwv_get_resource_status(napi_env env, void* data);
 
 namespace dwv_status {
 
-using namespace dwv_answer_key;
-
 inline constexpr DwvMessage kGetConnections = {EMSG_GET_CONNECTIONS, false, "Failed to get DWV connections",
                                                cat::failed_to_get_dwv_connections};
 inline constexpr DwvMessage kGetStatus = {EMSG_GET_STATUS, false, "Failed to get DWV Status",
@@ -42,10 +40,13 @@ inline constexpr Field kResourceStatusFields[] = {
     field::text(dwv_keys[dwv_key::location]),
     field::word(dwv_keys[dwv_key::dwvState], kDwvResourceStates),
 };
-inline constexpr Field kPeerStatus = field::objects(dwvPeerStatus, kPeerStatusFields, Need::optional);
-inline constexpr Field kResourceStatus = field::objects(dwvResStatus, kResourceStatusFields, Need::optional);
+inline constexpr Field kPeerStatus =
+    field::objects(dwv_answer_keys[dwv_answer_key::dwvPeerStatus], kPeerStatusFields, Need::optional);
+inline constexpr Field kResourceStatus =
+    field::objects(dwv_answer_keys[dwv_answer_key::dwvResStatus], kResourceStatusFields, Need::optional);
 inline constexpr Field kStatusFields[] = {field::text(dwv_keys[dwv_key::clusterName])};
-inline constexpr Field kStatusAnswer[] = {field::object(Status, kStatusFields), kPeerStatus, kResourceStatus};
+inline constexpr Field kStatusAnswer[] = {field::object(dwv_answer_keys[dwv_answer_key::Status], kStatusFields),
+                                          kPeerStatus, kResourceStatus};
 inline constexpr Field kClusterStatusAnswer[] = {kPeerStatus};
 inline constexpr Field kResourceStatusAnswer[] = {kResourceStatus};
 
