@@ -35,13 +35,16 @@ const rows = [];
 // request authorises its caller, which asks whether the file-system service
 // runs: with a window, one probe per window serves every request; with 0,
 // every request starts systemctl. GetUIDFromDN never asks (its add-on does
-// not bind the volume manager): both windows show the same.
+// not bind the volume manager): both windows show the same. GetStatus reads
+// the pairing service's configuration file on the JS thread and sends one
+// message to the service, a process of its own.
 const TARGETS = [
   ['version', 'version_sphere GetVersionDetails', 1, null],
   ['uidmap', 'uidmap_sphere GetUIDFromDN', 2, '1000'],
   ['uidmap', 'uidmap_sphere GetUIDFromDN', 2, '0'],
   ['devices', 'pvf_device_sphere FetchDevicesOnServer', 4, '1000'],
   ['devices', 'pvf_device_sphere FetchDevicesOnServer', 100, '0'],
+  ['pairing', 'dwvlink_sphere GetStatus', 4, null],
 ];
 try {
   for (const c of CONCURRENCY) {

@@ -32,6 +32,12 @@ const targets = {
     const { uidmap_sphere } = require(path.join(BUILD, 'Release', 'uidmap.node'));
     return () => uidmap_sphere({ operation: 101, dn: 'cn=admin,o=tarvik' });
   },
+  // the pairing status: the service's configuration file read on the JS
+  // thread, then one message to the pairing service and its two lists
+  pairing: () => {
+    const { dwvlink_sphere } = require(path.join(BUILD, 'Release', 'dwvlink.node'));
+    return () => dwvlink_sphere({ operation: 5, dn: 'cn=admin,o=tarvik' });
+  },
 };
 
 async function drive(call, total) {
