@@ -132,6 +132,13 @@ int read_identity_key(napi_env env, napi_value request, InstanceData* data, Iden
   return -1;
 }
 
+int read_identity_key_as(napi_env env, napi_value request, InstanceData* data, IdentityReader reader, const char* key,
+                         char* field, const char* format) {
+  if (read_identity_key(env, request, data, reader, key, field) == 0) return 0;
+  set_failure(data, data->error_code, data->error_index, key, format, key);
+  return -1;
+}
+
 int get_uidmap(const char* guid_text, int32_t* supervisor, uint32_t* uid, char* description, int* error) {
   uint8_t guid[VRU_GUID_SIZE] = {};
   if (vrulib_string_to_guid(guid_text, guid) != 0)

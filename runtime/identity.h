@@ -32,6 +32,10 @@ int get_authToken_data(napi_env env, napi_value request, char* token, char* desc
 using IdentityReader = int (*)(napi_env, napi_value, char*, char*, int*);
 int read_identity_key(napi_env env, napi_value request, InstanceData* data, IdentityReader reader, const char* key,
                       char* field);
+// The same, the failure's description worded as the sphere words a key it
+// cannot read (format's "%s": the key).
+int read_identity_key_as(napi_env env, napi_value request, InstanceData* data, IdentityReader reader, const char* key,
+                         char* field, const char* format);
 
 // Look the caller up by GUID text or by distinguished name (worker thread):
 // 0 with *supervisor and *uid, or -1 after writing description and *error.

@@ -15,10 +15,7 @@ const char* qlm_work_of(const InstanceData* data) {
 
 int read_qlm_dn(napi_env env, napi_value request, InstanceData* base) {
   auto* data = static_cast<QlmData*>(base);
-  const char* key = comn_keys[comn_key::dn];
-  if (read_identity_key(env, request, data, get_dn_data, key, data->dn) == 0) return 0;
-  set_failure(data, data->error_code, data->error_index, key, kQlmTexts.unreadable, key);
-  return -1;
+  return read_identity_key_as(env, request, data, get_dn_data, comn_keys[comn_key::dn], data->dn, kQlmTexts.unreadable);
 }
 
 namespace {

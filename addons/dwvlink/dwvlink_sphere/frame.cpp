@@ -48,10 +48,7 @@ int dwv_precheck(napi_env, InstanceData* data) {
 
 int read_dwv_dn(napi_env env, napi_value request, InstanceData* base) {
   auto* data = static_cast<DwvData*>(base);
-  const char* key = comn_keys[comn_key::dn];
-  if (read_identity_key(env, request, data, get_dn_data, key, data->dn) == 0) return 0;
-  set_failure(data, data->error_code, data->error_index, key, kDwvTexts.unreadable, key);
-  return -1;
+  return read_identity_key_as(env, request, data, get_dn_data, comn_keys[comn_key::dn], data->dn, kDwvTexts.unreadable);
 }
 
 bool dwv_allocated(InstanceData* data, const void* record, const char* memory_failure) {
