@@ -7,7 +7,9 @@
 // Records and list entries are allocated zero-filled by the support library
 // and released with its matching call. A release's `all` argument: 1 releases
 // the record or entry with everything chained to it; 0 releases a single
-// entry that is in no list. A release of null does nothing.
+// entry that is in no list (for the script parameters record: only the
+// parameter list it holds, the record kept for the next script). A release
+// of null does nothing.
 //
 // Some pointers sit at offsets that are not a multiple of 8: those fields are
 // byte arrays, read and written with dwv_load/dwv_store (memcpy), never
@@ -167,14 +169,181 @@ static_assert(offsetof(dwv_status_record, name) == 8);
 static_assert(offsetof(dwv_status_record, peers) == 140);
 static_assert(offsetof(dwv_status_record, resources) == 148);
 
+// Monitor flags: 0x1 enabled; the platform bits 0x2 (linux) and 0x4
+// (quillan), both set for all.
+constexpr uint32_t DWV_MONITOR_ENABLED = 0x1;
+constexpr uint32_t DWV_MONITOR_LINUX = 0x2;
+constexpr uint32_t DWV_MONITOR_QUILLAN = 0x4;
+constexpr size_t DWV_MONITOR_CLUSTERS = 4;
+// A monitor's optional parameter: a buffer of this size.
+constexpr size_t DWV_OPTIONAL_PARAMETER_SIZE = 255;
+
+// A health monitor (680 bytes).
+struct dwv_monitor {
+  uint32_t max_indication;
+  uint32_t looks_alive;
+  uint32_t is_alive;
+  uint32_t flags;  // DWV_MONITOR_*
+  char name[DWV_NAME_SIZE];
+  char clusters[DWV_MONITOR_CLUSTERS][DWV_NAME_SIZE];
+  uint8_t reserved0[3];
+  char* optional_parameter;  // DWV_OPTIONAL_PARAMETER_SIZE bytes, or null
+  dwv_monitor* next;
+};
+static_assert(sizeof(dwv_monitor) == 680);
+static_assert(offsetof(dwv_monitor, looks_alive) == 4);
+static_assert(offsetof(dwv_monitor, is_alive) == 8);
+static_assert(offsetof(dwv_monitor, flags) == 12);
+static_assert(offsetof(dwv_monitor, name) == 16);
+static_assert(offsetof(dwv_monitor, clusters) == 145);
+static_assert(offsetof(dwv_monitor, optional_parameter) == 664);
+static_assert(offsetof(dwv_monitor, next) == 672);
+
+// Rule types and operations.
+constexpr uint32_t DWV_RULE_CONNECTION = 0;
+constexpr uint32_t DWV_RULE_INDICATION = 1;
+
+// A failover rule (288 bytes).
+struct dwv_rule {
+  char cluster[DWV_NAME_SIZE];
+  uint8_t reserved0[7];
+  int32_t monitor_value;
+  char monitor[DWV_NAME_SIZE];  // indication rules only
+  uint8_t reserved1[3];
+  uint32_t operation;  // 0 lt, 1 lteq, 2 gt, 3 gteq, 4 eq
+  uint32_t type;       // DWV_RULE_*
+  dwv_rule* next;
+};
+static_assert(sizeof(dwv_rule) == 288);
+static_assert(offsetof(dwv_rule, monitor_value) == 136);
+static_assert(offsetof(dwv_rule, monitor) == 140);
+static_assert(offsetof(dwv_rule, operation) == 272);
+static_assert(offsetof(dwv_rule, type) == 276);
+static_assert(offsetof(dwv_rule, next) == 280);
+
+// The monitor rule record (24 bytes): messages 3 and 4.
+struct dwv_monitor_rule_record {
+  uint8_t reserved0[8];
+  dwv_monitor* monitors;
+  dwv_rule* rules;
+};
+static_assert(sizeof(dwv_monitor_rule_record) == 24);
+static_assert(offsetof(dwv_monitor_rule_record, monitors) == 8);
+static_assert(offsetof(dwv_monitor_rule_record, rules) == 16);
+
+// A preferred cluster of a resource (144 bytes): its name (at most 127
+// characters) and its position in the request.
+constexpr size_t DWV_PREFERRED_NAME_SIZE = 128;
+struct dwv_preferred_cluster {
+  char name[DWV_PREFERRED_NAME_SIZE];
+  uint8_t reserved0[4];
+  uint32_t position;
+  dwv_preferred_cluster* next;
+};
+static_assert(sizeof(dwv_preferred_cluster) == 144);
+static_assert(offsetof(dwv_preferred_cluster, position) == 132);
+static_assert(offsetof(dwv_preferred_cluster, next) == 136);
+
+// A script parameter (24 bytes): two texts of the support library.
+struct dwv_nvpair {
+  char* name;
+  char* value;
+  dwv_nvpair* next;
+};
+static_assert(sizeof(dwv_nvpair) == 24);
+
+// Script flags.
+constexpr uint32_t DWV_SCRIPT_CIM = 0x1;
+constexpr uint32_t DWV_SCRIPT_SYNCHRONOUS = 0x2;
+constexpr uint32_t DWV_SCRIPT_VERBOSE = 0x4;
+constexpr uint32_t DWV_SCRIPT_SECURE = 1;
+
+// A load or unload script (120 bytes); its texts are the support
+// library's.
+struct dwv_script {
+  char* name;
+  char* description;
+  uint8_t key[DWV_KEY_SIZE];
+  uint8_t reserved0[20];
+  uint32_t flags;   // DWV_SCRIPT_*
+  uint32_t secure;  // DWV_SCRIPT_SECURE: true
+  dwv_pointer_field cimom_address;  // char*
+  uint16_t cimom_port;
+  uint8_t reserved1[2];
+  char* cimom_namespace;
+  char* cimom_user;
+  char* cimom_password;
+  dwv_nvpair* parameters;
+  char* script;
+  dwv_script* next;
+};
+static_assert(sizeof(dwv_script) == 120);
+static_assert(offsetof(dwv_script, description) == 8);
+static_assert(offsetof(dwv_script, key) == 16);
+static_assert(offsetof(dwv_script, flags) == 52);
+static_assert(offsetof(dwv_script, secure) == 56);
+static_assert(offsetof(dwv_script, cimom_address) == 60);
+static_assert(offsetof(dwv_script, cimom_port) == 68);
+static_assert(offsetof(dwv_script, cimom_namespace) == 72);
+static_assert(offsetof(dwv_script, cimom_user) == 80);
+static_assert(offsetof(dwv_script, cimom_password) == 88);
+static_assert(offsetof(dwv_script, parameters) == 96);
+static_assert(offsetof(dwv_script, script) == 104);
+static_assert(offsetof(dwv_script, next) == 112);
+
+// Resource flags.
+constexpr uint32_t DWV_RESOURCE_PAIRING = 0x1;
+
+// The resource record (448 bytes): messages 7 and 12. Its replacement
+// scripts are transforms (without keys).
+struct dwv_resource_record {
+  uint8_t reserved0[8];
+  char name[DWV_NAME_SIZE];
+  uint8_t reserved1[259];
+  uint32_t flags;  // DWV_RESOURCE_*
+  uint8_t reserved2[8];
+  dwv_preferred_cluster* preferred;
+  dwv_xform* replacement_scripts;
+  dwv_script* load_scripts;
+  dwv_script* unload_scripts;
+  uint8_t reserved3[8];
+};
+static_assert(sizeof(dwv_resource_record) == 448);
+static_assert(offsetof(dwv_resource_record, name) == 8);
+static_assert(offsetof(dwv_resource_record, flags) == 396);
+static_assert(offsetof(dwv_resource_record, preferred) == 408);
+static_assert(offsetof(dwv_resource_record, replacement_scripts) == 416);
+static_assert(offsetof(dwv_resource_record, load_scripts) == 424);
+static_assert(offsetof(dwv_resource_record, unload_scripts) == 432);
+
+// The script parameters record (276 bytes): messages 10 and 11, one script
+// of one resource at a time.
+struct dwv_script_params_record {
+  uint8_t reserved0[8];
+  char resource[DWV_NAME_SIZE];
+  char script[DWV_NAME_SIZE];
+  uint8_t reserved1[2];
+  dwv_pointer_field parameters;  // dwv_nvpair*
+};
+static_assert(sizeof(dwv_script_params_record) == 276);
+static_assert(offsetof(dwv_script_params_record, resource) == 8);
+static_assert(offsetof(dwv_script_params_record, script) == 137);
+static_assert(offsetof(dwv_script_params_record, parameters) == 268);
+
 // Request messages to the pairing service: the type and the record it
 // carries, which the service fills or applies.
 enum : uint32_t {
-  EMSG_GET_CLUSTER_INFO = 0,  // cluster record, filled
-  EMSG_SET_CLUSTER_INFO = 1,  // cluster record, applied (flags and transforms)
-  EMSG_MIGRATE_RESOURCE = 2,  // migrate record, applied
-  EMSG_GET_CONNECTIONS = 5,   // peer connections record, filled
-  EMSG_GET_STATUS = 6,        // status record, filled
+  EMSG_GET_CLUSTER_INFO = 0,   // cluster record, filled
+  EMSG_SET_CLUSTER_INFO = 1,   // cluster record, applied (flags and transforms)
+  EMSG_MIGRATE_RESOURCE = 2,   // migrate record, applied
+  EMSG_GET_MONITOR_RULES = 3,  // monitor rule record, filled
+  EMSG_SET_MONITOR_RULES = 4,  // monitor rule record, applied (replaces the monitors and rules)
+  EMSG_GET_CONNECTIONS = 5,    // peer connections record, filled
+  EMSG_GET_STATUS = 6,         // status record, filled
+  EMSG_GET_RESOURCE = 7,       // resource record named by its name, filled
+  EMSG_GET_SCRIPT_PARAMS = 10,  // script parameters record: one script's parameters, filled
+  EMSG_SET_SCRIPT_PARAMS = 11,  // script parameters record: one script's parameters, applied
+  EMSG_SET_RESOURCE = 12,       // resource record, applied
 };
 
 // DWVIPC_SendEx's answer that counts as success besides 0.
@@ -219,28 +388,28 @@ constexpr int32_t DWVIPC_SENT = 1000;
   X(void, DWVLIB_Free, (void* text))                                                            \
   X(dwv_cluster_record*, DWVLIB_AllocCluster, (void))                                           \
   X(void, DWVLIB_FreeCluster, (dwv_cluster_record * record, int32_t all))                       \
-  X(void*, DWVLIB_AllocResource, (void))                                                        \
-  X(void, DWVLIB_FreeResource, (void* record, int32_t all))                                     \
-  X(void*, DWVLIB_AllocMonitor, (void))                                                         \
-  X(void, DWVLIB_FreeMonitor, (void* monitor, int32_t all))                                     \
-  X(void*, DWVLIB_AllocMonitorRule, (void))                                                     \
-  X(void, DWVLIB_FreeMonitorRule, (void* record, int32_t all))                                  \
-  X(void*, DWVLIB_AllocRuleForIPC, (void))                                                      \
-  X(void, DWVLIB_FreeRuleForIPC, (void* rule, int32_t all))                                     \
-  X(void*, DWVLIB_AllocScriptData, (void))                                                      \
-  X(void, DWVLIB_FreeScriptData, (void* script, int32_t all))                                   \
-  X(void*, DWVLIB_AllocNVPair, (void))                                                          \
-  X(void, DWVLIB_FreeNVPair, (void* pair, int32_t all))                                         \
-  X(void*, DWVLIB_AllocNVPairForIPC, (void))                                                    \
-  X(void, DWVLIB_FreeNVPairForIPC, (void* record, int32_t all))                                 \
+  X(dwv_resource_record*, DWVLIB_AllocResource, (void))                                                        \
+  X(void, DWVLIB_FreeResource, (dwv_resource_record * record, int32_t all))                                     \
+  X(dwv_monitor*, DWVLIB_AllocMonitor, (void))                                                         \
+  X(void, DWVLIB_FreeMonitor, (dwv_monitor * monitor, int32_t all))                                     \
+  X(dwv_monitor_rule_record*, DWVLIB_AllocMonitorRule, (void))                                                     \
+  X(void, DWVLIB_FreeMonitorRule, (dwv_monitor_rule_record * record, int32_t all))                                  \
+  X(dwv_rule*, DWVLIB_AllocRuleForIPC, (void))                                                      \
+  X(void, DWVLIB_FreeRuleForIPC, (dwv_rule * rule, int32_t all))                                     \
+  X(dwv_script*, DWVLIB_AllocScriptData, (void))                                                      \
+  X(void, DWVLIB_FreeScriptData, (dwv_script * script, int32_t all))                                   \
+  X(dwv_nvpair*, DWVLIB_AllocNVPair, (void))                                                          \
+  X(void, DWVLIB_FreeNVPair, (dwv_nvpair * pair, int32_t all))                                         \
+  X(dwv_script_params_record*, DWVLIB_AllocNVPairForIPC, (void))                                                    \
+  X(void, DWVLIB_FreeNVPairForIPC, (dwv_script_params_record * record, int32_t all))                                 \
   X(dwv_status_record*, DWVLIB_AllocStatus, (void))                                             \
   X(void, DWVLIB_FreeStatus, (dwv_status_record * record))                                      \
   X(dwv_xform*, DWVLIB_AllocXform, (void))                                                      \
   X(void, DWVLIB_FreeXform, (dwv_xform * xform, int32_t all))                                   \
   X(dwv_migrate_record*, DWVLIB_AllocMigrateData, (void))                                       \
   X(void, DWVLIB_FreeMigrateData, (dwv_migrate_record * record))                                \
-  X(void*, DWVSDK_AllocResourcePeer, (void))                                                    \
-  X(void, DWVLIB_FreeResourcePeer, (void* peer, int32_t all))                                   \
+  X(dwv_preferred_cluster*, DWVSDK_AllocResourcePeer, (void))                                                    \
+  X(void, DWVLIB_FreeResourcePeer, (dwv_preferred_cluster * peer, int32_t all))                                   \
   X(dwv_peer_connections_record*, DWVSDK_AllocPeerConnections, (void))                          \
   X(void, DWVSDK_FreePeerConnections, (dwv_peer_connections_record * record, int32_t all))
 
