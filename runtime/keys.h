@@ -491,7 +491,8 @@
   S(Status, "Status") \
   S(DWV_Enabled, "DWV Enabled") \
   S(dwvPeerStatus, "dwvPeerStatus") \
-  S(dwvResStatus, "dwvResStatus")
+  S(dwvResStatus, "dwvResStatus") \
+  S(cimomInfo, "cimomInfo")
 
 #define VRA_JRH_KEYS(X) \
   X(source) \

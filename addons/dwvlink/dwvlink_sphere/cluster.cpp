@@ -19,7 +19,7 @@ int read_xform_text(napi_env env, napi_value element, DwvData* data, const char*
   const int rc = get_named_property_to_string(env, element, key, *text, kXformTextSize);
   if (rc == 0) return 0;
   VRA_LOG_ERROR("'%s' value could not be converted %d.", key, rc);
-  return refuse(data, rc == VRA_ERR_FETCH || rc == VRA_ERR_TYPEOF ? kXformTextFetch : kXformTextCopy, key);
+  return refuse(data, rc == VRA_ERR_FETCH || rc == VRA_ERR_TYPEOF ? kDwvElementText.fetch : kDwvElementText.copy, key);
 }
 
 // One element of dwvXforms: a new transform at the head of the record's
@@ -41,7 +41,7 @@ int read_xform(napi_env env, napi_value element, DwvData* data) {
   bool use_regex = false;
   const char* regex = dwv_keys[dwv_key::useRegex];
   if (get_named_property_to_bool(env, element, regex, &use_regex, strictness_of(data)) != 0)
-    return refuse(data, kXformTextCopy, regex);
+    return refuse(data, kDwvElementText.copy, regex);
   xform->use_regex = use_regex ? 1 : 0;
   DWVENG_CreateGuid(xform->key);
   return 0;

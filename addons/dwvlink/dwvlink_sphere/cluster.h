@@ -83,17 +83,12 @@ inline constexpr ArrayTexts kXformArray = {
      "Failed to get array length of %s, napi status: %d", false},
     {VRA_ERR_ELEMENT, cat::failed_to_get_filter_from_af_list, "Failed to get an element from %s list", false},
 };
-inline constexpr Refusal kXformTextFetch = {VRA_ERR_ELEMENT, cat::failed_to_extract_convert,
-                                            "Failed to convert/extract %s values"};
-inline constexpr Refusal kXformTextCopy = {VRA_ERR_STRING, cat::failed_to_extract_convert,
-                                           "Failed to convert/extract %s values"};
-
 constexpr Failure kMemory = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure};
 inline constexpr auto kGetFailures = std::to_array<Failure>({kMemory, failure_of(kGetClusterInfo)});
 inline constexpr auto kPeerDataFailures = std::to_array<Failure>({kMemory, failure_of(kGetPeerData)});
 inline constexpr auto kSetFailures = failure_list(
     std::to_array<Failure>({kMemory, failure_of(kXformArray.unreadable)}), list_failures(kXformArray),
-    std::to_array<Failure>({failure_of(kXformTextFetch), failure_of(kXformTextCopy), failure_of(kSetClusterInfo)}));
+    std::to_array<Failure>({failure_of(kDwvElementText.fetch), failure_of(kDwvElementText.copy), failure_of(kSetClusterInfo)}));
 inline constexpr auto kMigrateFailures = std::to_array<Failure>({kMemory, failure_of(kMigrate)});
 
 }  // namespace dwv_cluster

@@ -1,5 +1,7 @@
 // The frame of every pairing request: the pre-check, the identity step, the
 // request messages, the records' release and the completion.
+#include <cstring>
+
 #include "catalogue.h"
 #include "keys.h"
 #include "libraries.h"
@@ -62,10 +64,15 @@ int dwv_read_failed(const InstanceData* data) {
   return -1;
 }
 
-bool dwv_send(DwvData* data, const DwvMessage& message, void* record, uint32_t size) {
+int32_t dwv_message_result(const DwvMessage& message, void* record, uint32_t size) {
   const int32_t result = message.extended ? DWVIPC_SendEx(message.type, record, size, 0, 0, 0, -1)
                                           : DWVIPC_Send(message.type, record, size);
-  if (result == 0 || (message.extended && result == DWVIPC_SENT)) return true;
+  return message.extended && result == DWVIPC_SENT ? 0 : result;
+}
+
+bool dwv_send(DwvData* data, const DwvMessage& message, void* record, uint32_t size) {
+  const int32_t result = dwv_message_result(message, record, size);
+  if (result == 0) return true;
   set_failure(data, result, message.index, "", "%s", message.failure);
   VRA_LOG_ERROR("%s, error: %d", data->description, result);
   return false;
@@ -75,6 +82,42 @@ void release_cluster(dwv_cluster_record* record) { DWVLIB_FreeCluster(record, 1)
 void release_migrate(dwv_migrate_record* record) { DWVLIB_FreeMigrateData(record); }
 void release_connections(dwv_peer_connections_record* record) { DWVSDK_FreePeerConnections(record, 1); }
 void release_status(dwv_status_record* record) { DWVLIB_FreeStatus(record); }
+void release_monitor_rule(dwv_monitor_rule_record* record) { DWVLIB_FreeMonitorRule(record, 1); }
+void release_resource(dwv_resource_record* record) { DWVLIB_FreeResource(record, 1); }
+
+int dwv_read_element_name(napi_env env, napi_value element, InstanceData* data, const char* key, char* field,
+                          size_t size, const DwvTextRefusals& refusals) {
+  const int rc = get_named_property_to_name(env, element, key, field, size);
+  if (rc == 0) return 0;
+  VRA_LOG_ERROR("'%s' value could not be converted %d.", key, rc);
+  return refuse(data, rc == VRA_ERR_FETCH || rc == VRA_ERR_TYPEOF ? refusals.fetch : refusals.copy, key);
+}
+
+int dwv_read_any_text(napi_env env, napi_value object, InstanceData* data, const char* key, char** text,
+                      const DwvTextTexts& texts) {
+  napi_value value;
+  napi_status status = napi_get_named_property(env, object, key, &value);
+  if (status != napi_ok) {
+    clear_pending_exception(env);
+    return refuse(data, texts.fetch, key, status);
+  }
+  size_t length = 0;
+  if ((status = napi_get_value_string_utf8(env, value, nullptr, 0, &length)) != napi_ok) {
+    clear_pending_exception(env);
+    return refuse(data, texts.length, key, status);
+  }
+  *text = static_cast<char*>(DWVLIB_Alloc(static_cast<uint32_t>(length + 1)));
+  if (*text == nullptr)
+    return record_failure(data, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "", texts.memory, key);
+  size_t copied = 0;
+  status = napi_get_value_string_utf8(env, value, *text, length + 1, &copied);
+  // A NUL byte inside would cut the text short of what was sent.
+  if (status != napi_ok || strlen(*text) != copied) {
+    clear_pending_exception(env);
+    return refuse(data, texts.copy, key, status);
+  }
+  return 0;
+}
 
 void dwv_text_answer(napi_env env, InstanceData* data, napi_value result) {
   set_keys_from_json_text(env, result, static_cast<DwvData*>(data)->answer);

@@ -5,7 +5,12 @@
 //     automatic failover, address transforms) read and changed, its peers,
 //     and the migration of a resource to another cluster;
 //   - status.cpp: the connections to the peers and the status of the peers
-//     and of the paired resources.
+//     and of the paired resources;
+//   - monitors.cpp: the health monitors and failover rules, read and
+//     replaced;
+//   - resources.cpp: one resource's pairing data (flag, replacement scripts,
+//     load and unload scripts with their parameters, preferred clusters),
+//     read and changed.
 // Here: the sphere's record, the frame every work function runs in, and the
 // row functions the table names.
 //
@@ -91,6 +96,8 @@ void release_cluster(dwv_cluster_record* record);
 void release_migrate(dwv_migrate_record* record);
 void release_connections(dwv_peer_connections_record* record);
 void release_status(dwv_status_record* record);
+void release_monitor_rule(dwv_monitor_rule_record* record);
+void release_resource(dwv_resource_record* record);
 template <class Record, void (*release)(Record*)>
 using DwvOwned = std::unique_ptr<Record, DwvRelease<Record, release>>;
 
@@ -100,6 +107,8 @@ struct DwvData : InstanceData {
   DwvOwned<dwv_peer_connections_record, release_connections> connections_rec;
   DwvOwned<dwv_migrate_record, release_migrate> migrate_rec;
   DwvOwned<dwv_status_record, release_status> status_rec;
+  DwvOwned<dwv_monitor_rule_record, release_monitor_rule> monitor_rule_rec;
+  DwvOwned<dwv_resource_record, release_resource> resource_rec;
   JsonText answer;
 };
 
@@ -138,6 +147,9 @@ struct DwvMessage {
   const char* failure;
   int index;
 };
+// Sends the message with record: 0 when it succeeded, else the service's
+// (or the client's) value; nothing is recorded.
+int32_t dwv_message_result(const DwvMessage& message, void* record, uint32_t size);
 // Sends the message with record: true when it succeeded; otherwise the
 // failure is recorded and logged.
 bool dwv_send(DwvData* data, const DwvMessage& message, void* record, uint32_t size);
@@ -160,6 +172,33 @@ void dwv_answer(DwvData* data, Write write) {
 // The completion function: the catalogue tag, then the envelope.
 void dwv_work_complete(napi_env env, napi_status status, void* data);
 
+// How an element's text fails: the value could not be fetched, or it could
+// not be copied (no text, a NUL inside, too long for its field).
+struct DwvTextRefusals {
+  Refusal fetch;
+  Refusal copy;
+};
+inline constexpr DwvTextRefusals kDwvElementText = {
+    {VRA_ERR_ELEMENT, cat::failed_to_extract_convert, "Failed to convert/extract %s values"},
+    {VRA_ERR_STRING, cat::failed_to_extract_convert, "Failed to convert/extract %s values"},
+};
+// A name of an element for a field of size bytes (a longer one is refused,
+// never cut): 0, or -1 after recording the refusal.
+int dwv_read_element_name(napi_env env, napi_value element, InstanceData* data, const char* key, char* field,
+                          size_t size, const DwvTextRefusals& refusals = kDwvElementText);
+// A text of any length into a new buffer of the support library (length + 1
+// bytes) that *text owns from then on. How each step fails: fetched (40002
+// or the given), its length read, memory (40017, row 7, "%s": the key),
+// copied.
+struct DwvTextTexts {
+  Refusal fetch;
+  Refusal length;
+  const char* memory;
+  Refusal copy;
+};
+int dwv_read_any_text(napi_env env, napi_value object, InstanceData* data, const char* key, char** text,
+                      const DwvTextTexts& texts);
+
 // The configuration status check of every request (frame.cpp): 0, or -1
 // after recording the failure.
 int check_for_dwv_running_status(InstanceData* data);
@@ -179,12 +218,15 @@ void dwv_read(DwvData* data, Owner& owner, Allocate allocate, const char* memory
 }
 
 // Writes a list under key as an array, one object per entry in list order
-// (write(out, entry) writes the object's keys); an empty list writes no key.
+// (write(out, entry) writes the object's keys); an empty list writes no key
+// and logs empty_log (by default "DWV <key> list in instance data is NULL").
 // next(entry) is the entry's successor.
 template <class Entry, class Next, class Write>
-void dwv_write_list(JsonText& out, const char* key, const Entry* first, Next next, Write write) {
+void dwv_write_list(JsonText& out, const char* key, const Entry* first, Next next, Write write,
+                    const char* empty_log = nullptr) {
   if (first == nullptr) {
-    VRA_LOG_INFO("DWV %s list in instance data is NULL", key);
+    if (empty_log != nullptr) VRA_LOG_INFO("%s", empty_log);
+    else VRA_LOG_INFO("DWV %s list in instance data is NULL", key);
     return;
   }
   out.begin_array(key);

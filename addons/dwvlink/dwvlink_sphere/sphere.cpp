@@ -1,8 +1,10 @@
-// dwvlink_sphere's descriptor and table; the rows are in cluster.cpp and
-// status.cpp (rows.h).
+// dwvlink_sphere's descriptor and table; the rows are in cluster.cpp,
+// status.cpp, monitors.cpp and resources.cpp (rows.h).
 #include "cluster.h"
 #include "dwvlink_sphere.h"
 #include "keys.h"
+#include "monitors.h"
+#include "resources.h"
 #include "rows.h"
 #include "sphere.h"
 #include "status.h"
@@ -11,6 +13,8 @@ namespace {
 
 namespace clu = dwv_cluster;
 namespace sta = dwv_status;
+namespace mon = dwv_monitors;
+namespace res = dwv_resources;
 
 // Every row is a supervisor's: each work function authorises its caller as one.
 constexpr auto kSupervisor = Access::supervisor;
@@ -33,6 +37,14 @@ constexpr Operation kDwvOperations[] = {
     dwv_row(8, nullptr, dwv_is_enabled, dwv_text_answer, {{}, clu::kEnabledAnswer, kSupervisor, clu::kGetFailures}),
     dwv_row(9, nullptr, dwv_get_resource_status, dwv_text_answer,
             {{}, sta::kResourceStatusAnswer, kSupervisor, sta::kResourceStatusFailures}),
+    dwv_row(10, nullptr, dwv_get_monitor_health_af, dwv_text_answer,
+            {{}, mon::kGetAnswer, kSupervisor, mon::kGetFailures}),
+    dwv_row(11, get_set_monitor_health_af_input_data, dwv_set_monitor_health_af, nullptr,
+            {mon::kSetRequest, {}, kSupervisor, mon::kSetFailures}, kChanges),
+    dwv_row(12, get_resourcedata_input_data, dwv_get_resource_data, dwv_text_answer,
+            {res::kGetRequest, res::kGetAnswer, kSupervisor, res::kGetFailures}),
+    dwv_row(13, get_set_resourcedata_input_data, dwv_set_resource_data, nullptr,
+            {res::kSetRequest, {}, kSupervisor, res::kSetFailures}, kChanges),
 };
 
 constexpr Field kDwvIdentity[] = {field::text(comn_keys[comn_key::dn], VRA_DN_SIZE - 1)};
