@@ -8,11 +8,15 @@
 // service on $VRA_SANDBOX/run/dwv.sock (testbed/dwvservice/service.cpp), one
 // connection per message, wait for the reply at most receiveTimeoutMs and
 // answer the service's result. A reply that carries a record (the service
-// fills messages 0, 5 and 6) is written into the caller's record: its fixed
+// fills messages 0, 3, 5, 6, 7 and 10; it applies 1, 2, 4, 11 and 12 and
+// answers them without one) is written into the caller's record: its fixed
 // fields, and its lists built afresh with the support library's DWVLIB_Alloc
 // (entries, and texts of length + 1 bytes), found with dlsym at call time
-// (the caller opened libdwvlib.so with RTLD_GLOBAL). A list the caller's
-// record already held is not released.
+// (the caller opened libdwvlib.so with RTLD_GLOBAL); the script parameters
+// record's list goes into its unaligned parameters field. A list the
+// caller's record already held is not released (for message 10 the caller
+// releases the previous script's list with DWVLIB_FreeNVPairForIPC(record,
+// 0) before the next message).
 // The client's own failures:
 //   61001 kNoService      nothing accepts on the socket
 //   61002 kTimeout        no whole reply within receiveTimeoutMs

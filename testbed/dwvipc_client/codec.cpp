@@ -73,8 +73,88 @@ const Field kStatusFields[] = {TEXT("name", dwv_status_record, name)};
 const List kStatusLists[] = {{"peers", offsetof(dwv_status_record, peers), false, &kPeerStatus},
                              {"resources", offsetof(dwv_status_record, resources), false, &kResourceStatus}};
 
+// ---- monitor rule record (messages 3 and 4) ------------------------------------
+
+#define FLAG(name, record, member, bit) {name, FieldKind::flag, offsetof(record, member), 4, bit}
+
+const Field kMonitorFields[] = {
+    U32("maxIndication", dwv_monitor, max_indication),
+    U32("looksAlive", dwv_monitor, looks_alive),
+    U32("isAlive", dwv_monitor, is_alive),
+    FLAG("enabled", dwv_monitor, flags, DWV_MONITOR_ENABLED),
+    FLAG("linux", dwv_monitor, flags, DWV_MONITOR_LINUX),
+    FLAG("quillan", dwv_monitor, flags, DWV_MONITOR_QUILLAN),
+    TEXT("name", dwv_monitor, name),
+    {"clusters", FieldKind::slots, offsetof(dwv_monitor, clusters), sizeof(dwv_monitor::clusters),
+     DWV_MONITOR_CLUSTERS},
+};
+const TextField kMonitorTexts[] = {{"optionalParameter", offsetof(dwv_monitor, optional_parameter)}};
+const Entry kMonitor = {sizeof(dwv_monitor), kMonitorFields, count_of(kMonitorFields), kMonitorTexts, 1,
+                        offsetof(dwv_monitor, next), nullptr, 0};
+
+const Field kRuleFields[] = {
+    U32("type", dwv_rule, type),
+    TEXT("cluster", dwv_rule, cluster),
+    TEXT("monitor", dwv_rule, monitor),
+    U32("operation", dwv_rule, operation),
+    {"value", FieldKind::i32, offsetof(dwv_rule, monitor_value), 4, 0},
+};
+const Entry kRule = {sizeof(dwv_rule), kRuleFields, count_of(kRuleFields), nullptr, 0, offsetof(dwv_rule, next),
+                     nullptr, 0};
+const List kMonitorRuleLists[] = {{"monitors", offsetof(dwv_monitor_rule_record, monitors), true, &kMonitor},
+                                  {"rules", offsetof(dwv_monitor_rule_record, rules), true, &kRule}};
+
+// ---- resource record (messages 7 and 12) ----------------------------------------
+
+const Field kPreferredFields[] = {TEXT("name", dwv_preferred_cluster, name),
+                                  U32("position", dwv_preferred_cluster, position)};
+const Entry kPreferred = {sizeof(dwv_preferred_cluster), kPreferredFields, 2, nullptr, 0,
+                          offsetof(dwv_preferred_cluster, next), nullptr, 0};
+
+// A replacement script is a transform whose key is not set.
+const Field kReplacementFields[] = {{"useRegex", FieldKind::boolean, offsetof(dwv_xform, use_regex), 4, 0}};
+const Entry kReplacement = {sizeof(dwv_xform), kReplacementFields, 1, kXformTexts, 3, offsetof(dwv_xform, next),
+                            nullptr, 0};
+
+const TextField kNvPairTexts[] = {{"name", offsetof(dwv_nvpair, name)}, {"value", offsetof(dwv_nvpair, value)}};
+const Entry kNvPair = {sizeof(dwv_nvpair), nullptr, 0, kNvPairTexts, 2, offsetof(dwv_nvpair, next), nullptr, 0};
+
+const Field kScriptFields[] = {
+    {"key", FieldKind::key, offsetof(dwv_script, key), DWV_KEY_SIZE, 0},
+    FLAG("cim", dwv_script, flags, DWV_SCRIPT_CIM),
+    FLAG("synchronous", dwv_script, flags, DWV_SCRIPT_SYNCHRONOUS),
+    FLAG("verboseLogging", dwv_script, flags, DWV_SCRIPT_VERBOSE),
+    {"secure", FieldKind::boolean, offsetof(dwv_script, secure), 4, 0},
+    {"cimomPort", FieldKind::u16, offsetof(dwv_script, cimom_port), 2, 0},
+};
+const TextField kScriptTexts[] = {{"name", offsetof(dwv_script, name)},
+                                  {"description", offsetof(dwv_script, description)},
+                                  {"cimomAddress", offsetof(dwv_script, cimom_address)},  // unaligned
+                                  {"cimomNamespace", offsetof(dwv_script, cimom_namespace)},
+                                  {"cimomUser", offsetof(dwv_script, cimom_user)},
+                                  {"cimomPassword", offsetof(dwv_script, cimom_password)},
+                                  {"script", offsetof(dwv_script, script)}};
+const List kScriptLists[] = {{"parameters", offsetof(dwv_script, parameters), true, &kNvPair}};
+const Entry kScript = {sizeof(dwv_script), kScriptFields, count_of(kScriptFields), kScriptTexts, 7,
+                       offsetof(dwv_script, next), kScriptLists, 1};
+
+const Field kResourceFields[] = {TEXT("name", dwv_resource_record, name),
+                                 FLAG("pairing", dwv_resource_record, flags, DWV_RESOURCE_PAIRING)};
+const List kResourceLists[] = {
+    {"preferredClusters", offsetof(dwv_resource_record, preferred), true, &kPreferred},
+    {"replacementScripts", offsetof(dwv_resource_record, replacement_scripts), true, &kReplacement},
+    {"loadScripts", offsetof(dwv_resource_record, load_scripts), true, &kScript},
+    {"unloadScripts", offsetof(dwv_resource_record, unload_scripts), true, &kScript}};
+
+// ---- script parameters record (messages 10 and 11) ------------------------------
+
+const Field kScriptParamsFields[] = {TEXT("resource", dwv_script_params_record, resource),
+                                     TEXT("script", dwv_script_params_record, script)};
+const List kScriptParamsLists[] = {{"parameters", offsetof(dwv_script_params_record, parameters), false, &kNvPair}};
+
 #undef TEXT
 #undef U32
+#undef FLAG
 
 const Schema kSchemas[] = {
     {EMSG_GET_CLUSTER_INFO, "EMSG_GET_CLUSTER_INFO", sizeof(dwv_cluster_record), kClusterFields,
@@ -83,10 +163,22 @@ const Schema kSchemas[] = {
      count_of(kClusterFields), kClusterLists, 2},
     {EMSG_MIGRATE_RESOURCE, "EMSG_MIGRATE_RESOURCE", sizeof(dwv_migrate_record), kMigrateFields,
      count_of(kMigrateFields), nullptr, 0},
+    {EMSG_GET_MONITOR_RULES, "EMSG_GET_MONITOR_RULES", sizeof(dwv_monitor_rule_record), nullptr, 0,
+     kMonitorRuleLists, 2},
+    {EMSG_SET_MONITOR_RULES, "EMSG_SET_MONITOR_RULES", sizeof(dwv_monitor_rule_record), nullptr, 0,
+     kMonitorRuleLists, 2},
     {EMSG_GET_CONNECTIONS, "EMSG_GET_CONNECTIONS", sizeof(dwv_peer_connections_record), nullptr, 0,
      kConnectionsLists, 1},
     {EMSG_GET_STATUS, "EMSG_GET_STATUS", sizeof(dwv_status_record), kStatusFields, count_of(kStatusFields),
      kStatusLists, 2},
+    {EMSG_GET_RESOURCE, "EMSG_GET_RESOURCE", sizeof(dwv_resource_record), kResourceFields, count_of(kResourceFields),
+     kResourceLists, 4},
+    {EMSG_GET_SCRIPT_PARAMS, "EMSG_GET_SCRIPT_PARAMS", sizeof(dwv_script_params_record), kScriptParamsFields,
+     count_of(kScriptParamsFields), kScriptParamsLists, 1},
+    {EMSG_SET_SCRIPT_PARAMS, "EMSG_SET_SCRIPT_PARAMS", sizeof(dwv_script_params_record), kScriptParamsFields,
+     count_of(kScriptParamsFields), kScriptParamsLists, 1},
+    {EMSG_SET_RESOURCE, "EMSG_SET_RESOURCE", sizeof(dwv_resource_record), kResourceFields, count_of(kResourceFields),
+     kResourceLists, 4},
 };
 
 void* heap_alloc(void*, size_t size) { return calloc(1, size); }

@@ -52,9 +52,12 @@ enum Status : int32_t {
 
 enum class FieldKind : uint8_t {
   text,     // fixed-size text, `size` bytes with its terminator
+  slots,    // `mask` fixed-size texts of size / mask bytes each, as an array
   u32,      // 32-bit number
+  i32,      // signed 32-bit number
+  u16,      // 16-bit number
   flag,     // the bit `mask` of a 32-bit flags word, as a boolean
-  boolean,  // a 32-bit word, nonzero true
+  boolean,  // a 32-bit word, nonzero true (a number in JSON is stored as it is)
   key,      // 16-byte key, as GUID text
 };
 
@@ -62,8 +65,8 @@ struct Field {
   const char* name;  // JSON name
   FieldKind kind;
   uint32_t offset;
-  uint32_t size;  // text: bytes; others: 4 or 16
-  uint32_t mask;  // flag only
+  uint32_t size;  // text, slots: bytes; others: 2, 4 or 16
+  uint32_t mask;  // flag: the bit; slots: the number of texts
 };
 
 struct TextField {  // a pointer to a text of its own (allocated per entry)

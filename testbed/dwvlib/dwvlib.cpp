@@ -11,11 +11,17 @@
 //     connections, a transform its texts and the rest of its chain), `all` 0
 //     the record, or the entry with its own texts, alone; DWVLIB_FreeStatus
 //     (both lists) and DWVLIB_FreeMigrateData take no `all` and release
-//     everything. A faulted release still releases (its result is only
-//     journaled). What hangs off a record is found through the message
+//     everything. With `all` 1: the monitor rule record its monitors (with
+//     their optional parameter texts) and rules, the resource record its
+//     preferred clusters, replacement scripts with their texts, and load and
+//     unload scripts with their texts and parameter lists; a script's
+//     release, even with 0, takes its own texts and parameters along.
+//     DWVLIB_FreeNVPairForIPC(record, 0) releases only the parameter list
+//     the record holds and clears it (the record stays for the next script),
+//     with 1 the record too. A faulted release still releases (its result is
+//     only journaled). What hangs off a record is found through the message
 //     schema (testbed/dwvipc_client/codec.h), the same walk the IPC client's
-//     decoding builds by; records without a schema yet (resources, monitors,
-//     rules, scripts, name-value pairs, resource peers) are single blocks;
+//     decoding builds by;
 //   - DWVLIB_GuidToString(key, buffer, length): the key's lowercase
 //     8-4-4-4-12 text; a length under 37, or a null key or buffer, answers
 //     kTooShort (22) and writes nothing.
@@ -70,9 +76,11 @@ void release_entry(uint32_t type, size_t list, void* entry, bool all) {
   release_entries(*dwv_codec::schema_of(type)->lists[list].entry, entry, all, dwv_codec::kHeap);
 }
 
-// Sizes of the records and entries of the resource-data messages.
-constexpr size_t kResourceSize = 448, kMonitorSize = 680, kMonitorRuleSize = 24, kRuleForIpcSize = 288,
-                 kScriptDataSize = 120, kNvPairSize = 24, kNvPairForIpcSize = 276, kResourcePeerSize = 144;
+// The lists of the schema rows, by position: the monitor rule record's,
+// the resource record's and the script parameters record's.
+constexpr size_t kMonitors = 0, kRules = 1;
+constexpr size_t kPreferredClusters = 0, kLoadScripts = 2;
+constexpr size_t kParameters = 0;
 
 }  // namespace
 
@@ -132,19 +140,65 @@ TESTBED_EXPORT void DWVSDK_FreePeerConnections(dwv_peer_connections_record* reco
 
 }  // extern "C"
 
-// The resource-data records: single blocks until their schemas exist.
-#define DWVLIB_BLOCK_PAIR(alloc, release, size)                                                  \
-  extern "C" TESTBED_EXPORT void* alloc(void) { return allocate(#alloc, size); }               \
-  extern "C" TESTBED_EXPORT void release(void* record, int32_t all) {                          \
-    journal_release(#release, record, all);                                                    \
-    free(record);                                                                              \
-  }
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocResource, DWVLIB_FreeResource, kResourceSize)
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocMonitor, DWVLIB_FreeMonitor, kMonitorSize)
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocMonitorRule, DWVLIB_FreeMonitorRule, kMonitorRuleSize)
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocRuleForIPC, DWVLIB_FreeRuleForIPC, kRuleForIpcSize)
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocScriptData, DWVLIB_FreeScriptData, kScriptDataSize)
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocNVPair, DWVLIB_FreeNVPair, kNvPairSize)
-DWVLIB_BLOCK_PAIR(DWVLIB_AllocNVPairForIPC, DWVLIB_FreeNVPairForIPC, kNvPairForIpcSize)
-DWVLIB_BLOCK_PAIR(DWVSDK_AllocResourcePeer, DWVLIB_FreeResourcePeer, kResourcePeerSize)
-#undef DWVLIB_BLOCK_PAIR
+extern "C" {
+
+TESTBED_EXPORT dwv_monitor_rule_record* DWVLIB_AllocMonitorRule(void) {
+  return allocate<dwv_monitor_rule_record>("DWVLIB_AllocMonitorRule");
+}
+TESTBED_EXPORT void DWVLIB_FreeMonitorRule(dwv_monitor_rule_record* record, int32_t all) {
+  journal_release("DWVLIB_FreeMonitorRule", record, all);
+  release_record(EMSG_GET_MONITOR_RULES, record, all == 1);
+}
+
+TESTBED_EXPORT dwv_monitor* DWVLIB_AllocMonitor(void) { return allocate<dwv_monitor>("DWVLIB_AllocMonitor"); }
+TESTBED_EXPORT void DWVLIB_FreeMonitor(dwv_monitor* monitor, int32_t all) {
+  journal_release("DWVLIB_FreeMonitor", monitor, all);
+  release_entry(EMSG_GET_MONITOR_RULES, kMonitors, monitor, all == 1);
+}
+
+TESTBED_EXPORT dwv_rule* DWVLIB_AllocRuleForIPC(void) { return allocate<dwv_rule>("DWVLIB_AllocRuleForIPC"); }
+TESTBED_EXPORT void DWVLIB_FreeRuleForIPC(dwv_rule* rule, int32_t all) {
+  journal_release("DWVLIB_FreeRuleForIPC", rule, all);
+  release_entry(EMSG_GET_MONITOR_RULES, kRules, rule, all == 1);
+}
+
+TESTBED_EXPORT dwv_resource_record* DWVLIB_AllocResource(void) {
+  return allocate<dwv_resource_record>("DWVLIB_AllocResource");
+}
+TESTBED_EXPORT void DWVLIB_FreeResource(dwv_resource_record* record, int32_t all) {
+  journal_release("DWVLIB_FreeResource", record, all);
+  release_record(EMSG_GET_RESOURCE, record, all == 1);
+}
+
+TESTBED_EXPORT dwv_preferred_cluster* DWVSDK_AllocResourcePeer(void) {
+  return allocate<dwv_preferred_cluster>("DWVSDK_AllocResourcePeer");
+}
+TESTBED_EXPORT void DWVLIB_FreeResourcePeer(dwv_preferred_cluster* peer, int32_t all) {
+  journal_release("DWVLIB_FreeResourcePeer", peer, all);
+  release_entry(EMSG_GET_RESOURCE, kPreferredClusters, peer, all == 1);
+}
+
+TESTBED_EXPORT dwv_script* DWVLIB_AllocScriptData(void) { return allocate<dwv_script>("DWVLIB_AllocScriptData"); }
+TESTBED_EXPORT void DWVLIB_FreeScriptData(dwv_script* script, int32_t all) {
+  journal_release("DWVLIB_FreeScriptData", script, all);
+  release_entry(EMSG_GET_RESOURCE, kLoadScripts, script, all == 1);
+}
+
+TESTBED_EXPORT dwv_nvpair* DWVLIB_AllocNVPair(void) { return allocate<dwv_nvpair>("DWVLIB_AllocNVPair"); }
+TESTBED_EXPORT void DWVLIB_FreeNVPair(dwv_nvpair* pair, int32_t all) {
+  journal_release("DWVLIB_FreeNVPair", pair, all);
+  release_entry(EMSG_GET_SCRIPT_PARAMS, kParameters, pair, all == 1);
+}
+
+TESTBED_EXPORT dwv_script_params_record* DWVLIB_AllocNVPairForIPC(void) {
+  return allocate<dwv_script_params_record>("DWVLIB_AllocNVPairForIPC");
+}
+// 0: only the parameter list, the head cleared and the record kept.
+TESTBED_EXPORT void DWVLIB_FreeNVPairForIPC(dwv_script_params_record* record, int32_t all) {
+  journal_release("DWVLIB_FreeNVPairForIPC", record, all);
+  if (record == nullptr) return;
+  dwv_codec::release_lists(*dwv_codec::schema_of(EMSG_GET_SCRIPT_PARAMS), record, dwv_codec::kHeap);
+  if (all == 1) free(record);
+}
+
+}  // extern "C"

@@ -12,7 +12,21 @@
 //                "xforms": [{"search", "replacement", "description"?, "useRegex": bool,
 //                            "key": "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"}]},
 //    "connections": [{"cluster", "user", "address", "state"}],
-//    "status": {"name", "peers": [{"name", "state"}], "resources": [{"name", "location", "state"}]}}
+//    "status": {"name", "peers": [{"name", "state"}], "resources": [{"name", "location", "state"}]},
+//    "monitors": [{"name", "clusters": [up to 4 names], "maxIndication", "looksAlive", "isAlive",
+//                  "enabled": bool, "linux": bool, "quillan": bool, "optionalParameter"?}],
+//    "rules": [{"type": 0 connection | 1 indication, "cluster", "monitor"?, "operation": 0 lt .. 4 eq,
+//               "value": signed}],
+//    "resources": [{"name", "pairing": bool,
+//                   "preferredClusters": [{"name", "position"}],
+//                   "replacementScripts": [{"search", "replacement", "description"?, "useRegex": bool}],
+//                   "loadScripts", "unloadScripts": [{"name", "description", "key": GUID text,
+//                        "cim": bool, "synchronous": bool, "verboseLogging": bool, "secure": bool or the
+//                        word as a number, "cimomAddress"?, "cimomPort", "cimomNamespace"?, "cimomUser"?,
+//                        "cimomPassword"?, "script", "parameters"?: [{"name", "value"}]}]}]}
+// Numbers and flag bits go into the records as they are, whatever they mean
+// (an operation 9, a monitor on both platforms); an absent text is a null
+// pointer, an absent name an empty one.
 // Messages:
 //   0 EMSG_GET_CLUSTER_INFO  fills the cluster record from "cluster"
 //   1 EMSG_SET_CLUSTER_INFO  sets "pairing" and "autoFailover" from the record's
@@ -23,6 +37,24 @@
 //                            an unknown resource answers kUnknownResource (2)
 //   5 EMSG_GET_CONNECTIONS   fills the connections from "connections"
 //   6 EMSG_GET_STATUS        fills the status record from "status"
+//   3 EMSG_GET_MONITOR_RULES fills the monitors and rules, in state order
+//   4 EMSG_SET_MONITOR_RULES replaces "monitors" and "rules" with the record's
+//   7 EMSG_GET_RESOURCE      fills the resource record from the resource of
+//                            "resources" it names (exact name), its scripts
+//                            without their parameters (message 10 tells
+//                            them); unknown: kUnknownResource (2)
+//  12 EMSG_SET_RESOURCE      the resource it names (unknown: 2) takes its
+//                            "pairing", "preferredClusters",
+//                            "replacementScripts" and load and unload scripts
+//                            (texts, keys, flags); a script keeps the
+//                            parameters the state held for its name, the
+//                            record's parameters are not applied
+//  10 EMSG_GET_SCRIPT_PARAMS fills the parameter list of the script named by
+//                            resource and script name (its load scripts
+//                            first, then its unload scripts; unknown: 2; a
+//                            script without "parameters": an empty list)
+//  11 EMSG_SET_SCRIPT_PARAMS replaces that script's "parameters" with the
+//                            record's (unknown: 2)
 // Journal (journal/dwv.jsonl): one line per message, {"call": its EMSG_ name
 // ("EMSG_<n>" for a type this system does not send), "args": the decoded
 // record as JSON (the names above, lists with their texts, keys as GUID
@@ -87,7 +119,22 @@ json to_json(const void* record, const Field* fields, size_t field_count, const 
       case FieldKind::text:
         out[f.name] = text_json(reinterpret_cast<const char*>(base + f.offset), strnlen(reinterpret_cast<const char*>(base + f.offset), f.size));
         break;
+      case FieldKind::slots: {
+        json& slots = out[f.name] = json::array();
+        for (uint32_t n = 0, size = f.size / f.mask; n < f.mask; ++n) {
+          const char* slot = reinterpret_cast<const char*>(base + f.offset + n * size);
+          slots.push_back(text_json(slot, strnlen(slot, size)));
+        }
+        break;
+      }
       case FieldKind::u32: out[f.name] = load_u32(base, f.offset); break;
+      case FieldKind::i32: out[f.name] = int32_t(load_u32(base, f.offset)); break;
+      case FieldKind::u16: {
+        uint16_t value;
+        memcpy(&value, base + f.offset, 2);
+        out[f.name] = value;
+        break;
+      }
       case FieldKind::flag: out[f.name] = (load_u32(base, f.offset) & f.mask) != 0; break;
       case FieldKind::boolean: out[f.name] = load_u32(base, f.offset) != 0; break;
       case FieldKind::key: out[f.name] = testbed::guid_text(base + f.offset); break;
@@ -124,14 +171,31 @@ void fill_fields(void* record, const json& from, const Field* fields, size_t cou
         memcpy(base + f.offset, text.data(), length);
         break;
       }
+      case FieldKind::slots: {
+        memset(base + f.offset, 0, f.size);
+        if (!has || !v->is_array()) break;
+        for (uint32_t n = 0, size = f.size / f.mask; n < f.mask && n < v->size(); ++n) {
+          const std::string text = (*v)[n].is_string() ? (*v)[n].get<std::string>() : "";
+          memcpy(base + f.offset + n * size, text.data(), std::min(text.size(), size_t(size) - 1));
+        }
+        break;
+      }
       case FieldKind::u32: store_u32(base, f.offset, has && v->is_number() ? v->get<uint32_t>() : 0); break;
+      case FieldKind::i32:
+        store_u32(base, f.offset, has && v->is_number() ? uint32_t(v->get<int64_t>()) : 0);
+        break;
+      case FieldKind::u16: {
+        const uint16_t value = has && v->is_number() ? uint16_t(v->get<uint32_t>()) : 0;
+        memcpy(base + f.offset, &value, 2);
+        break;
+      }
       case FieldKind::flag: {
         const uint32_t flags = load_u32(base, f.offset) & ~f.mask;
         store_u32(base, f.offset, has && v->is_boolean() && v->get<bool>() ? flags | f.mask : flags);
         break;
       }
       case FieldKind::boolean:
-        store_u32(base, f.offset, has && ((v->is_boolean() && v->get<bool>()) || (v->is_number() && *v != 0)));
+        store_u32(base, f.offset, !has ? 0 : v->is_number() ? v->get<uint32_t>() : v->is_boolean() && v->get<bool>());
         break;
       case FieldKind::key:
         memset(base + f.offset, 0, f.size);
@@ -228,6 +292,101 @@ Answer get_status(const Schema& schema, void* record, const json&) {
   return {0, true};
 }
 
+Answer get_monitor_rules(const Schema& schema, void* record, const json&) {
+  fill(schema, record, json{{"monitors", state_part("monitors")}, {"rules", state_part("rules")}});
+  return {0, true};
+}
+
+Answer set_monitor_rules(const Schema&, void*, const json& decoded) {
+  testbed::with_state(kService, [&](json& state) {
+    state["monitors"] = decoded["monitors"];
+    state["rules"] = decoded["rules"];
+  });
+  return {0, false};
+}
+
+// The entry of state[list] whose "name" is name, or null.
+template <class Json>
+Json* named(Json& state, const char* list, const json& name) {
+  auto items = state.find(list);
+  if (items == state.end() || !items->is_array()) return nullptr;
+  for (Json& item : *items)
+    if (item.is_object() && item.contains("name") && item["name"] == name) return &item;
+  return nullptr;
+}
+
+// The load script, else the unload script, of the resource named so.
+template <class Json>
+Json* script_of(Json& state, const json& resource_name, const json& script_name) {
+  Json* resource = named(state, "resources", resource_name);
+  if (resource == nullptr) return nullptr;
+  Json* script = named(*resource, "loadScripts", script_name);
+  return script != nullptr ? script : named(*resource, "unloadScripts", script_name);
+}
+
+Answer get_resource(const Schema& schema, void* record, const json& decoded) {
+  json resource;
+  testbed::view_state(kService, [&](const json& state) {
+    if (const json* found = named(state, "resources", decoded["name"])) resource = *found;
+  });
+  if (resource.is_null()) return {kUnknownResource, false};
+  for (const char* list : {"loadScripts", "unloadScripts"})  // parameters come with message 10
+    if (auto scripts = resource.find(list); scripts != resource.end() && scripts->is_array())
+      for (json& script : *scripts)
+        if (script.is_object()) script.erase("parameters");
+  fill(schema, record, resource);
+  return {0, true};
+}
+
+Answer set_resource(const Schema&, void*, const json& decoded) {
+  int32_t result = kUnknownResource;
+  testbed::with_state(kService, [&](json& state) {
+    json* resource = named(state, "resources", decoded["name"]);
+    if (resource == nullptr) return;
+    json& target = *resource;
+    target["pairing"] = decoded["pairing"];
+    target["preferredClusters"] = decoded["preferredClusters"];
+    target["replacementScripts"] = decoded["replacementScripts"];
+    for (const char* list : {"loadScripts", "unloadScripts"}) {
+      json scripts = decoded[list];
+      for (json& script : scripts) {  // parameters stay the service's own
+        script.erase("parameters");
+        if (json* old = named(target, list, script["name"]); old != nullptr && old->contains("parameters"))
+          script["parameters"] = (*old)["parameters"];
+      }
+      target[list] = scripts;
+    }
+    result = 0;
+  });
+  return {result, false};
+}
+
+Answer get_script_params(const Schema& schema, void* record, const json& decoded) {
+  json parameters;
+  bool found = false;
+  testbed::view_state(kService, [&](const json& state) {
+    if (const json* script = script_of(state, decoded["resource"], decoded["script"])) {
+      found = true;
+      parameters = script->value("parameters", json::array());
+    }
+  });
+  if (!found) return {kUnknownResource, false};
+  fill(schema, record,
+       json{{"resource", decoded["resource"]}, {"script", decoded["script"]}, {"parameters", parameters}});
+  return {0, true};
+}
+
+Answer set_script_params(const Schema&, void*, const json& decoded) {
+  int32_t result = kUnknownResource;
+  testbed::with_state(kService, [&](json& state) {
+    if (json* script = script_of(state, decoded["resource"], decoded["script"])) {
+      (*script)["parameters"] = decoded["parameters"];
+      result = 0;
+    }
+  });
+  return {result, false};
+}
+
 struct Handler {
   uint32_t type;
   Answer (*serve)(const Schema& schema, void* record, const json& decoded);
@@ -235,6 +394,9 @@ struct Handler {
 const Handler kHandlers[] = {
     {EMSG_GET_CLUSTER_INFO, get_cluster}, {EMSG_SET_CLUSTER_INFO, set_cluster}, {EMSG_MIGRATE_RESOURCE, migrate},
     {EMSG_GET_CONNECTIONS, get_connections}, {EMSG_GET_STATUS, get_status},
+    {EMSG_GET_MONITOR_RULES, get_monitor_rules}, {EMSG_SET_MONITOR_RULES, set_monitor_rules},
+    {EMSG_GET_RESOURCE, get_resource}, {EMSG_SET_RESOURCE, set_resource},
+    {EMSG_GET_SCRIPT_PARAMS, get_script_params}, {EMSG_SET_SCRIPT_PARAMS, set_script_params},
 };
 
 // ---- the connection ---------------------------------------------------------------

@@ -8,6 +8,10 @@
 #include "codec.h"
 #include "fuzz.h"
 
+static_assert(sizeof(dwv_migrate_record) >= sizeof(dwv_resource_record) &&
+              sizeof(dwv_migrate_record) >= sizeof(dwv_script_params_record) &&
+              sizeof(dwv_migrate_record) >= sizeof(dwv_cluster_record));
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dwv_codec::Header header;
   uint8_t first[sizeof(dwv_migrate_record)], second[sizeof(dwv_migrate_record)];  // the largest record
