@@ -199,7 +199,7 @@ static_assert(offsetof(dwv_monitor, clusters) == 145);
 static_assert(offsetof(dwv_monitor, optional_parameter) == 664);
 static_assert(offsetof(dwv_monitor, next) == 672);
 
-// Rule types and operations.
+// Rule types.
 constexpr uint32_t DWV_RULE_CONNECTION = 0;
 constexpr uint32_t DWV_RULE_INDICATION = 1;
 
