@@ -25,7 +25,16 @@ function inTestbed(fixture, command, env = {}) {
   return JSON.parse(r.stdout.trim().split('\n').pop());
 }
 
-const quiet = makeFixture({ 'journal/OFF': '' });
+// The sample server, and a paired resource with 64 scripts of 8 parameters.
+const pairing = JSON.parse(fs.readFileSync(path.join(ROOT, 'testbed/sample/state/dwv.json'), 'utf8'));
+const script = (kind, i) => ({
+  name: `${kind}-${i}`, description: `${kind} script ${i}`, key: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+  synchronous: true, verboseLogging: false, cim: false, secure: false, cimomPort: 0, script: `run ${kind} ${i}\n`,
+  parameters: Array.from({ length: 8 }, (_, k) => ({ name: `P${k}`, value: `${kind}.${i}.${k}` })),
+});
+pairing.resources.push({ name: 'BIG_SERVER', pairing: true, preferredClusters: [{ name: 'PEER-EAST', position: 0 }],
+  loadScripts: Array.from({ length: 32 }, (_, i) => script('load', i)), unloadScripts: Array.from({ length: 32 }, (_, i) => script('unload', i)) });
+const quiet = makeFixture({ 'journal/OFF': '', 'state/dwv.json': JSON.stringify(pairing) });
 const journaled = makeFixture({});
 const trial = (target, concurrency, requests, env) =>
   inTestbed(quiet, [process.execPath, path.join(__dirname, 'trial.js'), target, String(concurrency), String(requests)], env);
@@ -45,6 +54,7 @@ const TARGETS = [
   ['devices', 'pvf_device_sphere FetchDevicesOnServer', 4, '1000'],
   ['devices', 'pvf_device_sphere FetchDevicesOnServer', 100, '0'],
   ['pairing', 'dwvlink_sphere GetStatus', 4, null],
+  ['pairing-resource', 'dwvlink_sphere GetResourceData (64x8)', 40, null],
 ];
 try {
   for (const c of CONCURRENCY) {
@@ -60,10 +70,11 @@ try {
   const fmt = (n, d = 0) => n.toFixed(d).padStart(10);
   console.log('each trial in a fresh process; ratio = req/s against the floor at the same concurrency;');
   console.log('window = VRA_SERVICE_PROBE_MS; forks/req = systemctl runs per timed request;');
-  console.log("CPU µs/req = the process's user and system time per timed request, all threads (less sensitive to other load than req/s)\n");
-  console.log(`${'trial'.padEnd(40)} ${'window'.padStart(6)} ${'conc'.padStart(5)} ${'requests'.padStart(9)} ${'req/s'.padStart(10)} ${'ratio'.padStart(10)} ${'forks/req'.padStart(10)} ${'ms'.padStart(10)} ${'CPU µs/req'.padStart(11)} ${'peak RSS MiB'.padStart(13)}`);
+  console.log("CPU µs/req = the process's user and system time per timed request, all threads (less sensitive to other load than req/s);");
+  console.log('loop p99 ms = the event loop\'s delay meanwhile, 99th percentile\n');
+  console.log(`${'trial'.padEnd(40)} ${'window'.padStart(6)} ${'conc'.padStart(5)} ${'requests'.padStart(9)} ${'req/s'.padStart(10)} ${'ratio'.padStart(10)} ${'forks/req'.padStart(10)} ${'ms'.padStart(10)} ${'CPU µs/req'.padStart(11)} ${'peak RSS MiB'.padStart(13)} ${'loop p99 ms'.padStart(12)}`);
   for (const r of rows) {
-    console.log(`${r.name.padEnd(40)} ${String(r.window ?? '').padStart(6)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.forks / r.n, 4)} ${fmt(r.ms, 1)} ${fmt(r.cpuUs, 1).padStart(11)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)}`);
+    console.log(`${r.name.padEnd(40)} ${String(r.window ?? '').padStart(6)} ${String(r.c).padStart(5)} ${String(r.n).padStart(9)} ${fmt(r.rps)} ${fmt(r.ratio, 3)} ${fmt(r.forks / r.n, 4)} ${fmt(r.ms, 1)} ${fmt(r.cpuUs, 1).padStart(11)} ${fmt(r.maxRssKiB / 1024, 1).padStart(13)} ${fmt(r.loopP99Ms, 2).padStart(12)}`);
   }
 
   // One stand-in call at a time, state unchanged and no fault.

@@ -2,7 +2,9 @@
 // One benchmark trial in a fresh process (run inside the testbed):
 //   node bench/trial.js <target> <concurrency> <requests>
 // Keeps <concurrency> requests in flight until <requests> have completed,
-// after a warm-up, and prints {rps, ms, maxRssKiB, forks, cpuUs} as JSON:
+// after a warm-up, and prints {rps, ms, maxRssKiB, forks, cpuUs, loopP99Ms}
+// as JSON (loopP99Ms: the 99th percentile of the event loop's delay while
+// the timed requests ran):
 // forks is the number of processes started during the timed requests,
 // counted as runs of the sandbox's systemctl stub (which journals every run);
 // cpuUs the process's CPU time (every thread) per timed request.
@@ -38,6 +40,13 @@ const targets = {
     const { dwvlink_sphere } = require(path.join(BUILD, 'Release', 'dwvlink.node'));
     return () => dwvlink_sphere({ operation: 5, dn: 'cn=admin,o=tarvik' });
   },
+  // a resource's pairing data: the peers, the resource, then one message per
+  // script for its parameters (the bench's fixture gives BIG_SERVER 64
+  // scripts of 8 parameters)
+  'pairing-resource': () => {
+    const { dwvlink_sphere } = require(path.join(BUILD, 'Release', 'dwvlink.node'));
+    return () => dwvlink_sphere({ operation: 12, dn: 'cn=admin,o=tarvik', resourceName: 'BIG_SERVER' });
+  },
 };
 
 async function drive(call, total) {
@@ -58,11 +67,14 @@ const stubRuns = () => (fs.existsSync(STUB_RUNS) ? fs.readFileSync(STUB_RUNS, 'u
   const call = targets[target]();
   await drive(call, Math.min(2000, count));
   const before = stubRuns();
+  const loop = require('node:perf_hooks').monitorEventLoopDelay({ resolution: 1 });
+  loop.enable();
   const cpu0 = process.cpuUsage();
   const t0 = process.hrtime.bigint();
   await drive(call, count);
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
   const cpu = process.cpuUsage(cpu0);
+  loop.disable();
   const forks = stubRuns() - before;
-  process.stdout.write(`${JSON.stringify({ rps: (count / ms) * 1000, ms, maxRssKiB: process.resourceUsage().maxRSS, forks, cpuUs: (cpu.user + cpu.system) / count })}\n`);
+  process.stdout.write(`${JSON.stringify({ rps: (count / ms) * 1000, ms, maxRssKiB: process.resourceUsage().maxRSS, forks, cpuUs: (cpu.user + cpu.system) / count, loopP99Ms: loop.percentile(99) / 1e6 })}\n`);
 })();

@@ -262,3 +262,232 @@ test('a record, transform or text the support library cannot allocate fails the 
   answers.forEach((a, i) => same(a, cases[i][1], JSON.stringify(cases[i][0]).slice(0, 100)));
   assert.deepEqual(service, []);
 });
+
+// ---- monitors, rules and resource data --------------------------------------------------
+
+const PLATFORM = (m) => (m.linux && m.quillan ? 'all' : m.linux ? 'linux' : m.quillan ? 'quillan' : undefined);
+const RULE_OPS = ['lt', 'lteq', 'gt', 'gteq', 'eq'];
+const monitorsAnswer = (state) => ({
+  ...(state.monitors.length && { monitors: state.monitors.map((m) => ({
+    monitorName: m.name, ...(m.clusters.length && { clusterName: m.clusters.at(-1) }), maxIndication: m.maxIndication,
+    looksAlive: m.looksAlive, isAlive: m.isAlive, ...(PLATFORM(m) && { platform: PLATFORM(m) }),
+    ...(m.optionalParameter !== undefined && { optionalParameter: m.optionalParameter }), ...(m.enabled && { monitorEnabled: 'true' }),
+  })) }),
+  ...(state.rules.length && { rules: state.rules.map((r) => ({
+    ruleType: r.type === 1 ? 'indication' : 'connection', ...(r.type === 1 && { monitorName: r.monitor }), clusterName: r.cluster,
+    ruleOperation: RULE_OPS[r.operation], monitorValue: r.value >>> 0,
+  })) }),
+});
+// resourceData as the service's resource and the cluster's peers answer it
+const resourceData = (res, peers = DWV.cluster.peers) => {
+  const script = (s) => ({
+    name: s.name, description: s.description, synchronous: !!s.synchronous, verboseLogging: !!s.verboseLogging, cimEnabled: !!s.cim,
+    ...(s.cim && { cimomInfo: { ipAddress: s.cimomAddress, port: s.cimomPort, secure: s.secure === true, nameSpace: s.cimomNamespace,
+      userName: s.cimomUser, password: s.cimomPassword } }),
+    script: s.script, ...(s.parameters?.length && { scriptParameters: s.parameters.map(({ name, value }) => ({ name, value })) }),
+  });
+  const loads = res.loadScripts ?? [];
+  const unloads = res.unloadScripts ?? [];
+  const preferred = res.preferredClusters ?? [];
+  const match = (p) => preferred.find((c) => c.name.toLowerCase() === p.name.toLowerCase());
+  return { resourceData: {
+    flags: [res.pairing ? 'dwv-enabled' : 'dwv-disabled'],
+    ...(res.replacementScripts?.length && { resourceReplacementScripts: res.replacementScripts.map((x) => ({
+      searchValue: x.search, replacementValue: x.replacement, description: x.description, useRegex: x.useRegex })) }),
+    dwvScripts: { loadScriptsCount: loads.length, unloadScriptsCount: unloads.length,
+      ...(loads.length && { loadScripts: loads.map(script) }), ...(unloads.length && { unloadScripts: unloads.map(script) }) },
+    preferredClusters: preferred.length
+      ? { assigned: peers.filter(match).map((p) => match(p).name), unassigned: peers.filter((p) => !match(p)).map((p) => p.name) }
+      : { assigned: [], unassigned: [] },
+  } };
+};
+const MORE = { 10: 'GetMonitorHealthAf', 11: 'SetMonitorHealthAf', 12: 'GetResourceData', 13: 'SetResourceData' };
+Object.assign(NAMES, MORE);
+const resource = (name) => DWV.resources.find((r) => r.name === name);
+
+test('GetMonitorHealthAf and GetResourceData answer whole: platforms, switches, CIM on and off, parameters, the assigned and unassigned walk', () => {
+  const { answers } = dwv([{ operation: 10, dn }, { operation: 12, dn, resourceName: 'POOL1_SERVER' }, { operation: 12, dn, resourceName: 'DATA_SERVER' }]);
+  same(answers[0], ok(10, monitorsAnswer(DWV)));
+  same(answers[1], ok(12, resourceData(resource('POOL1_SERVER'))));
+  same(answers[2], ok(12, resourceData(resource('DATA_SERVER'))));
+  assert.deepEqual(answers[1].resourceData.preferredClusters, { assigned: ['peer-west'], unassigned: ['PEER-EAST'] });
+  // three peers, the resource preferring the second in other letter case and a name that is no peer; odd values
+  const peers = [{ name: 'ALPHA', address: '192.0.2.1' }, { name: 'Beta', address: '192.0.2.2' }, { name: 'GAMMA', address: '192.0.2.3' }];
+  const odd = {
+    ...DWV,
+    cluster: { ...DWV.cluster, peers },
+    monitors: [{ name: 'm', clusters: ['A', 'B', 'C', 'D'], maxIndication: 4294967295, looksAlive: 0, isAlive: 1, enabled: false, linux: false, quillan: true }],
+    rules: [{ type: 1, cluster: 'A', monitor: 'm', operation: 0, value: -5 }],
+    resources: [{ name: 'R', pairing: true, preferredClusters: [{ name: 'BETA', position: 0 }, { name: 'DELTA', position: 1 }],
+      loadScripts: [{ name: 's', description: '', key: DWV.resources[0].loadScripts[0].key, cim: true, secure: false, cimomAddress: '192.0.2.9',
+        cimomPort: 65535, cimomNamespace: 'ns', cimomUser: 'u', cimomPassword: 'p', script: '' }] }],
+  };
+  const r = dwv([{ operation: 10, dn }, { operation: 12, dn, resourceName: 'R' }], { files: stateFile('dwv', odd) }).answers;
+  same(r[0], ok(10, monitorsAnswer(odd)));
+  assert.equal(r[0].rules[0].monitorValue, 4294967291);
+  same(r[1], ok(12, resourceData(odd.resources[0], peers)));
+  assert.deepEqual(r[1].resourceData.preferredClusters, { assigned: ['BETA'], unassigned: ['ALPHA', 'GAMMA'] });
+  // nothing at all: no list keys
+  same(dwv([{ operation: 10, dn }], { files: stateFile('dwv', { ...DWV, monitors: [], rules: [] }) }).answers, [ok(10)]);
+});
+
+const MONITOR = { monitorName: 'cpu', clusterName: 'VRA-CLUSTER', maxIndication: 2, looksAlive: 15, isAlive: 45, platform: 'quillan', optionalParameter: '--all' };
+const RULE = { ruleType: 'indication', monitorName: 'cpu', clusterName: 'VRA-CLUSTER', ruleOperation: 'lt', monitorValue: -3 };
+const setMonitors = (monitors, rules) => ({ operation: 11, dn, monitors, rules });
+
+test('SetMonitorHealthAf sends the monitors and rules in reverse order; reading back answers them as the service keeps them', () => {
+  const A = { ...MONITOR, monitorName: 'A', platform: 'none' };
+  const B = { ...MONITOR, monitorName: 'B', platform: 'all', monitorEnabled: false };
+  const C = { monitorName: 'C', clusterName: 'PEER-EAST', platform: 'linux' };
+  const conn = { ruleType: 'connection', clusterName: 'PEER-EAST', ruleOperation: 'eq' };
+  const { answers, journal } = dwv([setMonitors([A, B, C], [RULE, conn]), { operation: 10, dn }]);
+  same(answers[0], ok(11));
+  const sent = journal.find((j) => j.call === 'EMSG_SET_MONITOR_RULES').args;
+  assert.deepEqual(sent.monitors.map((m) => [m.name, m.clusters[0], m.maxIndication, m.looksAlive, m.isAlive, m.enabled, m.linux, m.quillan, m.optionalParameter ?? null]), [
+    ['C', 'PEER-EAST', 0, 0, 0, true, true, false, null],
+    ['B', 'VRA-CLUSTER', 2, 15, 45, false, true, true, '--all'],
+    ['A', 'VRA-CLUSTER', 2, 15, 45, true, false, false, '--all'],
+  ]);
+  assert.deepEqual(sent.rules.map((r) => [r.type, r.cluster, r.monitor, r.operation, r.value]),
+    [[0, 'PEER-EAST', '', 4, 0], [1, 'VRA-CLUSTER', 'cpu', 0, -3]]);
+  // a monitor of platform "none" has no platform key; one without monitorEnabled is enabled
+  same(answers[1].monitors, [
+    { monitorName: 'C', clusterName: 'PEER-EAST', maxIndication: 0, looksAlive: 0, isAlive: 0, platform: 'linux', monitorEnabled: 'true' },
+    { monitorName: 'B', clusterName: 'VRA-CLUSTER', maxIndication: 2, looksAlive: 15, isAlive: 45, platform: 'all', optionalParameter: '--all' },
+    { monitorName: 'A', clusterName: 'VRA-CLUSTER', maxIndication: 2, looksAlive: 15, isAlive: 45, optionalParameter: '--all', monitorEnabled: 'true' },
+  ]);
+  same(answers[1].rules, [{ ruleType: 'connection', clusterName: 'PEER-EAST', ruleOperation: 'eq', monitorValue: 0 },
+    { ruleType: 'indication', monitorName: 'cpu', clusterName: 'VRA-CLUSTER', ruleOperation: 'lt', monitorValue: 4294967293 }]);
+});
+
+test('a SetMonitorHealthAf it cannot read is refused, its words exactly as written, and nothing is sent', () => {
+  const S = 'SetMonitorHealthAf';
+  const words = (key) => fail(S, 40018, `Failed to convert/extract ${key} values`, '@@failed-to-extract-convert', key);
+  const typed = (code, key) => fail(S, code, `Failed to convert/extract ${key} values`, '@@failed-to-extract-convert', key);
+  const cases = [
+    [{ operation: 11, dn, rules: [] }, fail(S, 40016, 'Data received does not contain monitors', '@@data-received-does-not-contain', 'monitors')],
+    [{ operation: 11, dn, monitors: [] }, fail(S, 40016, 'Data received does not contain rules', '@@data-received-does-not-contain', 'rules')],
+    [setMonitors({}, []), fail(S, 40022, 'Failed to get array length of monitors, napi status: 8', '@@failed-to-get-array-length-of-devicenames')],
+    [setMonitors([{ ...MONITOR, platform: 'LINUX' }], []), words('platform')],
+    [setMonitors([{ ...MONITOR, platform: undefined }], []), typed(40004, 'platform')],
+    [setMonitors([], [{ ...RULE, ruleOperation: 'ne' }]), words('ruleOperation')],
+    [setMonitors([], [{ ...RULE, ruleType: 'Indication' }]), words('ruleType')],
+    [setMonitors([{ ...MONITOR, monitorName: 'm'.repeat(129) }], []), typed(40004, 'monitorName')],
+    [setMonitors([], [{ ...RULE, clusterName: 'c'.repeat(129) }]), typed(40004, 'clusterName')],
+    [setMonitors([{ ...MONITOR, optionalParameter: 'o'.repeat(255) }], []), typed(40004, 'optionalParameter')],
+    [setMonitors([{ ...MONITOR, maxIndication: '5' }], []), typed(40005, 'maxIndication')],
+    [setMonitors([{ ...MONITOR, isAlive: -1 }], []), typed(40005, 'isAlive')],
+    [setMonitors([{ ...MONITOR, monitorEnabled: 'false' }], []), typed(40008, 'monitorEnabled')],
+    [setMonitors([], [{ ...RULE, monitorValue: 2 ** 31 }]), typed(40006, 'monitorValue')],
+    [setMonitors([MONITOR, null], []), typed(40023, 'monitorName')],
+  ];
+  const { answers, journal } = dwv(cases.map(([r]) => JSON.parse(JSON.stringify(r))));
+  answers.forEach((a, i) => same(a, cases[i][1], JSON.stringify(cases[i][0]).slice(0, 140)));
+  assert.deepEqual(journal, []);
+});
+
+const SCRIPT = (name, parameters) => ({ name, description: `${name} script`, script: `run ${name}\n`, ...(parameters && { scriptParameters: parameters }) });
+const setResource = (resourceData, resourceName = 'POOL1_SERVER') => ({ operation: 13, dn, resourceName, resourceData });
+
+test('SetResourceData sends the resource, then each script\'s parameters in order; flag words in any case, an empty description a blank, fresh keys', () => {
+  const data = {
+    flags: ['DWV-Disabled', 'dwv-ENABLED'],
+    resourceReplacementScripts: [{ searchValue: 'a', replacementValue: 'b', description: '', useRegex: true }, { searchValue: 'c', replacementValue: 'd', description: 'x' }],
+    dwvScripts: {
+      loadScripts: [SCRIPT('L1', [{ name: 'P1', value: 'v1' }, { name: 'P2', value: '' }]), { ...SCRIPT('L2'), synchronous: true, verboseLogging: true }],
+      unloadScripts: [SCRIPT('U1', [{ name: 'Q', value: 'w' }])],
+    },
+    preferredClusters: { assigned: ['PEER-EAST', 'p'.repeat(127)] },
+  };
+  const { answers, journal } = dwv([setResource(data), setResource(data), { operation: 12, dn, resourceName: 'POOL1_SERVER' }]);
+  same(answers.slice(0, 2), [ok(13), ok(13)]);
+  const first = journal.slice(0, 4);
+  assert.deepEqual(first.map((j) => [j.call, j.args.script ?? null, (j.args.parameters ?? []).map((p) => `${p.name}=${p.value}`)]), [
+    ['EMSG_SET_RESOURCE', null, []],
+    ['EMSG_SET_SCRIPT_PARAMS', 'L1', ['P1=v1', 'P2=']],
+    ['EMSG_SET_SCRIPT_PARAMS', 'L2', []],
+    ['EMSG_SET_SCRIPT_PARAMS', 'U1', ['Q=w']],
+  ]);
+  const sent = first[0].args;
+  assert.equal(sent.pairing, true);
+  assert.deepEqual(sent.replacementScripts.map((x) => [x.search, x.replacement, x.description, x.useRegex]), [['a', 'b', ' ', true], ['c', 'd', 'x', false]]);
+  assert.deepEqual(sent.loadScripts.map((s) => [s.name, s.synchronous, s.verboseLogging]), [['L1', false, false], ['L2', true, true]]);
+  assert.deepEqual(sent.preferredClusters.map((p) => [p.name, p.position]), [['PEER-EAST', 0], ['p'.repeat(127), 1]]);
+  const keys = journal.filter((j) => j.call === 'EMSG_SET_RESOURCE').flatMap((j) => [...j.args.loadScripts, ...j.args.unloadScripts].map((s) => s.key));
+  assert.equal(new Set(keys).size, 6, keys.join());
+  same(answers[2].resourceData.dwvScripts.loadScripts[0].scriptParameters, [{ name: 'P1', value: 'v1' }, { name: 'P2', value: '' }]);
+  assert.deepEqual(answers[2].resourceData.preferredClusters, { assigned: ['PEER-EAST'], unassigned: ['PEER-WEST'] });
+});
+
+test('a SetResourceData it cannot read is refused as such, and nothing is sent', () => {
+  const S = 'SetResourceData';
+  const base = { flags: ['dwv-enabled'] };
+  const at = (extra) => setResource({ ...base, ...extra });
+  const cases = [
+    [{ operation: 13, dn, resourceData: base }, fail(S, 40016, "The data received doesn't contain 'resourceName'", '@@data-received-does-not-contain', 'resourceName')],
+    [setResource(base, 'r'.repeat(128)), fail(S, 40004, "Failed to extract/convert: 'resourceName'", '@@failed-to-extract-convert', 'resourceName')],
+    [{ operation: 13, dn, resourceName: 'POOL1_SERVER' }, fail(S, 40016, "The data received doesn't contain 'resourceData'", '@@data-received-does-not-contain', 'resourceData')],
+    [setResource({}), fail(S, 40016, "The data received doesn't contain 'flags'", '@@data-received-does-not-contain', 'flags')],
+    [setResource({ flags: 'dwv-enabled' }), fail(S, 40022, 'Failed to get array length of flags list', '@@failed-to-get-array-length-of-flags')],
+    [setResource({ flags: ['dwv-maybe'] }), fail(S, 41354, 'Failed to convert request flag to internal value', '@@failed-to-convert-request-flags')],
+    [setResource({ flags: [7] }), fail(S, 40004, 'Failed to convert/extract requestFlags values', '@@failed-to-extract-convert', 'requestFlags')],
+    [at({ resourceReplacementScripts: [{ replacementValue: 'b', description: 'c' }] }), fail(S, 40004, 'Failed to get length of: searchValue', '@@failed-to-extract-convert', 'searchValue')],
+    [at({ resourceReplacementScripts: [{ searchValue: 'a', replacementValue: 'b', description: 'c', useRegex: 1 }] }),
+      fail(S, 40008, 'Failed to convert/extract useRegex values', '@@failed-to-extract-convert', 'useRegex')],
+    [at({ dwvScripts: { loadScripts: [] } }), fail(S, 40022, 'Failed to get array length of unloadScripts list', '@@failed-to-get-array-length-of-uls')],
+    [at({ dwvScripts: { loadScripts: [SCRIPT('L', [{ name: 'P', value: 'v' }, { name: 'Q', value: 5 }])], unloadScripts: [] } }),
+      fail(S, 40004, 'Failed to get length of: value', '@@failed-to-extract-convert', 'value')],
+    [at({ dwvScripts: { loadScripts: [{ ...SCRIPT('L'), synchronous: 'yes' }], unloadScripts: [] } }),
+      fail(S, 40008, 'Failed to convert/extract synchronous values', '@@failed-to-extract-convert', 'synchronous')],
+    [at({ dwvScripts: { loadScripts: [], unloadScripts: [SCRIPT('U', 'x')] } }),
+      fail(S, 40022, 'Failed to get array length of scriptParameters list', '@@failed-to-get-array-length-of-script-params')],
+    [at({ preferredClusters: {} }), fail(S, 40022, 'Failed to get array length of assigned list', '@@failed-to-get-array-length-of-assigned')],
+    // a preferred cluster's name too long for its field names another cluster once cut: refused
+    [at({ preferredClusters: { assigned: ['p'.repeat(128)] } }), fail(S, 40004, 'Failed to get extract/convert: assigned', '@@failed-to-extract-convert', 'assigned')],
+  ];
+  const { answers, journal } = dwv(cases.map(([r]) => r));
+  answers.forEach((a, i) => same(a, cases[i][1], JSON.stringify(cases[i][0]).slice(0, 140)));
+  assert.deepEqual(journal, []);
+});
+
+test('a failed message fails the request with the service\'s value: no parameters after a failed resource, none after a failed script', () => {
+  const fault = (message, f) => ({ $state: { faults: { [message]: f } } });
+  const data = { flags: ['dwv-enabled'], dwvScripts: { loadScripts: [SCRIPT('L1'), SCRIPT('L2')], unloadScripts: [SCRIPT('U1')] } };
+  const known = { flags: ['dwv-enabled'], dwvScripts: { loadScripts: [SCRIPT('start-pool1')], unloadScripts: [SCRIPT('stop-pool1')] } };
+  const G = 'GetResourceData';
+  const S = 'SetResourceData';
+  const get = { operation: 12, dn, resourceName: 'POOL1_SERVER' };
+  const cases = [
+    [{ ...setResource(data), ...fault('EMSG_SET_RESOURCE', { result: 9 }) }, fail(S, 9, 'Failed to set DWV resource data', '@@failed-to-get-resource-data'), ['EMSG_SET_RESOURCE']],
+    [{ ...setResource(data), ...fault('EMSG_SET_SCRIPT_PARAMS', { result: 9, call: 2 }) },
+      fail(S, 9, "Failed to set parameters information of the DWV resource's load script", '@@failed-to-get-params-of-script'),
+      ['EMSG_SET_RESOURCE', 'EMSG_SET_SCRIPT_PARAMS', 'EMSG_SET_SCRIPT_PARAMS']],
+    // (a fault's result leaves the resource as it was: the scripts it already has)
+    [{ ...setResource(known), ...fault('EMSG_SET_RESOURCE', { result: 1000 }) }, ok(13),
+      ['EMSG_SET_RESOURCE', 'EMSG_SET_SCRIPT_PARAMS', 'EMSG_SET_SCRIPT_PARAMS']],
+    [{ ...get, ...fault('EMSG_GET_SCRIPT_PARAMS', { result: 7, call: 2 }) },
+      fail(G, 7, "Failed to get parameters information of the DWV resource's unload script", '@@failed-to-get-params-of-script'),
+      ['EMSG_GET_CLUSTER_INFO', 'EMSG_GET_RESOURCE', 'EMSG_GET_SCRIPT_PARAMS', 'EMSG_GET_SCRIPT_PARAMS']],
+    [{ ...get, ...fault('EMSG_GET_CLUSTER_INFO', { result: 3 }) },
+      fail(G, 3, 'Failed to get cluster information to parse peers data', '@@failed-to-get-dwv-cluster-info'), ['EMSG_GET_CLUSTER_INFO', 'EMSG_GET_RESOURCE']],
+    [{ ...get, resourceName: 'NOPE' }, fail(G, 2, 'Failed to get DWV resource data', '@@failed-to-get-resource-data'), ['EMSG_GET_CLUSTER_INFO', 'EMSG_GET_RESOURCE']],
+    [{ operation: 10, dn, ...fault('EMSG_GET_MONITOR_RULES', { result: 4 }) }, fail('GetMonitorHealthAf', 4, 'Failed to get monitor health af', '@@failed-to-get-monitor-health-af'), ['EMSG_GET_MONITOR_RULES']],
+    [{ ...setMonitors([MONITOR], [RULE]), ...fault('EMSG_SET_MONITOR_RULES', { result: 4 }) },
+      fail('SetMonitorHealthAf', 4, 'Failed to set monitor health info', '@@failed-to-set-monitor-health-af'), ['EMSG_SET_MONITOR_RULES']],
+  ];
+  const { answers, journals } = each(cases.map(([r]) => r));
+  answers.forEach((a, i) => same(a, cases[i][1], JSON.stringify(cases[i][0]).slice(0, 140)));
+  journals.forEach((j, i) => assert.deepEqual(j.map((l) => l.call), cases[i][2], `case ${i}`));
+});
+
+test('deep lists: 64 scripts of 8 parameters each go out and come back in order', () => {
+  const scripts = (prefix) => Array.from({ length: 32 }, (_, i) => SCRIPT(`${prefix}${i}`, Array.from({ length: 8 }, (__, k) => ({ name: `P${k}`, value: `${prefix}${i}.${k}` }))));
+  const data = { flags: ['dwv-enabled'], dwvScripts: { loadScripts: scripts('L'), unloadScripts: scripts('U') } };
+  const { answers, journal } = dwv([setResource(data), { operation: 12, dn, resourceName: 'POOL1_SERVER' }]);
+  same(answers[0], ok(13));
+  assert.equal(journal.filter((j) => j.call === 'EMSG_SET_SCRIPT_PARAMS').length, 64);
+  const back = answers[1].resourceData.dwvScripts;
+  assert.deepEqual([back.loadScriptsCount, back.unloadScriptsCount], [32, 32]);
+  assert.deepEqual([...back.loadScripts, ...back.unloadScripts].map((s) => s.scriptParameters.map((p) => p.value).join()),
+    [...scripts('L'), ...scripts('U')].map((s) => s.scriptParameters.map((p) => p.value).join()));
+});

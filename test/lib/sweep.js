@@ -250,6 +250,9 @@ const UNEXAMINED = {
   DWVLIB_FreeStatus: 'a release: nothing answers it',
   DWVLIB_FreeMigrateData: 'a release: nothing answers it',
   DWVSDK_FreePeerConnections: 'a release: nothing answers it',
+  DWVLIB_FreeMonitorRule: 'a release: nothing answers it',
+  DWVLIB_FreeResource: 'a release: nothing answers it',
+  DWVLIB_FreeNVPairForIPC: 'a release: nothing answers it',
 };
 
 // Entry points whose failure answers a code of the system's own instead of
@@ -284,6 +287,14 @@ const OWN_CODES = {
   DWVLIB_AllocStatus: 40017,
   DWVLIB_AllocMigrateData: 40017,
   DWVSDK_AllocPeerConnections: 40017,
+  DWVLIB_AllocMonitorRule: 40017,
+  DWVLIB_AllocMonitor: 40017,
+  DWVLIB_AllocRuleForIPC: 40017,
+  DWVLIB_AllocResource: 40017,
+  DWVLIB_AllocScriptData: 40017,
+  DWVLIB_AllocNVPair: 40017,
+  DWVLIB_AllocNVPairForIPC: 40017,
+  DWVSDK_AllocResourcePeer: 40017,
   listxattr: 40013,
   getxattr: 40012,
   setxattr: 40014,
