@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <span>
@@ -16,6 +17,7 @@ VLRPC_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 DWVLIB_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 DWVENG_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 DWVIPC_CLIENT_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
+JRHAPI_ENTRY_POINTS(VRA_DEFINE_ENTRY_POINT)
 #undef VRA_DEFINE_ENTRY_POINT
 
 #define VRA_BINDING_ROW(result, name, params) {#name, reinterpret_cast<void**>(&name)},
@@ -26,6 +28,7 @@ const BindingRow vlrpcFuncPtrs[] = {VLRPC_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow dwvlib_functions[] = {DWVLIB_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow dwveng_functions[] = {DWVENG_ENTRY_POINTS(VRA_BINDING_ROW)};
 const BindingRow dwvipc_client_functions[] = {DWVIPC_CLIENT_ENTRY_POINTS(VRA_BINDING_ROW)};
+const BindingRow jrhapiFuncPtrs[] = {JRHAPI_ENTRY_POINTS(VRA_BINDING_ROW)};
 #undef VRA_BINDING_ROW
 
 std::atomic<uint8_t> is_hrpt_loaded{0};
@@ -38,9 +41,11 @@ std::mutex binding_mutex;  // one binding at a time
 
 std::mutex& binding_lock() { return binding_mutex; }
 
-void* open_entry_points(const char* file, int mode, std::span<const BindingRow> rows, const LibraryTexts& texts) {
+void* open_entry_points(const char* file, int mode, std::span<const BindingRow> rows, const LibraryTexts& texts,
+                        bool* opened) {
   dlerror();
   void* handle = dlopen(file, mode);
+  if (opened != nullptr) *opened = handle != nullptr;
   if (handle == nullptr) {
     const char* error = dlerror();
     VRA_LOG_INFO(texts.open_failed, file, error ? error : "");
@@ -51,7 +56,7 @@ void* open_entry_points(const char* file, int mode, std::span<const BindingRow> 
     *row.slot = dlsym(handle, row.name);
     const char* error = dlerror();
     if (error == nullptr && *row.slot != nullptr) continue;
-    VRA_LOG_ERROR(texts.missing, row.name, file, error ? error : "");
+    VRA_LOG_ERROR(texts.missing, row.name + std::min(texts.name_prefix, strlen(row.name)), file, error ? error : "");
     for (const BindingRow& bound : rows) *bound.slot = nullptr;
     dlclose(handle);
     return nullptr;

@@ -13,6 +13,7 @@
 #include "platform/cifsmgmtclient.h"
 #include "platform/dwv.h"
 #include "platform/hrpt.h"
+#include "platform/jrhapi.h"
 #include "platform/qlmsdk.h"
 #include "platform/vlrpc.h"
 
@@ -24,6 +25,7 @@ VLRPC_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 DWVLIB_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 DWVENG_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 DWVIPC_CLIENT_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
+JRHAPI_ENTRY_POINTS(VRA_DECLARE_ENTRY_POINT)
 #undef VRA_DECLARE_ENTRY_POINT
 
 struct BindingRow {
@@ -39,6 +41,7 @@ extern const BindingRow cifsmgmtclient_functions[0 CIFSMGMTCLIENT_ENTRY_POINTS(V
 extern const BindingRow dwvlib_functions[0 DWVLIB_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 extern const BindingRow dwveng_functions[0 DWVENG_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 extern const BindingRow dwvipc_client_functions[0 DWVIPC_CLIENT_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
+extern const BindingRow jrhapiFuncPtrs[0 JRHAPI_ENTRY_POINTS(VRA_ENTRY_POINT_ONE)];
 
 // 1 once the library could be opened (also when some entry points were not
 // found), else 0. Read them with acquire order before calling entry points.
@@ -58,11 +61,12 @@ void load_qlmsdk_functions();
 void load_cifsmgmtclient_functions();
 
 // How open_entry_points logs its failures: open_failed takes the file and
-// the loader's error text, missing the entry point, the file and the
-// loader's error text.
+// the loader's error text, missing the entry point (less its first
+// name_prefix bytes), the file and the loader's error text.
 struct LibraryTexts {
   const char* open_failed;
   const char* missing;
+  size_t name_prefix = 0;
 };
 
 // Opens the library file by name with the dlopen mode and binds every row,
@@ -70,7 +74,9 @@ struct LibraryTexts {
 // opened (logged at info level) or an entry point is missing (logged at
 // error level; the library is closed again and the rows cleared). The
 // caller holds the binding mutex (binding_lock).
-void* open_entry_points(const char* file, int mode, std::span<const BindingRow> rows, const LibraryTexts& texts);
+// *opened (when given) tells a file that opened from one that did not.
+void* open_entry_points(const char* file, int mode, std::span<const BindingRow> rows, const LibraryTexts& texts,
+                        bool* opened = nullptr);
 // The mutex every binding holds: contexts of one process bind one at a time.
 std::mutex& binding_lock();
 

@@ -556,7 +556,12 @@
   X(eflAttempt) \
   X(comment) \
   X(actionType) \
-  X(pauseComment)
+  X(pauseComment) \
+  X(VraJunctionsCount) \
+  X(nonvraJunctionsCount) \
+  X(volume_scan_status) \
+  X(junctions) \
+  X(errorDescription)
 
 #define VRA_SERVERS_KEYS(X) \
   X(requiredData) \

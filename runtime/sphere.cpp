@@ -302,7 +302,7 @@ napi_value define_spheres(napi_env env, napi_value exports, std::span<const Sphe
   for (size_t i = 0; i < spheres.size(); ++i) {
     const SphereExport& e = spheres[i];
     descriptors[i].utf8name = e.sphere != nullptr ? e.sphere->name : e.name;
-    descriptors[i].method = e.sphere != nullptr ? call_sphere : e.method;
+    descriptors[i].method = e.sphere != nullptr && e.method == nullptr ? call_sphere : e.method;
     descriptors[i].data = const_cast<Sphere*>(e.sphere);
   }
   napi_status status = napi_define_properties(env, exports, descriptors.size(), descriptors.data());

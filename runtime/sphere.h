@@ -199,8 +199,10 @@ void write_envelope(napi_env env, InstanceData* data, napi_value result);
 void settle_request(napi_env env, InstanceData* data, napi_value result);
 
 // What an add-on exports: a sphere, under its own name and called through
-// run_sphere, or a plain function under a name of its own (with the keys
-// its one argument takes, for the catalogue).
+// run_sphere (or through method, which finds the Sphere as its callback
+// data: a sphere that answers some failures before run_sphere), or a plain
+// function under a name of its own (with the keys its one argument takes,
+// for the catalogue).
 struct SphereExport {
   const Sphere* sphere;
   const char* name = nullptr;
