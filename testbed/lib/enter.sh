@@ -15,14 +15,17 @@ done < <(awk '{print $5}' /proc/self/mountinfo | sort -u)
 mount --bind "$sandbox" "$sandbox"
 mount -o remount,bind,rw "$sandbox"
 
-# The VLDB client library, which the add-ons open by path: the stand-in,
-# unless the fixture puts its own file (a reduced build, something that is
-# not a library) at that path or lists libvlrpc.so in lib/ABSENT.
-vlrpc=$sandbox/opt/tarvik/lib64/libvlrpc.so
-if [ ! -e "$vlrpc" ] && [ ! -L "$vlrpc" ] && ! grep -qsx libvlrpc.so "$sandbox/lib/ABSENT"; then
-  mkdir -p "$(dirname "$vlrpc")"
-  ln -s "$build_dir/testbed/libvlrpc.so" "$vlrpc"
-fi
+# The libraries the add-ons open by path (the VLDB client, the JRH
+# management library): the stand-in, unless the fixture puts its own file (a
+# reduced build, something that is not a library) at that path or lists the
+# file's name in lib/ABSENT.
+for name in libvlrpc.so libjrhapi.so; do
+  path=$sandbox/opt/tarvik/lib64/$name
+  if [ ! -e "$path" ] && [ ! -L "$path" ] && ! grep -qsx "$name" "$sandbox/lib/ABSENT"; then
+    mkdir -p "$(dirname "$path")"
+    ln -s "$build_dir/testbed/$name" "$path"
+  fi
+done
 
 # etc/, opt/ and sbin/ of the sandbox over /etc, /opt and /sbin (stub
 # commands at fixed paths); writes land in the sandbox.
