@@ -12,86 +12,6 @@
 
 namespace {
 
-constexpr size_t kKindSize = 32;  // filterBy: at most 31 bytes
-constexpr uint32_t kPatternCountLimit = UINT16_MAX;  // the count a list keeps
-
-constexpr Refusal kFilterByUnreadable = {VRA_ERR_ELEMENT, cat::failed_to_extract_convert,
-                                         "Failed to convert/extract %s values"};
-
-using Kind = FilterKind;
-
-// The bytes of a pattern of each kind, and whether its patterns are (from,
-// to) pairs.
-size_t pattern_bound(Kind kind) {
-  switch (kind) {
-    case Kind::name: return 767;
-    case Kind::user: return 255;
-    case Kind::type: return 31;
-    case Kind::time: return 19;
-    case Kind::size: break;
-  }
-  return 20;
-}
-bool pairs(Kind kind) { return kind == Kind::time || kind == Kind::size; }
-
-// The row of a word of the table, in its exact case; null for none.
-const NamedValue* find_exact(std::span<const NamedValue> table, const char* text) {
-  const NamedValue* row = find_named_value(table, text);
-  return row != nullptr && strcmp(row->name, text) == 0 ? row : nullptr;
-}
-
-PatternList& list_of(AdvancedFilters* f, Kind kind) {
-  switch (kind) {
-    case Kind::name: return f->names;
-    case Kind::type: return f->types;
-    case Kind::user: return f->users;
-    case Kind::time: return f->times;
-    case Kind::size: break;
-  }
-  return f->sizes;
-}
-
-// One element of `filters`.
-int get_advanced_filter_input_data(napi_env env, napi_value element, InstanceData* d, AdvancedFilters* f) {
-  const char* by_key = comn_keys[comn_key::filterBy];
-  const char* patterns_key = comn_keys[comn_key::patterns];
-  napi_value value;
-  if (napi_get_named_property(env, element, by_key, &value) != napi_ok) {
-    clear_pending_exception(env);
-    return refuse(d, kFilterByUnreadable, by_key);
-  }
-  char filter_by[kKindSize];
-  size_t length = 0;
-  if (get_named_value_to_string_ext(env, value, by_key, filter_by, sizeof filter_by, &length) != 0)
-    return refuse(d, ff_unreadable_values, by_key);
-  napi_value array;
-  uint32_t count = 0;
-  if (read_request_array(env, element, d, patterns_key, Presence::unchecked, ff_patterns_texts, &array, &count) < 0)
-    return -1;
-  const NamedValue* row = find_exact(ff_filter_kinds, filter_by);
-  if (row == nullptr) return refuse(d, ff_unknown_filter_kind, by_key);
-  const Kind kind = static_cast<Kind>(row->value);
-  if ((pairs(kind) && count % 2 != 0) || count > kPatternCountLimit) return refuse(d, ff_pattern_count, patterns_key);
-
-  PatternList patterns;
-  if (count > 0) {
-    auto* texts = static_cast<char**>(calloc(count, sizeof(char*)));
-    if (texts == nullptr) return refuse(d, ff_patterns_no_memory, patterns_key);
-    patterns.reset(texts, static_cast<int32_t>(count));
-  }
-  if (read_array_elements(env, d, patterns_key, array, count, ff_patterns_texts, [&](uint32_t i, napi_value item) {
-        char*& text = patterns.get()[i];
-        const int rc = get_named_value_to_string(env, item, patterns_key, &text);
-        if (rc == VRA_ERR_NO_MEMORY) return refuse(d, ff_patterns_no_memory, patterns_key);
-        if (rc != 0) return refuse(d, ff_unreadable_values, patterns_key);
-        if (strlen(text) > pattern_bound(kind)) return refuse(d, ff_invalid_data, row->name);
-        return 0;
-      }) != 0)
-    return -1;
-  patterns.move_to(list_of(f, kind));
-  return 0;
-}
-
 // 0 without patterns, 1 matched, 2 not matched.
 enum Result { kNone = 0, kMatched = 1, kNotMatched = 2 };
 
@@ -153,37 +73,20 @@ const char* get_fileobject_type_string(uint32_t type) {
 }
 
 int get_advanced_filters_info(napi_env env, napi_value request, InstanceData* d, AdvancedFilters* f) {
-  const char* info_key = comn_keys[comn_key::advancedFiltersInfo];
-  if (!validate_key(env, request, info_key, false)) return 0;
-  napi_value info;
-  if (napi_get_named_property(env, request, info_key, &info) != napi_ok) {
-    clear_pending_exception(env);
-    return refuse(d, ff_unreadable, info_key);
-  }
-  if (read_name_key(env, info, d, comn_keys[comn_key::matchType], Presence::optional, f->match_type,
-                    sizeof f->match_type, ff_reader_texts) < 0)
-    return -1;
-  const char* filters_key = comn_keys[comn_key::filters];
-  napi_value filters;
-  uint32_t count = 0;
-  const int rc = read_request_array(env, info, d, filters_key, Presence::optional, ff_filters_texts, &filters, &count);
-  if (rc <= 0) return rc;
-  return read_array_elements(env, d, filters_key, filters, count, ff_filters_texts, [&](uint32_t, napi_value element) {
-    return get_advanced_filter_input_data(env, element, d, f);
-  });
+  return read_advanced_filters(env, request, d, {ff_filter_kinds, ff_filter_texts}, f);
 }
 
 bool check_for_advanced_filters_match(InstanceData* d, const AdvancedFilters& f, const FilterSubject& entry,
                                       uint32_t* ignore_count) {
   bool failed = false;
   const Result results[] = {
-      any_pattern(f.names, [&](const char* p) { return strstr(entry.name, p) != nullptr; }),
-      any_pattern(f.users, [&](const char* p) { return strcmp(entry.user, p) == 0; }),
-      any_pattern(f.types, [&](const char* p) {
+      any_pattern(f.lists[FF_LIST_NAME], [&](const char* p) { return strstr(entry.name, p) != nullptr; }),
+      any_pattern(f.lists[FF_LIST_USER], [&](const char* p) { return strcmp(entry.user, p) == 0; }),
+      any_pattern(f.lists[FF_LIST_TYPE], [&](const char* p) {
         return entry.type <= FF_TYPE_JUNCTION && strcmp(p, get_fileobject_type_string(entry.type)) == 0;
       }),
-      pairs_match(d, f.times, entry.time, true, &failed),
-      pairs_match(d, f.sizes, entry.size, false, &failed),
+      pairs_match(d, f.lists[FF_LIST_TIME], entry.time, true, &failed),
+      pairs_match(d, f.lists[FF_LIST_SIZE], entry.size, false, &failed),
   };
   if (failed) return false;
   auto some = [&](Result wanted) {
@@ -192,11 +95,11 @@ bool check_for_advanced_filters_match(InstanceData* d, const AdvancedFilters& f,
     return false;
   };
   bool keep = true;
-  if (const NamedValue* match = find_exact(ff_match_types, f.match_type)) {
+  if (const NamedValue* match = find_filter_match_type(f.match_type)) {
     switch (match->value) {
-      case FF_MATCH_ALL: keep = !some(kNotMatched); break;
-      case FF_MATCH_ANY: keep = some(kMatched); break;
-      case FF_MATCH_NONE: keep = !some(kMatched); break;
+      case FILTER_MATCH_ALL: keep = !some(kNotMatched); break;
+      case FILTER_MATCH_ANY: keep = some(kMatched); break;
+      case FILTER_MATCH_NONE: keep = !some(kMatched); break;
     }
   }
   if (!keep) return false;
