@@ -25,21 +25,24 @@ const change = (extra = {}) => ({ operation: 104, dn, source: 'VOL1:/docs', targ
 
 test('each change calls the library with the junction\'s path (one separator) and the lookup mode its word selects, and answers its name', () => {
   const cases = [
-    [create(), ok(101, { name: 'new' }), ['JRH_CreateJunction', 'VOL1:/docs/new', null, 1]],
-    [create({ source: 'VOL1:/docs/', targetLookupType: 'AUTH_TARGET', targetType: 'vra' }), ok(101, { name: 'new' }), ['JRH_CreateJunction', 'VOL1:/docs/new', 'vra', 3]],
-    [create({ targetLookupType: 'anonymous_target', targetType: '' }), ok(101, { name: 'new' }), ['JRH_CreateJunction', 'VOL1:/docs/new', null, 2]],
-    [create({ targetLookupType: 'ignore_non_vra_target' }), ok(101, { name: 'new' }), ['JRH_CreateJunction', 'VOL1:/docs/new', null, 1]],
-    [change({ targetLookupType: 'Auth_Target' }), ok(104, { name: 'reports' }), ['JRH_ChangeJunctionTarget', 'VOL1:/docs/reports', null, 3]],
-    [{ operation: 102, dn, source: 'VOL1:/docs', name: 'reports' }, ok(102, { name: 'reports' }), ['JRH_DeleteJunction', 'VOL1:/docs/reports']],
-    [{ operation: 103, dn, source: 'VOL1:/docs', name: 'reports', newJuncName: 'quarterly' }, ok(103, { name: 'reports' }), ['JRH_RenameJunction', 'VOL1:/docs/reports', 'quarterly']],
-    [{ operation: 105, dn, volumeName: 'DATA' }, ok(105, { volumeName: 'DATA' }), ['JRH_ListOrScanJunction', 'DATA', 1]],
+    [create(), ok(101, { name: 'new' }), 'JRH_CreateJunction', { source: 'VOL1:/docs/new', target: 'DATA:/projects', targetType: null, mode: 1 }],
+    [create({ source: 'VOL1:/docs/', targetLookupType: 'AUTH_TARGET', targetType: 'vra' }), ok(101, { name: 'new' }), 'JRH_CreateJunction', { source: 'VOL1:/docs/new', targetType: 'vra', mode: 3 }],
+    [create({ targetLookupType: 'anonymous_target', targetType: '' }), ok(101, { name: 'new' }), 'JRH_CreateJunction', { targetType: null, mode: 2 }],
+    [create({ targetLookupType: 'ignore_non_vra_target' }), ok(101, { name: 'new' }), 'JRH_CreateJunction', { mode: 1 }],
+    [change({ targetLookupType: 'Auth_Target' }), ok(104, { name: 'reports' }), 'JRH_ChangeJunctionTarget', { source: 'VOL1:/docs/reports', target: 'DATA:/other', mode: 3 }],
+    [{ operation: 102, dn, source: 'VOL1:/docs', name: 'reports' }, ok(102, { name: 'reports' }), 'JRH_DeleteJunction', { source: 'VOL1:/docs/reports' }],
+    [{ operation: 103, dn, source: 'VOL1:/docs', name: 'reports', newJuncName: 'quarterly' }, ok(103, { name: 'reports' }), 'JRH_RenameJunction', { source: 'VOL1:/docs/reports', newName: 'quarterly' }],
+    [{ operation: 105, dn, volumeName: 'DATA' }, ok(105, { volumeName: 'DATA' }), 'JRH_ListOrScanJunction', { volume: 'DATA', mode: 1 }],
+    // an empty directory: the junction at the root, never before it
+    [{ operation: 102, dn, source: '', name: 'top' }, fail(102, 20441, 'You have entered invalid path format for DeleteJRHJunction\n', '@@failed-to-delete-jrh-junction', undefined, { name: 'top' }),
+      'JRH_DeleteJunction', { source: '/top' }],
   ];
   const { answers, journals } = each(cases.map(([r]) => r));
   answers.forEach((a, i) => same(a, cases[i][1], JSON.stringify(cases[i][0])));
   journals.forEach((j, i) => {
-    const call = j.find((l) => l.call !== 'JRH_GetMCInfo');
-    const args = Object.values(call.args).filter((v) => v !== undefined);
-    assert.deepEqual([call.call, ...args].slice(0, cases[i][2].length).map((v, k) => (k === 0 ? v : v)), cases[i][2], JSON.stringify(call));
+    const [, , entry, args] = cases[i];
+    assert.deepEqual(j.map((l) => l.call), [entry]);
+    assert.deepEqual(Object.fromEntries(Object.keys(args).map((k) => [k, j[0].args[k]])), args, JSON.stringify(j[0]));
   });
 });
 
@@ -189,11 +192,12 @@ test('without its library or a configured file-system service every call is answ
     same(r, { promise: false, answer: expected }, JSON.stringify(files));
   }
   // missing at first, installed later: the next call binds it
-  const later = run(async ({ addon, sandbox }, { request, build }) => {
+  const later = run(async ({ addon }, { request, build }) => {
     const fs = require('node:fs');
     const m = addon('jrh');
     const before = m.jrh_junction_sphere(request);
-    fs.symlinkSync(`${build}/testbed/libjrhapi.so`, `${sandbox}/opt/tarvik/lib64/libjrhapi.so`);
+    fs.mkdirSync('/opt/tarvik/lib64', { recursive: true });
+    fs.symlinkSync(`${build}/testbed/libjrhapi.so`, '/opt/tarvik/lib64/libjrhapi.so');
     return { before, after: await m.jrh_junction_sphere(request) };
   }, { files: { 'lib/ABSENT': 'libjrhapi.so\n' }, args: { request, build: BUILD } });
   same(later, { before: unbound, after: ok(102, { name: 'reports' }) });

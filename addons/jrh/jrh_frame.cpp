@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "binding.h"
+#include "catalogue.h"
 #include "json.h"
 #include "keys.h"
 #include "log.h"
@@ -34,7 +35,7 @@ napi_value create_junction_error_response(napi_env env, const InstanceData& chec
   napi_value result;
   if (napi_create_object(env, &result) != napi_ok) return nullptr;
   create_string_utf8(env, result, comn_keys[comn_key::status], "failure");
-  create_string_utf8(env, result, jrh_keys[jrh_key::errorDescription], check.description);
+  create_field_utf8(env, result, jrh_keys[jrh_key::errorDescription], check.description);
   create_int32(env, result, comn_keys[comn_key::errorCode], check.error_code);
   return result;
 }

@@ -93,7 +93,9 @@ function malformed(env) {
   if (typeof e.errorCode !== 'number' || !Number.isInteger(e.errorCode) || e.errorCode === 0)
     return `errorCode ${JSON.stringify(e.errorCode)}`;
   if (typeof e.description !== 'string') return 'error.description is not a string';
-  if ('errorID' in e && (typeof e.errorID !== 'string' || !e.errorID.startsWith('@@'))) return `errorID ${JSON.stringify(e.errorID)}`;
+  // (whether the tag is the row's is the catalogue's to say: two rows' tags
+  // have no "@@")
+  if ('errorID' in e && (typeof e.errorID !== 'string' || e.errorID === '')) return `errorID ${JSON.stringify(e.errorID)}`;
   if ('args' in e && (typeof e.args !== 'string' || !('errorID' in e))) return 'error.args without errorID';
   return null;
 }

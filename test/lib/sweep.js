@@ -18,7 +18,7 @@ const SAMPLES = path.join(ROOT, 'test/fixtures/row-samples.json');
 // library's own kind, -5 unless named here (errno for the extended-attribute
 // calls). The libraries armed are the testbed's stand-ins (testbed.js
 // standins()).
-const FAULT_RESULT = { vru: -9002, zapi: 20000, dwvlib: -5, dwveng: -5, dwvipc_client: -5 };
+const FAULT_RESULT = { vru: -9002, zapi: 20000, dwvlib: -5, dwveng: -5, dwvipc_client: -5, jrhapi: -5 };
 const XATTR_CALLS = new Set(['listxattr', 'getxattr', 'setxattr']);
 const faultResult = (library, entry) => (library === 'zapi' && XATTR_CALLS.has(entry) ? 5 : FAULT_RESULT[library] ?? -5);
 
@@ -319,7 +319,9 @@ function checkRun(sample, clean, run) {
     else {
       if (answer.operation !== clean.answer.operation) say(`answered operation ${JSON.stringify(answer.operation)}, not ${JSON.stringify(clean.answer.operation)}`);
       if (answer.error.errorCode !== code) say(`errorCode ${answer.error.errorCode}, not ${code} (${JSON.stringify(answer.error)})`);
-      if (typeof answer.error.errorID !== 'string' || !answer.error.errorID.startsWith('@@')) say(`no catalogue tag: ${JSON.stringify(answer.error)}`);
+      // (the catalogue check says whether it is the row's tag: two rows'
+      // tags have no "@@")
+      if (typeof answer.error.errorID !== 'string' || answer.error.errorID === '') say(`no catalogue tag: ${JSON.stringify(answer.error)}`);
     }
   }
   // The volume-manager lock: every open closed, by the thread that opened it.

@@ -17,6 +17,7 @@
 #include "describe.h"
 #include "junction_filters.h"
 #include "identity.h"
+#include "binding.h"
 #include "jrh_frame.h"
 #include "json_text.h"
 #include "keys.h"
