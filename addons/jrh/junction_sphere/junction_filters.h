@@ -56,7 +56,7 @@ using JunctionFilters = AdvancedFilterLists<JRH_FILTER_LISTS>;
 // counts all classify by it.
 bool jrh_non_vra(const jrh_junction_record& junction);
 // Whether the junction is broken: the first unit of its status text is
-// nonzero (read no further than the text goes).
+// nonzero.
 bool jrh_broken(const jrh_junction_record& junction);
 
 // Whether the junction passes the filters under their match type (no

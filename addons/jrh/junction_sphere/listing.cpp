@@ -28,11 +28,9 @@ bool jrh_non_vra(const jrh_junction_record& j) {
   return server != nullptr && server[0] != '\0' && server[0] != '.' && strcmp(server, "*NA*") != 0;
 }
 
-bool jrh_broken(const jrh_junction_record& j) {
-  if (j.status == nullptr) return false;
-  for (size_t i = 0; i < 4 && j.status[i] != '\0'; ++i) return true;
-  return false;
-}
+// (A text of the unit's bytes: its first byte is read, and no byte past the
+// text's end; a unit whose first byte is zero reads as an empty text.)
+bool jrh_broken(const jrh_junction_record& j) { return j.status != nullptr && j.status[0] != '\0'; }
 
 namespace {
 
@@ -202,7 +200,6 @@ void list_jrh_junctions(napi_env, void* raw) {
         Records part;
         const int32_t status = JRH_ListOrScanJunction(volume.data(), JRH_LIST, &part.records, &part.count, continuation);
         if (status != 0) {
-          part.records = nullptr;  // nothing handed out on failure
           record_jrh_failure(d, status, cat::failed_to_list_jrh_junction, d->operation_name);
           return;
         }
