@@ -76,6 +76,18 @@ struct FilterTexts {
   const Refusal* match_type = nullptr;
 };
 
+// The refusals every listing words alike: a `filterBy` that cannot be
+// fetched, a kind its table does not hold, a count its kind cannot take,
+// memory for the patterns.
+inline constexpr Refusal filter_by_unreadable = {VRA_ERR_ELEMENT, cat::failed_to_extract_convert,
+                                                 "Failed to convert/extract %s values"};
+inline constexpr Refusal filter_unknown_kind = {VRA_ERR_INVALID_DATA, cat::invalid_filter_type,
+                                                "Received invalid/unsupported filter type", false};
+inline constexpr Refusal filter_pattern_count = {VRA_ERR_INVALID_DATA, cat::invalid_patterns_count,
+                                                 "Received invalid number of patterns for the filter", false};
+inline constexpr Refusal filter_patterns_no_memory = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure,
+                                                      "Failed to allocate memory to store patterns received", false};
+
 // What reading the filters can refuse with its own rows, in this order:
 // the filters' and the patterns' lists, the kind, the count, memory, a
 // pattern too long. (The match-type refusal, when the listing has one, is

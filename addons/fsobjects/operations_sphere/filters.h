@@ -52,14 +52,11 @@ inline constexpr FilterTexts ff_filter_texts = {
                 {VRA_ERR_ELEMENT, cat::failed_to_get_filter_from_af_list, "Failed to get an element from %s list"}},
     .patterns =
         ff_list_texts(cat::failed_to_get_array_length_of_patterns, cat::failed_to_get_pattern_from_patterns_list),
-    .filter_by_unreadable = {VRA_ERR_ELEMENT, cat::failed_to_extract_convert, "Failed to convert/extract %s values"},
+    .filter_by_unreadable = filter_by_unreadable,
     .unconvertible = ff_unreadable_values,
-    .unknown_kind = {VRA_ERR_INVALID_DATA, cat::invalid_filter_type, "Received invalid/unsupported filter type",
-                     false},
-    .pattern_count = {VRA_ERR_INVALID_DATA, cat::invalid_patterns_count,
-                      "Received invalid number of patterns for the filter", false},
-    .no_memory = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure,
-                  "Failed to allocate memory to store patterns received", false},
+    .unknown_kind = filter_unknown_kind,
+    .pattern_count = filter_pattern_count,
+    .no_memory = filter_patterns_no_memory,
     .pattern_too_long = ff_invalid_data,
 };
 // A pattern of a pair kind that is no number, found while matching: the
