@@ -561,7 +561,9 @@
   X(nonvraJunctionsCount) \
   X(volume_scan_status) \
   X(junctions) \
-  X(errorDescription)
+  X(errorDescription) \
+  X(Jobs) \
+  X(SkippedFiles)
 
 #define VRA_SERVERS_KEYS(X) \
   X(requiredData) \
