@@ -141,7 +141,8 @@ TEST(JrhRecords, StartTimePairsRefuseBadPatterns) {
 }
 
 TEST(JrhRecords, StartTimePairsMatchUnsigned) {
-  const char* const patterns[] = {"100", "200", "-1", "-1", "+500", "400", "9223372036854775807", "-9223372036854775808"};
+  const char* const patterns[] = {"100",  "200", "-1", "-1", "+500", "400", "9223372036854775807",
+                                  "-9223372036854775808"};
   JrhTimePairs pairs;
   size_t bad = 99;
   ASSERT_TRUE(parse_start_time_pairs(patterns, &pairs, &bad));
