@@ -101,3 +101,4 @@ require('./browse');  // BrowseDirectory of a folder of 100,000 files: pages aga
 require('./salvage');  // ListSalvaged of 10,000 deleted entries, first and last page of 100, against BrowseDirectory of 10,000 live files
 require('./transfer');  // DownloadFile and UploadFile of 64 MiB in 64 KiB requests against fs.promises with base64
 require('./junctions');  // ListJRHJunctions windows over 100,000 junctions against the floor and JSON.parse, and a DeleteJRHJunction round trip
+require('./volmnjobs');  // ListJRHVolmnJobs over 50,000 jobs with filters and ListSkippedFiles of 100,000 names, against the floor and JSON.parse

@@ -261,7 +261,7 @@ void replica_answer(napi_env env, InstanceData* base, napi_value result) {
 }
 void last_server_answer(napi_env env, InstanceData* base, napi_value result) {
   VldbData* d = vldb_of(base);
-  if (!d->serverNames.empty()) create_field_utf8(env, result, jrh(jrh_key::serverName), d->serverNames.back().data());
+  if (!d->serverNames.empty()) create_string_utf8(env, result, jrh(jrh_key::serverName), d->serverNames.back().data());
 }
 void repair_level_answer(napi_env env, InstanceData* base, napi_value result) {
   create_field_utf8(env, result, jrh(jrh_key::repairLevel), vldb_of(base)->repairLevel);
