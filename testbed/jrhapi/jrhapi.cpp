@@ -1,8 +1,9 @@
 // Stand-in of the JRH management library, found by the add-on at
 // /opt/tarvik/lib64/libjrhapi.so (testbed/run puts it there). This file
-// serves the management context and the junctions, vldb.cpp the volume
-// location database (its keys sit in the same state); every other entry
-// point answers -1 (stubs.cpp). State, state/jrhapi.json:
+// serves the management context and the junctions; vldb.cpp the volume
+// location database, jobs.cpp the volume move and split jobs and their
+// skipped files (their keys sit in the same state); the entry points no
+// caller uses answer -1 (stubs.cpp). State, state/jrhapi.json:
 //   {"managementContext": "o=tarvik",
 //    "perCall": 100,
 //    "now": "01/31/2025 12:30:00 AM",
