@@ -1,7 +1,9 @@
 // Stand-in of the JRH management library, found by the add-on at
-// /opt/tarvik/lib64/libjrhapi.so (testbed/run puts it there). It serves the
-// management context and the junctions; every other entry point answers -1
-// (stubs.cpp). State, state/jrhapi.json:
+// /opt/tarvik/lib64/libjrhapi.so (testbed/run puts it there). This file
+// serves the management context and the junctions; vldb.cpp the volume
+// location database, jobs.cpp the volume move and split jobs and their
+// skipped files (their keys sit in the same state); the entry points no
+// caller uses answer -1 (stubs.cpp). State, state/jrhapi.json:
 //   {"managementContext": "o=tarvik",
 //    "perCall": 100,
 //    "now": "01/31/2025 12:30:00 AM",
@@ -81,29 +83,30 @@
 #include <string>
 #include <string_view>
 
-#include "codecs.h"
 #include "platform/jrhapi.h"
-#include "testbed.h"
+#include "standin.h"
+
+namespace jrhapi_standin {
+
+std::string now_text(const json& state) {
+  auto now = state.find("now");
+  if (now != state.end() && now->is_string()) return *now;
+  const time_t t = time(nullptr);
+  struct tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  strftime(text, sizeof text, "%m/%d/%Y %I:%M:%S %p", &local);
+  return text;
+}
+
+}  // namespace jrhapi_standin
 
 namespace {
 
-using testbed::json;
+using namespace jrhapi_standin;
 
-constexpr const char* kLibrary = "jrhapi";
-constexpr int32_t kNoMemory = 20000;
-constexpr int32_t kInvalidParameter = 20008;
-constexpr int32_t kInvalidPath = 20405;
-constexpr int32_t kExists = 20412;
-constexpr int32_t kNoJunction = 20424;
-constexpr int32_t kInvalidPathFormat = 20441;
 constexpr int32_t kDefaultPerCall = 100;
 constexpr const char kCursorPrefix[] = "next:";
-
-bool is_utf8(const char* text) { return testbed::utf8_to_utf16(text).has_value(); }
-
-// A text argument as journaled.
-json arg(const char* text) { return text != nullptr && is_utf8(text) ? json(text) : json(); }
-bool readable(const char* text) { return text != nullptr && is_utf8(text); }
 
 struct SourcePath {
   std::string volume, directory, name;
@@ -172,17 +175,6 @@ long find_junction(const json& list, const std::string& directory, const std::st
   return -1;
 }
 
-std::string now_text(const json& state) {
-  auto now = state.find("now");
-  if (now != state.end() && now->is_string()) return *now;
-  const time_t t = time(nullptr);
-  struct tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  strftime(text, sizeof text, "%m/%d/%Y %I:%M:%S %p", &local);
-  return text;
-}
-
 int64_t volume_scan(const json& volume) {
   auto scan = volume.find("scan");
   return scan != volume.end() && scan->is_number_integer() ? scan->get<int64_t>() : 0;
@@ -203,12 +195,6 @@ char* status_text(std::optional<bool> broken, bool& failed) {
   if (out == nullptr) failed = true;
   else if (*broken) out[0] = 1;
   return out;
-}
-
-std::optional<std::string> text_field(const json& o, const char* key) {
-  auto it = o.find(key);
-  if (it == o.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
 }
 
 void free_record(jrh_junction_record& r) {
@@ -235,13 +221,6 @@ Fields listed_fields(const json& j) {
   auto broken = j.find("broken");
   if (broken != j.end() && broken->is_boolean()) f.broken = broken->get<bool>();
   return f;
-}
-
-uint64_t mix(uint64_t x) {
-  x += 0x9e3779b97f4a7c15ULL;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
 }
 
 // Generated junction i of a store.
