@@ -56,7 +56,7 @@ test('FetchVldbDetails answers what its infoType names, exactly, in order; a sec
 
 test('each VLDB operation: its call, its answer, and a failed status described as the operation words it', () => {
   const cases = [
-    [{ operation: 201, dn, newMc: true, dbPath: '', replicaServerName: 'vra-node3' }, ok('CreateVldb', { serverName: 'vra-node3' }), 20008,
+    [{ operation: 201, dn, newMc: true, dbPath: '', replicaServerName: 'vra-node3', $state: { vldb: null } }, ok('CreateVldb', { serverName: 'vra-node3' }), 20008,
       fail('CreateVldb', 20008, 'Failed to Create Vldb', '@@failed-to-create-vldb')],
     [{ operation: 202, dn, serverName: ['vra-node1', 'vra-node2'] }, ok('DeleteVldb', { serverName: 'vra-node2' }), -1006,
       fail('DeleteVldb', -1006, 'Failed to Delete Vldb', '@@failed-to-delete-vldb')],
@@ -78,7 +78,7 @@ test('each VLDB operation: its call, its answer, and a failed status described a
   ];
   const entry = { 201: 'JRH_CreateVLDB', 202: 'JRH_DeleteVLDB', 203: 'JRH_VldbRepair', 204: 'JRH_VldbStart', 205: 'JRH_VldbStop', 206: 'JRH_VldbDetails',
     207: 'JRH_ActivateVLDBService', 208: 'JRH_DeactivateVLDBService', 209: 'JRH_VldbConfiguration', 210: 'JRH_VldbStopRepair', 211: 'JRH_GetMCInfo' };
-  const requests = cases.flatMap(([r, , status]) => [r, { ...r, ...fault(entry[r.operation], status) }]);
+  const requests = cases.flatMap(([r, , status]) => [r, { ...r, $state: { ...r.$state, ...fault(entry[r.operation], status).$state } }]);
   const { answers, journals } = eachVldb(requests);
   cases.forEach(([r, good, , bad], i) => {
     same(answers[2 * i], good, JSON.stringify(r));
@@ -116,7 +116,7 @@ test('a VLDB request it cannot read is refused in the reader\'s wording (empty f
 
 const TOKEN = 'Bearer abc.def';
 const job = (j) => ({ jobID: String(j.id), pctComplete: String(j.pct), jobType: j.type, status: j.status, startTime: String(j.startTime),
-  skippedCount: String(j.skipped), fileCount: String(j.files), eflAttempt: String(j.efl), source: j.source, comment: j.comment });
+  skippedCount: String(j.skipped ?? j.skippedFiles?.length ?? j.skippedGenerate?.count ?? 0), fileCount: String(j.files), eflAttempt: String(j.efl), source: j.source, comment: j.comment });
 const list = (extra = {}) => ({ operation: 2, dn, pageNumber: 1, pageSize: 100, numberOfPages: 1, ...extra });
 const filtered = (matchType, filters) => list({ advancedFiltersInfo: { matchType, filters } });
 
@@ -202,7 +202,7 @@ test('ListSkippedFiles answers every page in order; a cursor handed back unchang
   const { answers, journals } = eachJob([
     { operation: 4, dn, jobID: many.id },
     { operation: 4, dn, jobID: JRH.jobs[0].id },
-    { operation: 4, dn, jobID: many.id, $state: { repeatCursor: true } },
+    { operation: 4, dn, jobID: many.id, $state: { faults: { JRH_VolMNListSkippedFiles: { repeatCursor: true } } } },
   ]);
   assert.equal(answers[0].SkippedFiles.length, many.skippedGenerate.count);
   assert.equal(new Set(answers[0].SkippedFiles).size, many.skippedGenerate.count);
