@@ -84,3 +84,19 @@ int read_advanced_filters(napi_env env, napi_value request, InstanceData* d, con
     return read_filter(env, element, d, how, lists);
   });
 }
+
+bool filters_keep(const char* match_type, std::span<const FilterResult> results) {
+  const NamedValue* match = find_filter_match_type(match_type);
+  if (match == nullptr) return true;
+  auto some = [&](FilterResult wanted) {
+    for (FilterResult r : results)
+      if (r == wanted) return true;
+    return false;
+  };
+  switch (match->value) {
+    case FILTER_MATCH_ALL: return !some(FilterResult::not_matched);
+    case FILTER_MATCH_ANY: return some(FilterResult::matched);
+    case FILTER_MATCH_NONE: return !some(FilterResult::matched);
+  }
+  return true;
+}

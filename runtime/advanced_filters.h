@@ -129,6 +129,26 @@ int read_advanced_filters(napi_env env, napi_value request, InstanceData* d, con
   return read_advanced_filters(env, request, d, how, filters->match_type, filters->lists);
 }
 
+// ---- matching ------------------------------------------------------------------
+
+// What one kind of filter says of an entry: it has no patterns, one of its
+// patterns matched, or none did.
+enum class FilterResult { none, matched, not_matched };
+
+// A kind's result: whether test(pattern) holds for some pattern of list.
+template <class Test>
+FilterResult any_pattern(const PatternList& list, Test test) {
+  if (list.count() == 0) return FilterResult::none;
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (test(list.get()[i])) return FilterResult::matched;
+  return FilterResult::not_matched;
+}
+
+// Whether an entry is kept under the match type, given each kind's result:
+// "all" keeps it when no kind went unmatched, "any" when some kind matched,
+// "none" when no kind matched; any other match type (none sent) keeps it.
+bool filters_keep(const char* match_type, std::span<const FilterResult> results);
+
 // `advancedFiltersInfo` as read_advanced_filters reads it with a table of
 // kinds: FilterDescription<table>::info.
 template <const auto& Kinds>

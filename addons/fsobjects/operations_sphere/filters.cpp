@@ -12,16 +12,10 @@
 
 namespace {
 
-// 0 without patterns, 1 matched, 2 not matched.
-enum Result { kNone = 0, kMatched = 1, kNotMatched = 2 };
-
-template <class Test>
-Result any_pattern(const PatternList& list, Test test) {
-  if (list.count() == 0) return kNone;
-  for (int32_t i = 0; i < list.count(); ++i)
-    if (test(list.get()[i])) return kMatched;
-  return kNotMatched;
-}
+using Result = FilterResult;
+constexpr Result kNone = FilterResult::none;
+constexpr Result kMatched = FilterResult::matched;
+constexpr Result kNotMatched = FilterResult::not_matched;
 
 bool in_pair(uint64_t value, uint64_t from, uint64_t to) {
   if (from == 0 && to != 0) return value <= to;
@@ -88,21 +82,7 @@ bool check_for_advanced_filters_match(InstanceData* d, const AdvancedFilters& f,
       pairs_match(d, f.lists[FF_LIST_TIME], entry.time, true, &failed),
       pairs_match(d, f.lists[FF_LIST_SIZE], entry.size, false, &failed),
   };
-  if (failed) return false;
-  auto some = [&](Result wanted) {
-    for (Result r : results)
-      if (r == wanted) return true;
-    return false;
-  };
-  bool keep = true;
-  if (const NamedValue* match = find_filter_match_type(f.match_type)) {
-    switch (match->value) {
-      case FILTER_MATCH_ALL: keep = !some(kNotMatched); break;
-      case FILTER_MATCH_ANY: keep = some(kMatched); break;
-      case FILTER_MATCH_NONE: keep = !some(kMatched); break;
-    }
-  }
-  if (!keep) return false;
+  if (failed || !filters_keep(f.match_type, results)) return false;
   if (*ignore_count > 0) {
     --*ignore_count;
     return false;

@@ -51,29 +51,17 @@ std::string target_of(const jrh_junction_record& j, bool for_filter) {
   return target;
 }
 
-// 0 without patterns, 1 matched, 2 not matched.
-enum Result { kNone = 0, kMatched = 1, kNotMatched = 2 };
-
-template <class Test>
-Result any_pattern(const PatternList& list, Test test) {
-  if (list.count() == 0) return kNone;
-  for (int32_t i = 0; i < list.count(); ++i)
-    if (test(list.get()[i])) return kMatched;
-  return kNotMatched;
-}
-
 // Whether pattern occurs in text, letter case aside.
 bool contains(const char* text, const char* pattern) { return strcasestr(text, pattern) != nullptr; }
 
 }  // namespace
 
 bool check_for_advanced_filter_with_jrh_junctions_info(const JunctionFilters& f, const jrh_junction_record& j) {
-  const NamedValue* match = find_filter_match_type(f.match_type);
-  if (match == nullptr) return true;
+  if (find_filter_match_type(f.match_type) == nullptr) return true;
   const auto& lists = f.lists;
   const std::string target = target_of(j, true);
   const std::string source = source_of(j);
-  const Result results[] = {
+  const FilterResult results[] = {
       any_pattern(lists[JRH_FILTER_CONTEXT],
                   [&](const char* p) { return strcasecmp(text_of(j.management_context), p) == 0; }),
       any_pattern(lists[JRH_FILTER_TARGET], [&](const char* p) { return strcasecmp(target.c_str(), p) == 0; }),
@@ -86,17 +74,7 @@ bool check_for_advanced_filter_with_jrh_junctions_info(const JunctionFilters& f,
         return strcasecmp(text_of(j.name), p) == 0 || contains(text_of(j.name), p);
       }),
   };
-  auto some = [&](Result wanted) {
-    for (Result r : results)
-      if (r == wanted) return true;
-    return false;
-  };
-  switch (match->value) {
-    case FILTER_MATCH_ALL: return !some(kNotMatched);
-    case FILTER_MATCH_ANY: return some(kMatched);
-    case FILTER_MATCH_NONE: return !some(kMatched);
-  }
-  return true;
+  return filters_keep(f.match_type, results);
 }
 
 // ---- the request ---------------------------------------------------------------------

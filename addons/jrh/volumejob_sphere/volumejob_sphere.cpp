@@ -257,39 +257,18 @@ struct JobArray {
   ~JobArray() { free(jobs); }
 };
 
-// 0 without patterns, 1 matched, 2 not matched.
-enum Result { kNone = 0, kMatched = 1, kNotMatched = 2 };
-template <class Test>
-Result any_pattern(const PatternList& list, Test test) {
-  if (list.count() == 0) return kNone;
-  for (int32_t i = 0; i < list.count(); ++i)
-    if (test(list.get()[i])) return kMatched;
-  return kNotMatched;
-}
-
 bool check_for_advanced_filter_with_jrh_volmn_job_info(const VolmnData& d, const JrhJob& job) {
-  const NamedValue* match = find_filter_match_type(d.filters.match_type);
-  if (match == nullptr) return true;
+  if (find_filter_match_type(d.filters.match_type) == nullptr) return true;
   const auto& lists = d.filters.lists;
-  const Result results[] = {
+  const FilterResult results[] = {
       any_pattern(lists[JOB_TYPE], [&](const char* p) { return strcasecmp(job.type.c_str(), p) == 0; }),
       any_pattern(lists[JOB_STATUS], [&](const char* p) { return strcasecmp(job.status.c_str(), p) == 0; }),
       any_pattern(lists[JOB_SOURCE], [&](const char* p) { return strcasestr(job.source.c_str(), p) != nullptr; }),
-      lists[JOB_START_TIME].count() == 0 ? kNone
-      : start_time_matches(d.start_pairs, job.start_time) ? kMatched
-                                                            : kNotMatched,
+      lists[JOB_START_TIME].count() == 0                  ? FilterResult::none
+      : start_time_matches(d.start_pairs, job.start_time) ? FilterResult::matched
+                                                            : FilterResult::not_matched,
   };
-  auto some = [&](Result wanted) {
-    for (Result r : results)
-      if (r == wanted) return true;
-    return false;
-  };
-  switch (match->value) {
-    case FILTER_MATCH_ALL: return !some(kNotMatched);
-    case FILTER_MATCH_ANY: return some(kMatched);
-    case FILTER_MATCH_NONE: return !some(kMatched);
-  }
-  return true;
+  return filters_keep(d.filters.match_type, results);
 }
 
 void list_jrh_volmn_jobs(napi_env, void* raw) {
