@@ -17,7 +17,7 @@
   X(int32_t, CIFSLIB_ListOpenFiles, (...)) \
   X(int32_t, CIFSLIB_CloseOpenFile, (...)) \
   X(int32_t, CIFSLIB_CloseAllOpenFiles, (...)) \
-  X(int32_t, CIFSLIB_GetConnectionsCount, (...)) \
+  X(int32_t, CIFSLIB_GetConnectionsCount, (uint32_t* count)) \
   X(int32_t, CIFSLIB_GetConnectionsList, (...)) \
   X(int32_t, CIFSLIB_GetConnectionDetails, (...)) \
   X(int32_t, CIFSLIB_GetConnectionMappedShares, (...)) \

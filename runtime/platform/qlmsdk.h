@@ -520,7 +520,7 @@ constexpr uint32_t QLM_SET_RME_GROUPS = 0x1000000;
   X(int32_t, QLM_ClusterIPAddressAndPort, (...)) \
   X(int32_t, QLM_NodeNumber, (int32_t* pid, uint32_t* node)) \
   X(int32_t, QLM_MyNodeIPAddress, (...)) \
-  X(int32_t, QLM_MyNodeResourcesCount, (...)) \
+  X(int32_t, QLM_MyNodeResourcesCount, (int32_t* pid, uint8_t* count)) \
   X(int32_t, QLM_ClusterName, (...)) \
   X(int32_t, QLM_NodeNumToName, (int32_t* pid, uint32_t node, char* name)) \
   X(int32_t, QLM_NumberResources, (int32_t* pid, uint32_t* count)) \
