@@ -621,7 +621,43 @@
   X(confName) \
   X(confValue) \
   X(vtxServerSettings) \
-  X(testUsage)
+  X(testUsage) \
+  X(configurationDetails) \
+  X(hostName) \
+  X(domainName) \
+  X(osName) \
+  X(osVersion) \
+  X(vraVersion) \
+  X(machineType) \
+  X(realTimeData) \
+  X(cpu) \
+  X(totalProcessors) \
+  X(threadsPerCore) \
+  X(coresPerSocket) \
+  X(frequencyScalingPercentage) \
+  X(minFrequencyInGHz) \
+  X(maxFrequencyInGHz) \
+  X(ram) \
+  X(memoryUsedInBytes) \
+  X(memoryFreeInBytes) \
+  X(storage) \
+  X(diskSpaceUsedInBytes) \
+  X(diskSpaceFreeInBytes) \
+  X(swapSpaceUsedInBytes) \
+  X(swapSpaceFreeInBytes) \
+  X(tasks) \
+  X(total) \
+  X(running) \
+  X(sleeping) \
+  X(stopped) \
+  X(zombie) \
+  X(cpuUtilizationInPercentage) \
+  X(loadAverages) \
+  X(uptimeSinceEpochInSeconds) \
+  X(vraData) \
+  X(qlmResourcesCount) \
+  X(cifsConnectionsCount) \
+  X(vtxConnectionsCount)
 
 #define VRA_VTX_KEYS(X) \
   X(shares) \

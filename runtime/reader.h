@@ -8,12 +8,15 @@
 // ReaderTexts; codes, rows and args stay the same.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "catalogue.h"
 #include "json.h"
 #include "log.h"
+#include "names.h"
 #include "sphere.h"
 
 enum class Presence {
@@ -118,6 +121,14 @@ struct ArrayTexts {
   Refusal element;
 };
 
+// The common wording of a list's refusals, with the list's own rows for its
+// length and an element.
+constexpr ArrayTexts list_texts(const ReaderTexts& reader, const Refusal& unreadable, int length_row,
+                                int element_row) {
+  return {reader, unreadable, {VRA_ERR_ARRAY_LENGTH, length_row, "Failed to get array length of %s list"},
+          {VRA_ERR_ELEMENT, element_row, "Failed to get an element from %s list"}};
+}
+
 // An array's own refusals as the catalogue lists them: its length, an
 // element (its absence and an unreadable value are the reader convention's).
 constexpr std::array<Failure, 2> list_failures(const ArrayTexts& t) {
@@ -144,6 +155,39 @@ int read_array_elements(napi_env env, InstanceData* data, const char* key, napi_
     if (read(i, element) != 0) return -1;
   }
   return 0;
+}
+
+// ---- lists of words ------------------------------------------------------------
+
+constexpr size_t VRA_LIST_WORD_SIZE = 64;  // each word of a list: at most 63 bytes
+
+// An element of a word list that is no text, or too long for its field.
+inline constexpr Refusal kListWordUnreadable = {VRA_ERR_STRING, cat::failed_to_extract_convert,
+                                                "Failed to convert/extract %s values"};
+
+// How one list of words (flags, actions, kinds of data) is read: its
+// wording, the words it takes (in any case) and how a word its table does
+// not hold is refused; optionally how an empty list is refused (code 0:
+// an empty list reads as no bits).
+struct NameList {
+  ArrayTexts texts;
+  Refusal unknown;
+  std::span<const NamedValue> table;
+  Refusal empty = {};
+  // The unknown word's args: the word itself, or (by default) the key.
+  bool word_as_args = false;
+};
+
+// A list of words under `key` into their bits (each word at most 63 bytes,
+// refused when longer, never cut); the last word read is kept in last (when
+// given, VRA_LIST_WORD_SIZE bytes): 0, or -1 after recording the refusal.
+int read_name_list(napi_env env, napi_value object, InstanceData* data, const char* key, const NameList& list,
+                   uint64_t* bits, char* last = nullptr);
+
+// A word list's own refusals: the array's and a word its table does not
+// hold (an empty list's, when it is refused, is the list's user's to list).
+constexpr std::array<Failure, 3> list_failures(const NameList& l) {
+  return {failure_of(l.texts.length), failure_of(l.texts.element), failure_of(l.unknown)};
 }
 
 // How a size sent as a decimal text of bytes is refused, by outcome. Each

@@ -232,7 +232,7 @@ test('key tables hold their keys in order', () => {
   const sizes = Object.fromEntries(Object.entries(tables).map(([n, t]) => [n, t.length]));
   assert.deepEqual(sizes, {
     comn_keys: 50, device_keys: 8, partition_keys: 20, raid_keys: 41, pool_keys: 83, volume_keys: 52, snapshot_keys: 12,
-    uq_keys: 10, properties_keys: 20, operations_keys: 25, qlm_keys: 79, dwv_keys: 48, jrh_keys: 69, servers_keys: 56,
+    uq_keys: 10, properties_keys: 20, operations_keys: 25, qlm_keys: 79, dwv_keys: 48, jrh_keys: 69, servers_keys: 92,
     vtx_keys: 79, adutil_keys: 8, version_keys: 7, uidmap_keys: 2,
   });
   // positions the envelope and the request depend on, and a few far ends

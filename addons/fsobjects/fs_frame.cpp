@@ -116,24 +116,6 @@ bool name_record_identity(InstanceData* d, const uint8_t* record, const RecordId
   return false;
 }
 
-int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
-                   uint64_t* bits, char* last) {
-  napi_value array;
-  uint32_t length = 0;
-  if (read_request_array(env, object, d, key, Presence::required, list.texts, &array, &length) < 0) return -1;
-  return read_array_elements(env, d, key, array, length, list.texts, [&](uint32_t, napi_value element) {
-    char text[FF_LIST_TEXT_SIZE];
-    size_t text_length = 0;
-    if (get_named_value_to_string_ext(env, element, key, text, sizeof text, &text_length) != 0)
-      return refuse(d, ff_unreadable_values, key);
-    if (last != nullptr) copy_text(last, FF_LIST_TEXT_SIZE, text);
-    const NamedValue* row = find_named_value(list.table, text);
-    if (row == nullptr) return refuse(d, list.unknown, key);
-    *bits |= row->value;
-    return 0;
-  });
-}
-
 // ---- the caller and the local folder ---------------------------------------------
 
 namespace {

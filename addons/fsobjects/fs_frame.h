@@ -44,16 +44,12 @@ inline constexpr Refusal ff_unreadable = {VRA_ERR_FETCH, cat::failed_to_extract_
 inline constexpr Refusal ff_unreadable_status = {VRA_CODE_OF_STATUS, cat::failed_to_extract_convert,
                                                  ff_reader_texts.unreadable};
 // An element of a list that is no text (or too long a one).
-inline constexpr Refusal ff_unreadable_values = {VRA_ERR_STRING, cat::failed_to_extract_convert,
-                                                 "Failed to convert/extract %s values"};
+inline constexpr const Refusal& ff_unreadable_values = kListWordUnreadable;
 
 // How a list in a request is refused: absent or unreadable as the reader
 // convention words it here, its length and an element by their own rows.
 constexpr ArrayTexts ff_list_texts(int length_row, int element_row) {
-  return {ff_reader_texts,
-          ff_unreadable,
-          {VRA_ERR_ARRAY_LENGTH, length_row, "Failed to get array length of %s list"},
-          {VRA_ERR_ELEMENT, element_row, "Failed to get an element from %s list"}};
+  return list_texts(ff_reader_texts, ff_unreadable, length_row, element_row);
 }
 
 // The request flags' list (`requestFlags`), worded alike in every sphere.
@@ -169,23 +165,6 @@ inline const char* ff_source(bool by_sid) { return ff_sources[by_sid ? 1 : 0].na
 bool name_record_identity(InstanceData* d, const uint8_t* record, const RecordIdentity& who, const char* path,
                           const char* log_format, Name* out);
 
-// ---- lists of names in requests --------------------------------------------------
-
-constexpr size_t FF_LIST_TEXT_SIZE = 64;  // each name of a list: at most 63 bytes
-
-// How one list of names is read: its wording and the names it takes, and
-// how a name the table does not hold is refused (the key as args).
-struct NameList {
-  ArrayTexts texts;
-  Refusal unknown;
-  std::span<const NamedValue> table;
-};
-
-// A list of names under `key` into their bits (each name at most 63 bytes,
-// refused when longer); the last name read is kept in last (when given).
-int read_name_list(napi_env env, napi_value object, InstanceData* d, const char* key, const NameList& list,
-                   uint64_t* bits, char* last = nullptr);
-
 // ---- the caller and the local folder ------------------------------------------------
 
 // The mount table names no volume of the request's name.
@@ -220,10 +199,6 @@ inline constexpr Failure ff_caller_failure = {0, cat::failed_to_validate_credent
 inline constexpr Failure ff_root_key_failure = {0, cat::failed_to_authenticate_connection_with_pvf};
 inline constexpr Failure ff_no_memory_failure = {VRA_ERR_NO_MEMORY, cat::memory_allocation_failure};
 
-// A name list's own refusals: the list's, and a name its table does not hold.
-constexpr std::array<Failure, 3> list_failures(const NameList& l) {
-  return {failure_of(l.texts.length), failure_of(l.texts.element), failure_of(l.unknown)};
-}
 // Naming who in a record fails with the identity library's code.
 constexpr std::array<Failure, 2> ff_naming_failures(const RecordIdentity& who) {
   return {Failure{0, who.by_sid_row}, Failure{0, who.by_guid_row}};

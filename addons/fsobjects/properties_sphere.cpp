@@ -102,7 +102,7 @@ constexpr size_t kRecordLimit = size_t{16} << 20;
 constexpr size_t kTrusteeRecordMin = 8192;
 
 constexpr size_t kFdnSize = 256;     // a user FDN of at most 255 bytes
-constexpr size_t kListTextSize = FF_LIST_TEXT_SIZE;
+constexpr size_t kListTextSize = VRA_LIST_WORD_SIZE;
 
 constexpr int kLookupCalls = 5;  // name lookups of a trustee answering "no such user"
 
