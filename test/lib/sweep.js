@@ -18,7 +18,7 @@ const SAMPLES = path.join(ROOT, 'test/fixtures/row-samples.json');
 // library's own kind, -5 unless named here (errno for the extended-attribute
 // calls). The libraries armed are the testbed's stand-ins (testbed.js
 // standins()).
-const FAULT_RESULT = { vru: -9002, zapi: 20000, dwvlib: -5, dwveng: -5, dwvipc_client: -5, jrhapi: -5 };
+const FAULT_RESULT = { vru: -9002, zapi: 20000, dwvlib: -5, dwveng: -5, dwvipc_client: -5, jrhapi: -5, vtxclient: -5 };
 const XATTR_CALLS = new Set(['listxattr', 'getxattr', 'setxattr']);
 const faultResult = (library, entry) => (library === 'zapi' && XATTR_CALLS.has(entry) ? 5 : FAULT_RESULT[library] ?? -5);
 
@@ -277,6 +277,7 @@ const OWN_CODES = {
   QLM_AutoRepairCluster: 40602,
   QLM_RunReport: 40602,
   QLM_GetEventLogs: 40602,
+  QLM_MyNodeResourcesCount: 40602,
   HRPT_PerformKinit: 40907, // a failed AD connection test, whatever the library said
   VLDB_Connect: 41110,
   VLDB_LookupVolume: 41111,

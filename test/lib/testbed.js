@@ -15,7 +15,8 @@ const SAMPLE = path.join(ROOT, 'testbed/sample');
 const MARK = '\u0000vra-result:';
 
 // A fixture directory: the sample server with `files` laid over it
-// ({relative path: text, or null to remove, or {symlink: target}}).
+// ({relative path: text, or null to remove, or {symlink: target}, or
+// {text, mode}}).
 function makeFixture(files = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vra-fixture-'));
   fs.cpSync(SAMPLE, dir, { recursive: true });
@@ -24,7 +25,8 @@ function makeFixture(files = {}) {
     fs.rmSync(file, { force: true, recursive: true });
     if (content === null) continue;
     fs.mkdirSync(path.dirname(file), { recursive: true });
-    if (typeof content === 'object') fs.symlinkSync(content.symlink, file);
+    if (typeof content === 'object' && 'symlink' in content) fs.symlinkSync(content.symlink, file);
+    else if (typeof content === 'object') fs.writeFileSync(file, content.text, { mode: content.mode });
     else fs.writeFileSync(file, content);
   }
   return dir;
@@ -33,19 +35,24 @@ function makeFixture(files = {}) {
 // Helpers handed to the code that runs inside the sandbox.
 const PRELUDE = `const helpers = require(${JSON.stringify(path.join(__dirname, 'helpers.js'))});`;
 
-// run(fn, {files, args, env, wrap}): fn(helpers, args) runs inside a sandbox
+// The node process of a run may not restart or power off even its own
+// sandbox: a supervisor's ExecuteActions then answers and logs EPERM.
+// (`boot: true` keeps the capability, for the tests of the actions.)
+const WITHOUT_BOOT = ['setpriv', '--bounding-set', '-sys_boot', '--inh-caps', '-sys_boot', '--'];
+
+// run(fn, {files, args, env, wrap, boot}): fn(helpers, args) runs inside a sandbox
 // made from the sample server and `files` (in a node process started with
 // `env` added, under the `wrap` command if given); its (awaited) result is
 // returned, undefined and key order included. The run must exit cleanly (a sanitizer report
 // fails it).
-function run(fn, { files, args, env, wrap = [] } = {}) {
+function run(fn, { files, args, env, wrap = [], boot = false } = {}) {
   const fixture = makeFixture(files);
   const code = `${PRELUDE}
 Promise.resolve((${fn})(helpers, ${JSON.stringify(args ?? null)})).then((r) => {
   process.stdout.write(${JSON.stringify(MARK)} + require('node:v8').serialize(r).toString('base64') + '\\n');
 });`;
   try {
-    const child = spawnSync(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', ...wrap, process.execPath, '-e', code], {
+    const child = spawnSync(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', ...(boot ? [] : WITHOUT_BOOT), ...wrap, process.execPath, '-e', code], {
       encoding: 'utf8',
       env: { ...process.env, ...env },
       timeout: 120000,

@@ -3,9 +3,13 @@
 #include "platform/vtxclient.h"
 #include "testbed.h"
 
+namespace {
+constexpr const char* kLibrary = "vtxclient";
+}
+
 extern "C" TESTBED_EXPORT int32_t VtxlibGetConnectionsCount(uint32_t* count) {
-  testbed::Call call("vtxclient", "VtxlibGetConnectionsCount", {});
+  testbed::Call call(kLibrary, "VtxlibGetConnectionsCount", {});
   if (auto injected = call.injected()) return call.finish(*injected);
-  *count = testbed::read_state("vtxclient").value("connectionsCount", 0u);
+  *count = testbed::read_state(kLibrary).value("connectionsCount", 0u);
   return call.finish(0);
 }
