@@ -25,7 +25,7 @@ const WORKER = `
 const { parentPort, workerData } = require('node:worker_threads');
 const { addon } = require(workerData.helpers);
 const loaded = Object.fromEntries(workerData.addons.map((name) => [name, addon(name)]));
-const v = loaded.versions, u = loaded.uidmap, a = loaded.adbind, p = loaded.pvf_volumes, c = loaded.cluster, d = loaded.dwvlink, j = loaded.jrh;
+const v = loaded.versions, u = loaded.uidmap, a = loaded.adbind, p = loaded.pvf_volumes, c = loaded.cluster, d = loaded.dwvlink, j = loaded.jrh, s = loaded.servers;
 const calls = [];
 for (let i = 0; i < workerData.rounds; i++) {
   calls.push(v.version_sphere({ operation: 1001 }));
@@ -37,6 +37,7 @@ for (let i = 0; i < workerData.rounds; i++) {
   calls.push(c.qlm_sphere({ operation: 2, dn: workerData.admin.dn }));
   calls.push(d.dwvlink_sphere({ operation: 5, dn: workerData.admin.dn }));
   calls.push(j.jrh_junction_sphere({ operation: 106, dn: workerData.admin.dn, volumeNames: ['VOL1'], pageNumber: 1, pageSize: 10, numberOfPages: 1 }));
+  calls.push(s.servers_sphere({ operation: 103, dn: workerData.admin.dn, requiredData: ['vtx-connections-count'] }));
   calls.push(u.native_config_sphere({ logLevel: 'error' }));
 }
 parentPort.postMessage('loaded');
