@@ -65,6 +65,10 @@ test('vra tour: every add-on built so far answers', () => {
   assert.match(r.stdout, /"errorID": "@@not-a-raid1-mirror-device-command-cannot-be-performed",\n    "args": "5"/);
   assert.doesNotMatch(r.stdout, /^undefined$/m);
   // a volume is created, then only its compression changed
+  // the server's configuration, figures and service counts
+  assert.match(r.stdout, /"operation": "GetConfigurationDetails",\n  "configurationDetails": \{\n    "hostName": "vra-node1",\n    "domainName": "example\.com"/);
+  assert.match(r.stdout, /"operation": "GetRealTimeData",\n  "realTimeData": \{\n    "cpu": \{\n      "totalProcessors": 2,/);
+  assert.match(r.stdout, /"operation": "GetDataFromVRAServices",\n  "vraData": \{\n    "qlmResourcesCount": 1,\n    "cifsConnectionsCount": 7,\n    "vtxConnectionsCount": 4\n/);
   assert.match(r.stdout, /"operation": "CreateVolume",\n  "volumeName": "TOUR"/);
   assert.match(r.stdout, /"operation": "UpdateVolume",\n  "volume": \{\n    "volumeName": "TOUR"[^]*"attributes": \[\n      "Compression",\n      "Salvage",\n      "Backup"\n    \]/);
 });
