@@ -73,10 +73,16 @@ function standins() {
   }).sort();
 }
 
+// A command prefix (run()'s `wrap`) that takes CAP_SYS_BOOT away: a restart
+// or power-off the command asks for fails with EPERM instead of ending its
+// sandbox. The fuzzer and the fault sweep, which send every request a row
+// takes, run so.
+const WITHOUT_REBOOT = ['setpriv', '--bounding-set', '-sys_boot', '--inh-caps', '-sys_boot', '--'];
+
 // Whole-envelope comparison, key order included.
 function assertEnvelope(actual, expected, message) {
   assert.deepStrictEqual(actual, expected, message);
   assert.equal(JSON.stringify(actual), JSON.stringify(expected), `${message ?? ''} (key order)`);
 }
 
-module.exports = { run, assertEnvelope, makeFixture, standins, ROOT, BUILD };
+module.exports = { run, assertEnvelope, makeFixture, standins, WITHOUT_REBOOT, ROOT, BUILD };
