@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ pkg-config util-linux uuid-dev libgtest-dev nlohmann-json3-dev libproc2-dev)
+packages=(cmake make g++ pkg-config util-linux iproute2 uuid-dev libgtest-dev nlohmann-json3-dev libproc2-dev)
 # `setup.sh fuzz`: clang and its libFuzzer runtime too, for the parsers' fuzz targets.
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()

@@ -8,7 +8,10 @@
 // runtime probe, as the other tests reach the stand-ins.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { run } = require('./lib/testbed');
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { run, ROOT, BUILD, WITHOUT_REBOOT } = require('./lib/testbed');
 const { harness } = require('./lib/harness');
 const users = require('./lib/users');
 
@@ -163,4 +166,109 @@ test('an injected status reaches the caller', () => {
     return p.zOpen(root.key, 0x40000000, 'VOL1:/docs', 16).status;
   }, { files: { 'state/zapi.json': JSON.stringify({ faults: { zOpen: { result: 20012 } } }) } });
   assert.equal(r, 20012);
+});
+
+// ---- the sandbox: host name, network, processor files, commands, restart -------------------
+
+const SAMPLE = path.join(ROOT, 'testbed/sample');
+const TESTBED_CALL = path.join(BUILD, 'test/testbed_call');
+
+test('the sandbox has the fixture\'s host name, resolves it from etc/hosts, and a network of loopback only', () => {
+  const seen = run(async () => {
+    const { execFileSync } = require('node:child_process');
+    const net = require('node:net');
+    const links = execFileSync('ip', ['-o', 'link'], { encoding: 'utf8' }).trim().split('\n').map((l) => l.split(': ')[1]);
+    // getaddrinfo with the canonical-name flag, as the server add-on asks.
+    const [address, , canonical] = execFileSync('getent', ['ahosts', 'vra-node1'], { encoding: 'utf8' }).split('\n')[0].split(/\s+/);
+    // The domain controller of etc/hosts: no route leads out.
+    const connect = await new Promise((resolve) => {
+      net.connect(389, '192.0.2.53').on('connect', () => resolve('connected')).on('error', (e) => resolve(e.code));
+    });
+    return { hostname: require('node:os').hostname(), address, canonical, links, connect };
+  });
+  assert.deepEqual(seen, { hostname: 'vra-node1', address: '192.0.2.11', canonical: 'vra-node1.example.com', links: ['lo'], connect: 'ENETUNREACH' });
+});
+
+test('/proc/stat and /proc/cpuinfo are the fixture\'s, and a rewrite of the sandbox\'s file in place shows through', () => {
+  const seen = run(({ sandbox }) => {
+    const fs = require('node:fs');
+    const out = {};
+    for (const name of ['stat', 'cpuinfo']) {
+      const before = fs.readFileSync(`/proc/${name}`, 'utf8');
+      fs.writeFileSync(`${sandbox}/proc/${name}`, `rewritten ${name}\n`);
+      out[name] = [before, fs.readFileSync(`/proc/${name}`, 'utf8')];
+    }
+    return out;
+  });
+  for (const name of ['stat', 'cpuinfo'])
+    assert.deepEqual(seen[name], [fs.readFileSync(path.join(SAMPLE, 'proc', name), 'utf8'), `rewritten ${name}\n`], name);
+});
+
+test('/usr/bin/lscpu is the fixture\'s: the sample\'s runs, a 0644 one cannot be run', () => {
+  const cases = [
+    // fixture files, whether it can be run, what it prints
+    [{}, true, ['CPU(s):                          2', 'Thread(s) per core:              1', 'Core(s) per socket:              2',
+      'Socket(s):                       1', 'CPU max MHz:                     3400.0000', 'CPU min MHz:                     800.0000']],
+    [{ 'usr/bin/lscpu': '#!/bin/sh\necho never\n' }, false, null],
+  ];
+  for (const [files, executable, lines] of cases) {
+    const seen = run(() => {
+      const fs = require('node:fs');
+      const { execFileSync } = require('node:child_process');
+      let runs = true;
+      try { fs.accessSync('/usr/bin/lscpu', fs.constants.X_OK); } catch { runs = false; }
+      return { runs, out: runs ? execFileSync('/usr/bin/lscpu', { encoding: 'utf8' }) : null };
+    }, { files });
+    assert.equal(seen.runs, executable, JSON.stringify(files));
+    if (lines) assert.deepEqual(seen.out.split('\n').filter((l) => lines.includes(l)), lines);
+  }
+});
+
+test('the server counts: resources on this node, CIFS and file-protocol connections, from the state, journaled, faulted', () => {
+  const COUNTS = [
+    // library, entry point, the sample's count
+    ['qlmsdk', 'QLM_MyNodeResourcesCount', 1], // POOL1_SERVER; BACKUP_SERVER runs on vra-node2, WEB_SERVER nowhere
+    ['cifsmgmtclient', 'CIFSLIB_GetConnectionsCount', 7],
+    ['vtxclient', 'VtxlibGetConnectionsCount', 4],
+  ];
+  for (const [library, entry, count] of COUNTS) {
+    const state = JSON.parse(fs.readFileSync(path.join(SAMPLE, 'state', `${library}.json`), 'utf8'));
+    state.faults = { [entry]: { result: 23, call: 2 } };
+    const seen = run(({ journal }, { call, library }) => {
+      const { execFileSync } = require('node:child_process');
+      const calls = [[], [], ['null']].map((extra) => JSON.parse(execFileSync(call, ['count', library, ...extra], { encoding: 'utf8' })));
+      return { calls, journal: journal(library) };
+    }, { args: { call: TESTBED_CALL, library }, files: { [`state/${library}.json`]: JSON.stringify(state) } });
+    // A plain call, the second failed by the fault, a null count refused.
+    assert.deepEqual(seen.calls.map((c) => [c.result, c.count]), [[0, count], [23, 0], [22, 0]], library);
+    assert.deepEqual(seen.journal.map((l) => [l.call, l.result, l.injected, l.args]),
+      seen.calls.map((c, i) => [entry, [0, 23, 22][i], i === 1, library === 'qlmsdk' ? { pid: c.pid } : {}]), library);
+  }
+  // Over 255 resources on this node give 255; no state gives 0 connections.
+  const many = { node: { number: 1, name: 'vra-node1' },
+    resources: [...Array.from({ length: 300 }, (_, i) => ({ name: `R${i}`, node: 'vra-node1' })), 'PLAIN', { name: 'ELSEWHERE', node: 'vra-node2' }] };
+  const edges = run((_, { call }) => {
+    const { execFileSync } = require('node:child_process');
+    return ['qlmsdk', 'vtxclient'].map((library) => JSON.parse(execFileSync(call, ['count', library], { encoding: 'utf8' })).count);
+  }, { args: { call: TESTBED_CALL }, files: { 'state/qlmsdk.json': JSON.stringify(many), 'state/vtxclient.json': null } });
+  assert.deepEqual(edges, [255, 0]);
+});
+
+test('a restart or power-off ends only the sandbox (129, 130); without CAP_SYS_BOOT it is refused and the sandbox lives on', () => {
+  // reboot() is made only inside the sandbox's PID namespace: testbed_call
+  // compares its own with this one, read here, outside, and refuses when
+  // they are the same.
+  const outside = fs.readlinkSync('/proc/self/ns/pid');
+  assert.match(outside, /^pid:\[\d+\]$/);
+  const cases = [
+    // command prefix, action, status, what testbed_call printed
+    [[], 'restart', 129, ''],
+    [[], 'power-off', 130, ''],
+    [WITHOUT_REBOOT, 'restart', 0, '{"result": -1, "errno": "EPERM"}'],
+    [WITHOUT_REBOOT, 'power-off', 0, '{"result": -1, "errno": "EPERM"}'],
+  ];
+  for (const [prefix, action, status, out] of cases) {
+    const r = spawnSync(path.join(ROOT, 'testbed/run'), ['--', ...prefix, TESTBED_CALL, 'reboot', action, outside], { encoding: 'utf8', timeout: 60000 });
+    assert.deepEqual([r.status, r.stdout.trim()], [status, out], `${prefix.join(' ')} ${action}: ${r.stderr}`);
+  }
 });

@@ -14,6 +14,7 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 const fc = require('fast-check');
 const { deliverables } = require('../lib/rows.js');
+const { WITHOUT_REBOOT } = require('../lib/testbed.js');
 const { request, source, jsonOf, fromJSON } = require('./requests.js');
 
 const ROOT = path.resolve(__dirname, '../..');
@@ -25,7 +26,8 @@ const SANITIZER = /ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime erro
 // and standard error. onEvent sees each event as it comes.
 function child(job, onEvent = () => {}) {
   return new Promise((resolve) => {
-    const p = spawn(path.join(ROOT, 'testbed/run'), ['--', process.execPath, CHILD, JSON.stringify(job)], {
+    // Without CAP_SYS_BOOT: a restart request is answered, not carried out.
+    const p = spawn(path.join(ROOT, 'testbed/run'), ['--', ...WITHOUT_REBOOT, process.execPath, CHILD, JSON.stringify(job)], {
       cwd: ROOT,
       env: { UV_THREADPOOL_SIZE: '16', ...process.env },
       stdio: ['ignore', 'pipe', 'pipe'],

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const v8 = require('node:v8');
-const { makeFixture, standins, ROOT } = require('./testbed');
+const { makeFixture, standins, WITHOUT_REBOOT, ROOT } = require('./testbed');
 
 const SAMPLES = path.join(ROOT, 'test/fixtures/row-samples.json');
 
@@ -175,7 +175,8 @@ async function runBatch({ addon, sandbox }, { sample, plans, clean: wantClean })
 const MARK = '\u0000vra-sweep:';
 
 // Runs runBatch in a fresh sandbox, asynchronously (so that batches run side
-// by side); resolves with its result, or rejects with the run's output.
+// by side), without CAP_SYS_BOOT (a restart row is answered, not carried
+// out); resolves with its result, or rejects with the run's output.
 function sandboxBatch(args, { env } = {}) {
   const fixture = makeFixture(args.sample.files ?? {});
   const code = `const helpers = require(${JSON.stringify(path.join(__dirname, 'helpers.js'))});
@@ -183,7 +184,7 @@ require(${JSON.stringify(__filename)}).runBatch(helpers, ${JSON.stringify(args)}
   process.stdout.write(${JSON.stringify(MARK)} + require('node:v8').serialize(r).toString('base64') + '\\n');
 });`;
   return new Promise((resolve, reject) => {
-    const child = spawn(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', process.execPath, '-e', code], {
+    const child = spawn(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', ...WITHOUT_REBOOT, process.execPath, '-e', code], {
       env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'],
     });
     let out = '';

@@ -35,10 +35,11 @@ function makeFixture(files = {}) {
 // Helpers handed to the code that runs inside the sandbox.
 const PRELUDE = `const helpers = require(${JSON.stringify(path.join(__dirname, 'helpers.js'))});`;
 
-// The node process of a run may not restart or power off even its own
-// sandbox: a supervisor's ExecuteActions then answers and logs EPERM.
-// (`boot: true` keeps the capability, for the tests of the actions.)
-const WITHOUT_BOOT = ['setpriv', '--bounding-set', '-sys_boot', '--inh-caps', '-sys_boot', '--'];
+// A command prefix that takes CAP_SYS_BOOT away: a restart
+// or power-off the command asks for fails with EPERM instead of ending its
+// sandbox. The fuzzer, the fault sweep and every run()
+// (unless a test of the actions asks for `boot`) run so.
+const WITHOUT_REBOOT = ['setpriv', '--bounding-set', '-sys_boot', '--inh-caps', '-sys_boot', '--'];
 
 // run(fn, {files, args, env, wrap, boot}): fn(helpers, args) runs inside a sandbox
 // made from the sample server and `files` (in a node process started with
@@ -52,7 +53,7 @@ Promise.resolve((${fn})(helpers, ${JSON.stringify(args ?? null)})).then((r) => {
   process.stdout.write(${JSON.stringify(MARK)} + require('node:v8').serialize(r).toString('base64') + '\\n');
 });`;
   try {
-    const child = spawnSync(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', ...(boot ? [] : WITHOUT_BOOT), ...wrap, process.execPath, '-e', code], {
+    const child = spawnSync(path.join(ROOT, 'testbed/run'), ['--root', fixture, '--', ...(boot ? [] : WITHOUT_REBOOT), ...wrap, process.execPath, '-e', code], {
       encoding: 'utf8',
       env: { ...process.env, ...env },
       timeout: 120000,
@@ -86,4 +87,4 @@ function assertEnvelope(actual, expected, message) {
   assert.equal(JSON.stringify(actual), JSON.stringify(expected), `${message ?? ''} (key order)`);
 }
 
-module.exports = { run, assertEnvelope, makeFixture, standins, ROOT, BUILD };
+module.exports = { run, assertEnvelope, makeFixture, standins, WITHOUT_REBOOT, ROOT, BUILD };

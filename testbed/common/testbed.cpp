@@ -342,6 +342,14 @@ json read_state(const char* library) {
   return copy;
 }
 
+uint32_t state_count(const char* library, const char* key) {
+  uint64_t value = 0;
+  view_state(library, [&](const json& state) {
+    if (auto v = state.find(key); v != state.end() && v->is_number_unsigned()) value = v->get<uint64_t>();
+  });
+  return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX));
+}
+
 Call::Call(const char* library, const char* entry, json args)
     : library_(library), entry_(entry), args_(std::move(args)), locked_(hrpt_lock_held_by_this_thread()) {
   Library& lib = testbed::library(library);

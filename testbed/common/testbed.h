@@ -54,6 +54,9 @@ TESTBED_EXPORT void view_state(const char* library, const std::function<void(con
 TESTBED_EXPORT void view_state(const char* library, const std::function<void(const json&, uint64_t version)>& fn);
 // A copy of the library's current state.
 TESTBED_EXPORT json read_state(const char* library);
+// The non-negative integer under key at the top of the library's state, cut
+// to 32 bits; 0 when there is none (absent, or not such a number).
+TESTBED_EXPORT uint32_t state_count(const char* library, const char* key);
 
 // One call of an entry point. The constructor counts the call and applies its
 // delay; injected() is the fault's result for this call, if any. finish()

@@ -15,6 +15,38 @@ done < <(awk '{print $5}' /proc/self/mountinfo | sort -u)
 mount --bind "$sandbox" "$sandbox"
 mount -o remount,bind,rw "$sandbox"
 
+# The namespace's own host name and network (unshare --uts --net): the host
+# name is the first line of the fixture's etc/hostname, and loopback is the
+# only interface, so that names resolve from the fixture's etc/hosts and no
+# packet leaves the machine.
+if [ -s "$sandbox/etc/hostname" ]; then
+  read -r hostname < "$sandbox/etc/hostname" || true
+  [ -z "$hostname" ] || printf '%s' "$hostname" > /proc/sys/kernel/hostname
+fi
+ip link set lo up
+
+# The fixture's proc/stat and proc/cpuinfo over the namespace's own: bound,
+# so that a rewrite of the sandbox's file in place shows through at once.
+for name in stat cpuinfo; do
+  if [ -f "$sandbox/proc/$name" ]; then mount --bind "$sandbox/proc/$name" "/proc/$name"; fi
+done
+
+# The fixture's usr/bin/<name> over the machine's /usr/bin/<name> (a command
+# run by its full path, lscpu say), which must exist: the root is read-only.
+# The file keeps its mode, so a fixture's 0644 file is a command that cannot
+# be run.
+if [ -d "$sandbox/usr/bin" ]; then
+  for file in "$sandbox"/usr/bin/*; do
+    [ -f "$file" ] || continue
+    target=/usr/bin/$(basename "$file")
+    if [ -e "$target" ]; then
+      mount --bind "$file" "$target"
+    else
+      echo "testbed/run: this machine has no $target for the fixture's usr/bin/$(basename "$file") to lie over" >&2
+    fi
+  done
+fi
+
 # The libraries the add-ons open by path (the VLDB client, the JRH
 # management library): the stand-in, unless the fixture puts its own file (a
 # reduced build, something that is not a library) at that path or lists the

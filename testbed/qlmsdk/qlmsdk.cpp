@@ -8,22 +8,28 @@
 //    "templates": [...], "repairs": 0,                   report.cpp
 //    "events": [...], "eventStore": {...}}               events.cpp
 // Served: QLM_NodeNumber (this node), QLM_NodeNumToName (this node, then the
-// slots' nodes), QLM_FindResource (13 when the resource exists, kNotFound
-// otherwise), QLM_GetPoolInfo; the configuration calls in cluster.cpp; the
+// slots' nodes), QLM_MyNodeResourcesCount (the resources whose "node" is this
+// node's "name", at most 255; kNotFound without "node", kInvalidArgument for
+// a null count; journal args {"pid"}), QLM_FindResource (13 when the
+// resource exists, kNotFound otherwise), QLM_GetPoolInfo; the configuration calls in cluster.cpp; the
 // node slots and resources in resources.cpp; the nodes' status, templates,
 // repair and the report in report.cpp; the event log in events.cpp
 // ("events", "eventStore"). The rest of the binding table
 // answers kUnimplemented (stubs.cpp). Result codes: codes.h.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "codes.h"
 #include "platform/qlmsdk.h"
+#include "state.h"
 #include "testbed.h"
 
 namespace {
 
 using testbed::json;
+using qlmsdk_standin::kInvalidArgument;
 using qlmsdk_standin::kLibrary;
 using qlmsdk_standin::kNotFound;
 
@@ -60,6 +66,26 @@ extern "C" TESTBED_EXPORT int32_t QLM_NodeNumToName(int32_t* pid, uint32_t node,
       return call.finish(0);
     }
   return call.finish(kNotFound);
+}
+
+extern "C" TESTBED_EXPORT int32_t QLM_MyNodeResourcesCount(int32_t* pid, uint8_t* count) {
+  testbed::Call call(kLibrary, "QLM_MyNodeResourcesCount", {{"pid", pid ? *pid : 0}});
+  if (auto injected = call.injected()) return call.finish(*injected);
+  if (count == nullptr) return call.finish(kInvalidArgument);
+  int32_t result = kNotFound;
+  testbed::view_state(kLibrary, [&](const json& state) {
+    const json& node = qlmsdk_standin::at(state, "node");
+    if (!node.is_object()) return;
+    const std::string_view name = qlmsdk_standin::text(node, "name");
+    const json& resources = qlmsdk_standin::at(state, "resources");
+    size_t n = 0;
+    if (resources.is_array())
+      for (const json& r : resources)
+        if (r.is_object() && !name.empty() && qlmsdk_standin::text(r, "node") == name) ++n;
+    *count = static_cast<uint8_t>(std::min<size_t>(n, UINT8_MAX));
+    result = 0;
+  });
+  return call.finish(result);
 }
 
 extern "C" TESTBED_EXPORT int32_t QLM_FindResource(int32_t* pid, const char* name, int32_t flag, void* record) {
