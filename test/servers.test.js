@@ -79,7 +79,7 @@ test('the configuration: host and domain from the hosts file, the releases, the 
     [{ 'proc/cpuinfo': 'processor\t: 0\nflags\t\t: fpu vme de pse lahf_lm\n' }, details({ machineType: 'Physical' })],
     [{ 'etc/hostname': 'ghost\n' }, fail(101, -2, 'Failed to read address information of the server', '@@failed-to-read-address-info')],
     [{ 'etc/os-release': { symlink: '/nonexistent/os-release' } }, noFile('/etc/os-release')],
-    [{ 'etc/os-release/x': '' }, fail(101, 21, 'Failed to read from file: /etc/os-release, error: Is a directory', '@@failed-to-read', '/etc/os-release')],
+    [{ 'etc/os-release': null, 'etc/os-release/x': '' }, fail(101, 21, 'Failed to read from file: /etc/os-release, error: Is a directory', '@@failed-to-read', '/etc/os-release')],
     [{ 'etc/os-release': 'NAME="Only a name"\n' }, noData('/etc/os-release')],
     [{ 'etc/os-release': `NAME="${'n'.repeat(256)}"\nVERSION="1"\n` }, noData('/etc/os-release')],
     [{ 'etc/tarvik-release': 'PATCHLEVEL = 1\n' }, noData('/etc/tarvik-release')],
@@ -153,7 +153,12 @@ test('process states counted exactly: a busy loop, a sleeper, a stopped and a zo
     return { answer, seen, pid: process.pid };
   });
   const count = (s) => r.seen.filter((x) => s.includes(x)).length;
-  same(r.answer.realTimeData.tasks, { total: r.seen.length, running: count('R'), sleeping: r.seen.length - count('RTtZ'),
+  // This process's own main thread may have been running while the add-on
+  // read the table (counted as sleeping in `seen`): running may be one more.
+  const { tasks } = r.answer.realTimeData;
+  const self = tasks.running - count('R');
+  assert.ok(self === 0 || self === 1, JSON.stringify(tasks));
+  same(tasks, { total: r.seen.length, running: count('R') + self, sleeping: r.seen.length - count('RTtZ') - self,
     stopped: count('Tt'), zombie: count('Z') });
   assert.deepEqual([count('R'), count('T'), count('Z')], [1, 1, 1], r.seen.join(''));
 });
