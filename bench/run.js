@@ -102,3 +102,4 @@ require('./salvage');  // ListSalvaged of 10,000 deleted entries, first and last
 require('./transfer');  // DownloadFile and UploadFile of 64 MiB in 64 KiB requests against fs.promises with base64
 require('./junctions');  // ListJRHJunctions windows over 100,000 junctions against the floor and JSON.parse, and a DeleteJRHJunction round trip
 require('./volmnjobs');  // ListJRHVolmnJobs over 50,000 jobs with filters and ListSkippedFiles of 100,000 names, against the floor and JSON.parse
+require('./servers');  // GetRealTimeData (lscpu, the process table of 300 sleepers) and GetConfigurationDetails against the floor and the same work in JS
