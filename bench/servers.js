@@ -111,12 +111,6 @@ const FIGURES = {
       return [address, files.map((text) => text.split('\n'))];
     },
     count: REQUESTS * 5,
-    // The server's own name resolves from its hosts file, as on a server.
-    async around(run) {
-      const hosts = await fsp.readFile('/etc/hosts', 'utf8');
-      if (!hosts.split(/\s+/).includes(os.hostname())) await fsp.appendFile('/etc/hosts', `127.0.1.1\t${os.hostname()}.example.com ${os.hostname()}\n`);
-      return run();
-    },
   },
 };
 
