@@ -68,12 +68,14 @@ const storm = async ({ addon, sandbox, journal, users }, { count, deliverables }
     const field = (name) => status.match(new RegExp(`^${name}:\\s+(.*)$`, 'm'))[1].split(/\s+/).map(Number);
     ids.push({ task: Number(task), name: status.match(/^Name:\s+(.*)$/m)[1], fsuid: field('Uid')[3], fsgid: field('Gid')[3] });
   }
-  return { wrong, idle, hrpt: journal('hrpt').map(({ call, result, thread, locked }) => ({ call, result, thread, locked })), ids, threads: ids.length };
+  // the requests of the storage add-on, each of which takes the volume-manager lock when it gets that far
+  const storageRequests = Array.from({ length: count }, (_, i) => kinds[i % kinds.length].deliverable).filter((d) => d === 'pvf_volumes').length;
+  return { wrong, idle, storageRequests, hrpt: journal('hrpt').map(({ call, result, thread, locked }) => ({ call, result, thread, locked })), ids, threads: ids.length };
 };
 
 test('10,000 requests of every add-on at once: each answer its own, one lock holder at a time, root again on every thread', () => {
   const files = Object.fromEntries(Object.entries(DELAYS).map(([library, faults]) => [`state/${library}.json`, JSON.stringify({ ...sampleState(library), faults })]));
-  const { wrong, idle, hrpt, ids } = run(storm, { args: { count: REQUESTS, deliverables: deliverables() }, files, env: { UV_THREADPOOL_SIZE: '16' } });
+  const { wrong, idle, storageRequests, hrpt, ids } = run(storm, { args: { count: REQUESTS, deliverables: deliverables() }, files, env: { UV_THREADPOOL_SIZE: '16' } });
   assert.deepEqual(idle, [], 'built add-ons without requests in the storm');
   assert.deepEqual(wrong, [], wrong.slice(0, 20).join('\n'));
   // the journal in the lock's order: Lock (taken) ... Close by one thread,
@@ -92,7 +94,7 @@ test('10,000 requests of every add-on at once: each answer its own, one lock hol
     }
   }
   assert.equal(holder, null, 'the lock is still held');
-  assert.ok(held >= REQUESTS * 0.3, `${held} lock holds`);
+  assert.ok(held >= storageRequests * 0.9, `${held} lock holds of ${storageRequests} storage requests`);
   const notRoot = ids.filter((t) => t.fsuid !== 0 || t.fsgid !== 0);
   assert.deepEqual(notRoot, [], 'threads left with another file-system user or group');
   assert.ok(ids.length > 16, `${ids.length} threads seen`);
