@@ -25,6 +25,16 @@ enum class Authorise { by_guid, by_dn };
 bool authorise_caller(InstanceData* data, Authorise how, const char* id, FsUidScope& fsuid,
                       const char* log_format = "Failed to validate credentials or authorize user for %s");
 
+// The frame of a work function that acts for a caller named by DN: body()
+// runs only once the caller is authorised, working as root until it returns.
+template <class Body>
+void work_for_supervisor(InstanceData* data, const char* dn, Body&& body,
+                         const char* log_format = "Failed to validate credentials or authorize user for: %s") {
+  FsUidScope fsuid;
+  if (!authorise_caller(data, Authorise::by_dn, dn, fsuid, log_format)) return;
+  body();
+}
+
 // What a failed library call answers: the catalogue row for one result, or
 // for any other result (result 0, the table's last row), with the row's
 // catalogue message as description unless the row words its own, the area's

@@ -187,13 +187,11 @@ void qlm_entry_missing(QlmData* data, const char* entry);
 // body(pid) with the address of the process id every SDK call takes first.
 template <class Body>
 void qlm_work(QlmData* data, Body&& body) {
-  FsUidScope fsuid;
-  if (!authorise_caller(data, Authorise::by_dn, data->dn, fsuid,
-                        "Failed to validate credentials or authorize user for: %s"))
-    return;
-  if (!qlm_sdk_bound(data)) return;
-  int32_t pid = getpid();
-  body(&pid);
+  work_for_supervisor(data, data->dn, [&] {
+    if (!qlm_sdk_bound(data)) return;
+    int32_t pid = getpid();
+    body(&pid);
+  });
 }
 
 // One SDK call of a work function: true when it succeeded; otherwise the

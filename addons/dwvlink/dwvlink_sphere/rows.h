@@ -132,11 +132,7 @@ int dwv_read_failed(const InstanceData* data);
 // A work function's frame: authorise the caller, then body().
 template <class Body>
 void dwv_work(DwvData* data, Body&& body) {
-  FsUidScope fsuid;
-  if (!authorise_caller(data, Authorise::by_dn, data->dn, fsuid,
-                        "Failed to validate credentials or authorize user for: %s"))
-    return;
-  body();
+  work_for_supervisor(data, data->dn, body);
 }
 
 // A request message and how its failure answers: the service's value, with

@@ -80,7 +80,7 @@ int read_domain_name(ServersData* d) {
 
 void servers_get_configuration_details(napi_env, void* raw) {
   ServersData* d = servers_of(raw);
-  servers_work(d, [&] {
+  work_for_supervisor(d, d->dn, [&] {
     if (gethostname(d->host_name, sizeof d->host_name) != 0 || memchr(d->host_name, '\0', sizeof d->host_name) == nullptr)
       d->host_name[0] = '\0';
     if (read_domain_name(d) != 0) return;

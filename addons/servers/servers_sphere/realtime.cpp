@@ -120,7 +120,7 @@ constexpr uint32_t kNeedsSysinfo = kRtStorage | kRtRam | kRtLoadAverages | kRtUp
 
 void servers_get_realtime_data(napi_env, void* raw) {
   ServersData* d = servers_of(raw);
-  servers_work(d, [&] {
+  work_for_supervisor(d, d->dn, [&] {
     const uint32_t wanted = d->requested;
     if ((wanted & kRtCpu) != 0 && get_cpu_data(d) != 0) {
       // The collector's own failure is logged; the answer names the

@@ -6,8 +6,8 @@
 //   - services.cpp: counts taken from the product's services (103), and the
 //     restart or shutdown of the machine (104).
 // Here: the sphere's record and what the rows share. Every work function
-// first authorises its caller (supervisors only); the answers are written
-// on the JS thread from the record's fields.
+// first authorises its caller (supervisors only: work_for_supervisor); the
+// answers are written on the JS thread from the record's fields.
 #pragma once
 
 #include <node_api.h>
@@ -82,16 +82,6 @@ struct ServersData : InstanceData {
 };
 
 inline ServersData* servers_of(void* raw) { return instance_of<ServersData>(raw); }
-
-// The frame of every work function: authorise the caller (row 10), then body().
-template <class Body>
-void servers_work(ServersData* data, Body&& body) {
-  FsUidScope fsuid;
-  if (!authorise_caller(data, Authorise::by_dn, data->dn, fsuid,
-                        "Failed to validate credentials or authorize user for: %s"))
-    return;
-  body();
-}
 
 // How this sphere words the reader convention's two failures.
 inline constexpr ReaderTexts kServersTexts = {"The data received doesn't contain '%s'",

@@ -16,7 +16,7 @@
 
 void servers_get_data_from_vra_services(napi_env, void* raw) {
   ServersData* d = servers_of(raw);
-  servers_work(d, [&] {
+  work_for_supervisor(d, d->dn, [&] {
     // Every count is taken, whatever the request names; a service whose
     // library the server lacks counts 0.
     if (is_qlmsdk_loaded.load(std::memory_order_acquire) == 0) load_qlmsdk_functions();
@@ -58,7 +58,7 @@ void servers_convert_vradata_to_json(napi_env env, InstanceData* base, napi_valu
 
 void servers_execute_actions(napi_env, void* raw) {
   ServersData* d = servers_of(raw);
-  servers_work(d, [&] {
+  work_for_supervisor(d, d->dn, [&] {
     d->action.reset(new (std::nothrow) ServerAction{});
     if (!d->action) {
       record_failure(d, VRA_ERR_NO_MEMORY, cat::memory_allocation_failure, "",
