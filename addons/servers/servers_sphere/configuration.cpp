@@ -17,9 +17,6 @@ constexpr const char* kOsRelease = "/etc/os-release";
 constexpr const char* kProductRelease = "/etc/tarvik-release";
 constexpr const char* kCpuInfo = "/proc/cpuinfo";
 
-// A server's own code for a file that lacks the data it should hold.
-constexpr int32_t kNoDataInFile = 41508;
-
 struct FileCloser {
   void operator()(FILE* file) const { fclose(file); }
 };
@@ -46,7 +43,7 @@ int scan_file(ServersData* d, const char* path, Take take) {
                             strerror(error));
     }
     if (rc == 0)
-      return record_failure(d, kNoDataInFile, cat::no_required_data_in_file, path,
+      return record_failure(d, SERVERS_ERR_NO_DATA_IN_FILE, cat::no_required_data_in_file, path,
                             "Couldn't find required data in file: %s", path);
     if (!too_long && take(line)) return 0;
   }

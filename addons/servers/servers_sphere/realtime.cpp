@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kLscpu = "/usr/bin/lscpu";
 constexpr const char* kProcStat = "/proc/stat";
 
-// The code of the processor and process-table collectors' own failures.
-constexpr int32_t kCollectorFailed = -1;
-
 struct PipeCloser {
   void operator()(FILE* pipe) const { pclose(pipe); }
 };
@@ -90,7 +87,7 @@ int read_cpu_times(ServersData* d, FILE* stat, unsigned short iteration, CpuTime
   }
   const int count = rc == 0 || too_long ? 0 : cpu_times_line(line, times);
   if (count < 10)
-    return record_failure(d, kCollectorFailed, cat::failed_to_read_command_output, kProcStat,
+    return record_failure(d, SERVERS_ERR_COLLECTOR, cat::failed_to_read_command_output, kProcStat,
                           "Failed to read all CPU usage time values from %s output, iteration: %hu, count: %d",
                           kProcStat, iteration, count);
   return 0;
@@ -127,7 +124,7 @@ void servers_get_realtime_data(napi_env, void* raw) {
       // collector, with the collector's args (what it could not run).
       char args[sizeof d->args];
       copy_text(args, sizeof args, d->args);
-      set_failure(d, kCollectorFailed, cat::failed_to_read_sys_info, args,
+      set_failure(d, SERVERS_ERR_COLLECTOR, cat::failed_to_read_sys_info, args,
                   "Failed to get CPU read system information of the server");
       return;
     }
@@ -161,7 +158,7 @@ void servers_get_realtime_data(napi_env, void* raw) {
     }
     if ((wanted & kRtCpuUtilisation) != 0 && get_cpu_utilization(d) != 0) return;
     if ((wanted & kRtTasks) != 0 && get_tasks_data(d) != 0)
-      record_failure(d, kCollectorFailed, cat::failed_to_read_sys_info, "",
+      record_failure(d, SERVERS_ERR_COLLECTOR, cat::failed_to_read_sys_info, "",
                      "Failed to get CPU read system information of the server");
   });
 }

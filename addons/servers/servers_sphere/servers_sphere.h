@@ -44,6 +44,18 @@ enum : uint32_t {
   kActionShutdown = 0x2,
 };
 
+// The server add-on's own codes.
+enum : int32_t {
+  SERVERS_ERR_NO_RTDATA = 41501,        // no real-time data asked for
+  SERVERS_ERR_RTDATA_WORD = 41502,      // a kind of real-time data unknown
+  SERVERS_ERR_NO_VRADATA = 41503,       // no service count asked for
+  SERVERS_ERR_VRADATA_WORD = 41504,     // a service count unknown
+  SERVERS_ERR_NO_ACTION = 41505,        // no action asked for
+  SERVERS_ERR_ACTION_WORD = 41506,      // an action unknown
+  SERVERS_ERR_NO_DATA_IN_FILE = 41508,  // a file lacks the data it should hold
+  SERVERS_ERR_COLLECTOR = -1,           // the processor or process-table collector failed
+};
+
 // The action operation 104 starts once its request has been answered: its
 // own work item and Promise (which no caller holds), and what it does.
 struct ServerAction {

@@ -24,25 +24,25 @@ inline constexpr NamedValue kActionWords[] = {{kActionRestart, "restart"}, {kAct
 inline constexpr NameList kRealTimeList = {
     list_texts(kServersTexts, kServersUnreadable, cat::failed_to_get_array_length_of_requireddata,
                cat::failed_to_get_type_from_required_list),
-    {41502, cat::invalid_required_rtdata_specified, "Invalid required real-time data type specified"},
+    {SERVERS_ERR_RTDATA_WORD, cat::invalid_required_rtdata_specified, "Invalid required real-time data type specified"},
     kRealTimeWords,
-    {41501, cat::no_rtdata_requested, "No real-time data is requested from the server", false},
+    {SERVERS_ERR_NO_RTDATA, cat::no_rtdata_requested, "No real-time data is requested from the server", false},
     true,
 };
 inline constexpr NameList kVraDataList = {
     list_texts(kServersTexts, kServersUnreadable, cat::failed_to_get_array_length_of_requireddata,
                cat::failed_to_get_type_from_required_list),
-    {41504, cat::invalid_required_vradata_specified, "Invalid type of VRA data required is specified"},
+    {SERVERS_ERR_VRADATA_WORD, cat::invalid_required_vradata_specified, "Invalid type of VRA data required is specified"},
     kVraDataWords,
-    {41503, cat::no_vradata_requested, "No VRA data is requested from the server", false},
+    {SERVERS_ERR_NO_VRADATA, cat::no_vradata_requested, "No VRA data is requested from the server", false},
     true,
 };
 inline constexpr NameList kActionList = {
     list_texts(kServersTexts, kServersUnreadable, cat::failed_to_get_array_length_of_actions,
                cat::failed_to_get_action_from_actions_list),
-    {41506, cat::invalid_action_specified, "Invalid type of action is specified"},
+    {SERVERS_ERR_ACTION_WORD, cat::invalid_action_specified, "Invalid type of action is specified"},
     kActionWords,
-    {41505, cat::no_action_requested, "No executable action on the server is requested", false},
+    {SERVERS_ERR_NO_ACTION, cat::no_action_requested, "No executable action on the server is requested", false},
     true,
 };
 
@@ -81,7 +81,7 @@ constexpr Failure kConfigurationFailures[] = {
     {0, cat::failed_to_read_address_info},
     {0, cat::failed_to_open},
     {0, cat::failed_to_read},
-    {41508, cat::no_required_data_in_file},
+    {SERVERS_ERR_NO_DATA_IN_FILE, cat::no_required_data_in_file},
 };
 
 constexpr Field kCpuFields[] = {
@@ -122,12 +122,12 @@ constexpr Field kRealTimeAnswer[] = {field::object(servers_keys[servers_key::rea
 constexpr auto kRealTimeFailures = failure_list(
     list_failures(kRealTimeList), std::array{failure_of(kRealTimeList.empty)},
     std::to_array<Failure>({
-        {-1, cat::failed_to_read_sys_info},          // lscpu or the process table
+        {SERVERS_ERR_COLLECTOR, cat::failed_to_read_sys_info},          // lscpu or the process table
         {0, cat::failed_to_read_sys_info},           // sysinfo
         {0, cat::failed_to_get_fs_stats},
         {0, cat::failed_to_open},                    // the processor counters
         {0, cat::failed_to_read_command_output},
-        {-1, cat::failed_to_read_command_output},    // a short counters line
+        {SERVERS_ERR_COLLECTOR, cat::failed_to_read_command_output},    // a short counters line
     }));
 
 constexpr Field kVraDataFields[] = {
@@ -176,7 +176,7 @@ void servers_work_complete(napi_env env, napi_status status, void* raw) {
   if (raw != nullptr) {
     ServersData* d = servers_of(raw);
     set_error_tag(d);
-    if (d->error_code == 0 && d->row != nullptr && d->row->work == servers_execute_actions) action = std::move(d->action);
+    if (d->error_code == 0) action = std::move(d->action);  // ExecuteActions' record, accepted
   }
   sphere_work_complete(env, status, raw);
   if (action) start_server_action(env, std::move(action));
