@@ -100,6 +100,12 @@ bool settled(const Stamp& stamp, int64_t read_at) {
   return read_at - std::max(stamp.modified, stamp.changed) > settle;
 }
 
+int64_t monotonic_us() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1'000'000 + t.tv_nsec / 1000;
+}
+
 int64_t now_ns() {
   timespec t;
   clock_gettime(CLOCK_REALTIME, &t);
@@ -351,7 +357,11 @@ uint32_t state_count(const char* library, const char* key) {
 }
 
 Call::Call(const char* library, const char* entry, json args)
-    : library_(library), entry_(entry), args_(std::move(args)), locked_(hrpt_lock_held_by_this_thread()) {
+    : library_(library),
+      entry_(entry),
+      args_(std::move(args)),
+      locked_(hrpt_lock_held_by_this_thread()),
+      start_us_(monotonic_us()) {
   Library& lib = testbed::library(library);
   const Stamp now = lib.current_stamp();
   int64_t delay_ms = 0;
@@ -386,8 +396,9 @@ int32_t Call::finish(int32_t result) {
   Library& lib = library(library_);
   if (lib.journal_path.empty()) return result;
   json line = {{"call", entry_},     {"args", args_},     {"result", result},
-               {"thread", gettid()}, {"locked", locked_}, {"injected", injected_.has_value()}};
-  std::string text = line.dump() + "\n";
+               {"thread", gettid()}, {"locked", locked_}, {"injected", injected_.has_value()},
+               {"start", start_us_}, {"end", monotonic_us()}};
+  std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   int fd = open_in_folder(lib.journal_folder, lib.journal_path, O_WRONLY | O_APPEND | O_CREAT);
   if (fd >= 0) {
     ssize_t ignored = write(fd, text.data(), text.size());

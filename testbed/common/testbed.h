@@ -5,7 +5,14 @@
 //                                         fixture, changed by calls)
 //   $VRA_SANDBOX/journal/<library>.jsonl  one JSON line per call:
 //       {"call": entry point, "args": {...}, "result": code,
-//        "thread": thread id, "locked": inside the volume-manager lock}
+//        "thread": thread id, "locked": inside the volume-manager lock,
+//        "injected": whether the result is a fault's,
+//        "start", "end": when the call began (before its delay) and
+//        finished, in microseconds of the monotonic clock, which every
+//        process of the sandbox shares: two calls overlapped when each
+//        began before the other ended}
+//   Texts of the arguments that are not UTF-8 are journaled with U+FFFD in
+//   place of the bytes that are not.
 //
 // Faults and delays sit in the state under "faults":
 //   {"faults": {"HRPT_Lock": {"result": 23001, "call": 2, "delayMs": 50}}}
@@ -76,6 +83,7 @@ class TESTBED_EXPORT Call {
   json args_;
   bool locked_;
   std::optional<int32_t> injected_;
+  int64_t start_us_;  // monotonic clock
 };
 
 // Journals a call of an entry point that no caller uses and answers kUnimplemented.
