@@ -272,3 +272,162 @@ test('a restart or power-off ends only the sandbox (129, 130); without CAP_SYS_B
     assert.deepEqual([r.status, r.stdout.trim()], [status, out], `${prefix.join(' ')} ${action}: ${r.stderr}`);
   }
 });
+
+// ---- the file-protocol client's settings -----------------------------------------------------
+
+// Runs `testbed_call vtx ...` calls inside one sandbox: steps are
+// [state to write first (or undefined), ...arguments]; answers their
+// printed results, the journal and the state afterwards.
+function vtxCalls(steps, files = {}) {
+  return run(({ sandbox, journal }, { call, steps }) => {
+    const { execFileSync } = require('node:child_process');
+    const fs = require('node:fs');
+    const results = steps.map(([state, ...args]) => {
+      if (state !== null) fs.writeFileSync(`${sandbox}/state/vtxclient.json`, JSON.stringify(state));
+      return JSON.parse(execFileSync(call, ['vtx', ...args], { encoding: 'utf8' }));
+    });
+    return { results, journal: journal('vtxclient'), state: JSON.parse(fs.readFileSync(`${sandbox}/state/vtxclient.json`, 'utf8')) };
+  }, { args: { call: TESTBED_CALL, steps: steps.map((s) => (s[0] === undefined ? [null, ...s.slice(1)] : s)) }, files });
+}
+
+// The fields of the configuration block and the security details, read at
+// their documented offsets.
+const int64At = (bytes, offset) => Number(bytes.readBigInt64LE(offset));
+const textAt = (bytes, offset, size) => {
+  const field = bytes.subarray(offset, offset + size);
+  const end = field.indexOf(0);
+  return end < 0 ? { unterminated: field.toString('latin1') } : field.subarray(0, end).toString('latin1');
+};
+const block = (r) => Buffer.from(r.block, 'hex');
+const security = (r) => {
+  const b = Buffer.from(r.record, 'hex');
+  return [b.readUInt32LE(0), b.readUInt32LE(4), b.readUInt32LE(8), textAt(b, 12, 256), textAt(b, 268, 256)];
+};
+
+test('the file-protocol client hands out each setting in its documented field, texts terminated; a state it cannot carry is refused', () => {
+  // Each integer setting at the byte offset of its field, holding 1000 plus
+  // that offset; the six settings without a field of their own in the
+  // reserved words between their neighbours.
+  const INTEGERS = {
+    maximumCachedFilesPerSubdirectory: 0, maximumCachedFilesPerVolume: 8, maximumCachedSubdirectoriesPerVolume: 16,
+    maximumLazyCloseFiles: 24, logCacheStatistics: 32, logMemoryStatistics: 40, logLockStatistics: 48, logIdBrokerErrors: 56,
+    oplockSupportLevel: 64, keepPvfFileDeletorIds: 72, crossProtocolLocks: 80, executeAttributeSupport: 88, sendfileSupport: 96,
+    shiftModifiedShadowFiles: 104, shiftAccessedShadowFiles: 112, shiftDaysSinceLastAccess: 120,
+    firstWatchdogPacketInterval: 128, broadcast: 136, syncTrusteesToPvfAtVolumeMount: 144, warnUsersVolumeFull: 152,
+    warnUsersVolumeLow: 160, lowVolumeWarningThreshold: 168, lowVolumeWarningResetThreshold: 176, warnUsersVolumeUnavailable: 184,
+    commitFile: 192, duplicateShadowFileAction: 200, duplicateShadowFileBroadcast: 208, replicatePrimaryTreeToShadow: 216,
+    auditingSupport: 224, concurrentAsyncRequests: 232, additionalSsgThreads: 240, lockRangeMask: 248, vtxTcpKeepAliveInterval: 256,
+    vtxKeepAliveInterval: 264, uidUpdateEnabled: 272, logQbelObjectHistory: 288, connLbufPoolSize: 296, trusteeBuildWaitTime: 304,
+    vtxCpuAffinity: 312, byteRangeLockSpinTime: 320,
+  };
+  // Texts as long as their fields allow: offset, size, letter.
+  const TEXTS = { localCodePage: [328, 64, 'c'], vtxFileServerName: [392, 64, 'n'], logLevelVtxServ: [456, 32, 's'],
+    logLevelVtxPvf: [488, 32, 'p'], logLevelVtxCon: [520, 32, 'k'] };
+  const settings = { ...Object.fromEntries(Object.entries(INTEGERS).map(([key, offset]) => [key, 1000 + offset])),
+    ...Object.fromEntries(Object.entries(TEXTS).map(([key, [, size, letter]]) => [key, letter.repeat(size - 1)])), uidUpdatePeriod: 2.5 };
+  const full = { settings, security: { encryption: 7, mfa: 5, cipherStrength: 9, encGraceTime: 'e'.repeat(255), mfaGraceTime: 'm'.repeat(255) } };
+  const long = (key, by = 1) => ({ settings: { [key]: settings[key] + 'x'.repeat(by) } });
+  const steps = [
+    // state, call, its result
+    [full, ['config'], 0],
+    [undefined, ['security'], 0],
+    [{}, ['config'], 0],
+    [undefined, ['security'], 0],
+    [undefined, ['config', 'null'], 22],
+    [undefined, ['security', '2'], 22],
+    ...Object.keys(TEXTS).map((key) => [long(key), ['config'], 75]),
+    [{ settings: { maximumLazyCloseFiles: 1.5 } }, ['config'], 75],
+    [{ settings: { maximumLazyCloseFiles: '5' } }, ['config'], 75],
+    [{ settings: { maximumLazyCloseFiles: 2 ** 63 } }, ['config'], 75],
+    [{ settings: { uidUpdatePeriod: '1.5' } }, ['config'], 75],
+    [{ settings: [] }, ['config'], 75],
+    [{ security: { encGraceTime: 'e'.repeat(256) } }, ['security'], 75],
+    [{ security: { mfaGraceTime: 7 } }, ['security'], 75],
+    [{ security: { encryption: -1 } }, ['security'], 75],
+    [{ security: { cipherStrength: 2 ** 32 } }, ['security'], 75],
+    [{ security: 'on' }, ['security'], 75],
+  ];
+  const { results } = vtxCalls(steps.map(([state, args]) => [state, ...args]));
+  assert.deepEqual(results.map((r) => r.result), steps.map((s) => s[2]));
+
+  const [filled, details, empty, none] = results.slice(0, 4).map((r, i) => (i % 2 ? r : block(r)));
+  for (const [key, offset] of Object.entries(INTEGERS)) assert.equal(int64At(filled, offset), 1000 + offset, key);
+  assert.equal(filled.readDoubleLE(280), 2.5);
+  for (const [key, [offset, size, letter]] of Object.entries(TEXTS)) assert.equal(textAt(filled, offset, size), letter.repeat(size - 1), key);
+  assert.deepEqual(security(details), [7, 5, 9, 'e'.repeat(255), 'm'.repeat(255)]);
+  assert.equal(details.same, true, 'both calls hand out the library\'s own record');
+  // An empty state: a block of zeros, states 0 and no grace times.
+  assert.ok(empty.equals(Buffer.alloc(552)));
+  assert.deepEqual(security(none), [0, 0, 0, '', '']);
+  // A refused call leaves the caller's block as it was (testbed_call fills it with 0xee).
+  for (const r of results.filter((r, i) => steps[i][1][0] === 'config' && r.result !== 0)) assert.ok(block(r).equals(Buffer.alloc(552, 0xee)));
+});
+
+test('the file-protocol server\'s settings changed: kept in the state and handed out, or refused with the library\'s code; each call journaled', () => {
+  const CHANGES = [
+    // call, result
+    [['set', '9', '3'], 22], // an oplock level beyond shared
+    [['set', '9', '1'], 0],
+    [['set', '43', '1'], 2], // no such setting
+    [['set', '0', '1'], 2],
+    [['set', '45', '1'], 2],
+    [['set', '1', '12x'], 22],
+    [['set', '1', ' 12'], 22],
+    [['set', '1', ''], 22],
+    [['set', '1', '9223372036854775808'], 22], // beyond 64 bits
+    [['set', '1', '4096'], 0],
+    [['set', '34', '60'], 0],
+    [['set', '17', '-5'], 0],
+    [['set', '18', '1'], 0],
+    [['set', '36', 'inf'], 22],
+    [['set', '36', '0x10'], 22],
+    [['set', '36', '2.25'], 0],
+    [['set', '42', 'x'.repeat(64)], 22],
+    [['set', '42', 'CP850'], 0],
+    [['set', '44', 'loud'], 22],
+    [['set', '44', 'Debug'], 0],
+    [['set', '14', '3'], 0], // kept in the reserved word at 104
+    [['pvf', 'verbose'], 22],
+    [['pvf', 'all'], 0],
+    [['con', 'NONE'], 0],
+    [['encrypt', 'Enforce', '1'], 22],
+    [['encrypt', 'enforce', '30'], 0],
+    [['mfa', 'yes', '1'], 22],
+    [['mfa', 'Yes', '1'], 0],
+    [['cipher', 'medium'], 22],
+    [['cipher', 'MEDIUM'], 0],
+  ];
+  const { results, journal, state } = vtxCalls([...CHANGES.map(([args]) => [undefined, ...args]), [undefined, 'config'], [undefined, 'security']]);
+  assert.deepEqual(results.slice(0, CHANGES.length).map((r) => r.result), CHANGES.map((c) => c[1]));
+  const b = block(results.at(-2));
+  assert.deepEqual([int64At(b, 0), int64At(b, 64), int64At(b, 104), int64At(b, 128), int64At(b, 136), int64At(b, 264), b.readDoubleLE(280),
+    textAt(b, 328, 64), textAt(b, 392, 64), textAt(b, 456, 32), textAt(b, 488, 32), textAt(b, 520, 32)],
+  [4096, 1, 3, -5, 1, 60, 2.25, 'CP850', 'VRA-NODE1-VTX', 'Debug', 'all', 'NONE']);
+  assert.deepEqual(security(results.at(-1)), [2, 1, 1, '30 days', '1 day']);
+  const { maximumCachedFilesPerSubdirectory, oplockSupportLevel, uidUpdatePeriod, logLevelVtxPvf } = state.settings;
+  assert.deepEqual([maximumCachedFilesPerSubdirectory, oplockSupportLevel, uidUpdatePeriod, logLevelVtxPvf], [4096, 1, 2.25, 'all']);
+  assert.deepEqual(state.security, { encryption: 2, mfa: 1, cipherStrength: 1, encGraceTime: '30 days', mfaGraceTime: '1 day' });
+  // Enabling encryption or turning MFA off clears the grace time.
+  const after = vtxCalls([[undefined, 'encrypt', 'enable', '30'], [undefined, 'mfa', 'No', '9']],
+    { 'state/vtxclient.json': JSON.stringify({ security: { encryption: 2, mfa: 1, encGraceTime: '30 days', mfaGraceTime: '1 day' } }) }).state.security;
+  assert.deepEqual(after, { encryption: 1, mfa: 0, encGraceTime: '', mfaGraceTime: '' });
+  // The journal: each change with its arguments, and when it ran.
+  assert.deepEqual(journal.slice(0, 3).map((j) => [j.call, j.args, j.result]), [
+    ['VtxlibSetServerConfig', { number: 9, value: '3' }, 22],
+    ['VtxlibSetServerConfig', { number: 9, value: '1' }, 0],
+    ['VtxlibSetServerConfig', { number: 43, value: '1' }, 2],
+  ]);
+  assert.deepEqual(journal.slice(21, 30).map((j) => [j.call, j.args]), [
+    ['VtxlibSetVtx2PvfLogLevel', { level: 'verbose' }], ['VtxlibSetVtx2PvfLogLevel', { level: 'all' }],
+    ['VtxlibSetVtxconLoglevel', { level: 'NONE' }],
+    ['VtxlibChangeVtxServerEncryptSetting', { encryption: 'Enforce', graceTime: 1 }],
+    ['VtxlibChangeVtxServerEncryptSetting', { encryption: 'enforce', graceTime: 30 }],
+    ['VtxlibChangeVtxServerMFASetting', { mfa: 'yes', graceTime: 1 }], ['VtxlibChangeVtxServerMFASetting', { mfa: 'Yes', graceTime: 1 }],
+    ['VtxlibChangeVtxServerCipherStrength', { strength: 'medium' }], ['VtxlibChangeVtxServerCipherStrength', { strength: 'MEDIUM' }],
+  ]);
+  assert.deepEqual(journal.slice(-3).map((j) => [j.call, j.args]), [['VtxlibGetServerConfig', {}], ['VtxlibGetSecurityDetails', { what: 1 }], ['VtxlibGetSecurityDetails', { what: 1 }]]);
+  for (const [i, j] of journal.entries()) {
+    assert.ok(Number.isInteger(j.start) && j.start <= j.end, JSON.stringify(j));
+    if (i > 0) assert.ok(journal[i - 1].end <= j.start, 'one process after the other: no overlap');
+  }
+});
