@@ -392,7 +392,7 @@
   X(382, failed_to_read_command_output, "@@failed-to-read-command-output", "Failed to read command output") \
   X(383, unable_to_get_vtx_server_settings, "@@unable-to-get-vtx-server-settings", "Unable to get VTX server settings") \
   X(384, invalid_section_name, "@@invalid-section-name", "Invalid section name") \
-  X(385, unable_to_set_vtx_server_settings, "@@unable-to-set-vtx-server-settings", "Unable to set VTX server settings") \
+  X(385, unable_to_set_vtx_server_settings, "@@unable-to-set-vtx-server-settings", "Unable to set vtx server settings") \
   X(386, failed_to_load_cifsmgmtclient_library, "@@failed-to-load-cifsmgmtclient-library", "CIFSMGMTCLIENT library might not be available to execute CIFS operations") \
   X(387, failed_to_get_cifs_connections_count, "@@failed-to-get-cifs-connections-count", "Failed to get CIFS connections count") \
   X(388, failed_to_get_the_list_of_cifs_shares, "@@failed-to-get-the-list-of-cifs-shares", "Failed to get the list of CIFS shares") \

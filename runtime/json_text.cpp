@@ -1,6 +1,7 @@
 #include "json_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -166,4 +167,15 @@ void set_keys_from_json_text(napi_env env, napi_value result, const JsonText& te
       VRA_LOG_ERROR("Failed to set key %u of the answer", i);
     }
   }
+}
+
+void JsonText::real_number(const char* key, double value) {
+  name(key);
+  if (!std::isfinite(value)) {
+    out_ += "null";
+    return;
+  }
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  out_.append(text, ec == std::errc() ? end - text : 0);
 }

@@ -30,6 +30,9 @@ class JsonText {
   void unsigned_number(const char* key, uint64_t value);
   void signed_number(const char* key, int64_t value);
   void boolean(const char* key, bool value);
+  // A number that is not an integer, in the shortest text that reads back
+  // as the same double; one that is not finite (no JSON number) as null.
+  void real_number(const char* key, double value);
   // A key that is data (a resource's name, say), escaped as a text is; the
   // next writer is given no key and writes its value.
   void data_key(const char* key, size_t length);

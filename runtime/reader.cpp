@@ -58,15 +58,21 @@ int read_name_list(napi_env env, napi_value object, InstanceData* data, const ch
                    uint64_t* bits, char* last) {
   napi_value array;
   uint32_t length = 0;
-  if (read_request_array(env, object, data, key, Presence::required, list.texts, &array, &length) < 0) return -1;
+  const int present = read_request_array(env, object, data, key, list.absent != 0 ? Presence::optional : Presence::required,
+                                         list.texts, &array, &length);
+  if (present < 0) return -1;
+  if (present == 0) {
+    *bits = list.absent;
+    return 0;
+  }
   if (length == 0 && list.empty.code != 0) return refuse(data, list.empty, key);
   return read_array_elements(env, data, key, array, length, list.texts, [&](uint32_t, napi_value element) {
     char word[VRA_LIST_WORD_SIZE];
     size_t word_length = 0;
     if (get_named_value_to_string_ext(env, element, key, word, sizeof word, &word_length) != 0)
-      return refuse(data, kListWordUnreadable, key);
+      return refuse(data, list.unreadable_word, key, static_cast<int>(word_length));
     if (last != nullptr) copy_text(last, VRA_LIST_WORD_SIZE, word);
-    const NamedValue* row = find_named_value(list.table, word);
+    const NamedValue* row = list.exact_case ? find_named_value_exact(list.table, word) : find_named_value(list.table, word);
     if (row == nullptr) return refuse(data, list.unknown, list.word_as_args ? word : key);
     *bits |= row->value;
     return 0;

@@ -176,6 +176,13 @@ struct NameList {
   Refusal empty = {};
   // The unknown word's args: the word itself, or (by default) the key.
   bool word_as_args = false;
+  // Words compared exactly, case included (by default: in any case).
+  bool exact_case = false;
+  // An element that is no text or too long a one (its format's second value:
+  // the bytes read).
+  Refusal unreadable_word = kListWordUnreadable;
+  // Nonzero: the list may be left out, which reads as these bits.
+  uint64_t absent = 0;
 };
 
 // A list of words under `key` into their bits (each word at most 63 bytes,

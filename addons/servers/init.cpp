@@ -5,16 +5,21 @@
 #include "module.h"
 #include "servers_sphere.h"
 #include "sphere.h"
+#include "vtx_setting_sphere.h"
 
 namespace {
 
 // Once per process, whatever the number of contexts that load the add-on.
-void start_up() { VRA_LOG_INFO("Server operations have been initialised"); }
+void start_up() {
+  VRA_LOG_INFO("Server operations have been initialised");
+  create_vtx_server_setting_lock();
+}
 
 napi_value Init(napi_env env, napi_value exports) {
   static const SphereExport spheres[] = {
       kNativeConfigExport,
       {&servers_sphere},
+      {&vtx_server_setting_sphere},
   };
   return init_module(env, exports, start_up, spheres);
 }
