@@ -38,6 +38,7 @@ for (let i = 0; i < workerData.rounds; i++) {
   calls.push(d.dwvlink_sphere({ operation: 5, dn: workerData.admin.dn }));
   calls.push(j.jrh_junction_sphere({ operation: 106, dn: workerData.admin.dn, volumeNames: ['VOL1'], pageNumber: 1, pageSize: 10, numberOfPages: 1 }));
   calls.push(s.servers_sphere({ operation: 103, dn: workerData.admin.dn, requiredData: ['vtx-connections-count'] }));
+  calls.push(s.vtx_server_setting_sphere({ operation: 401, dn: workerData.admin.dn, sectionNames: ['Caching'] }));
   calls.push(u.native_config_sphere({ logLevel: 'error' }));
 }
 parentPort.postMessage('loaded');

@@ -69,6 +69,10 @@ test('vra tour: every add-on built so far answers', () => {
   assert.match(r.stdout, /"operation": "GetConfigurationDetails",\n  "configurationDetails": \{\n    "hostName": "vra-node1",\n    "domainName": "example\.com"/);
   assert.match(r.stdout, /"operation": "GetRealTimeData",\n  "realTimeData": \{\n    "cpu": \{\n      "totalProcessors": 2,/);
   assert.match(r.stdout, /"operation": "GetDataFromVRAServices",\n  "vraData": \{\n    "qlmResourcesCount": 1,\n    "cifsConnectionsCount": 7,\n    "vtxConnectionsCount": 4\n/);
+  // the file-protocol server's settings: keep-alive off, turned on, read back
+  assert.match(r.stdout, /"operation": "FetchVtxServerSettings",\n  "vtxServerSettings": \{\n    "encryption": "ENABLED",[^]*"vtxKeepAlive": 0\n/);
+  assert.match(r.stdout, /"operation": "SetVtxServerSettings",\n  "successList": \[\n    "vtxKeepAlive",\n    "vtxKeepAliveInterval"\n  \],\n  "failureList": \[\]/);
+  assert.match(r.stdout, /"vtxKeepAlive": 1,\n    "vtxKeepAliveInterval": 300\n/);
   assert.match(r.stdout, /"operation": "CreateVolume",\n  "volumeName": "TOUR"/);
   assert.match(r.stdout, /"operation": "UpdateVolume",\n  "volume": \{\n    "volumeName": "TOUR"[^]*"attributes": \[\n      "Compression",\n      "Salvage",\n      "Backup"\n    \]/);
 });
