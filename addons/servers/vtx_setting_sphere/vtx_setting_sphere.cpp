@@ -140,6 +140,7 @@ inline constexpr NamedValue kEncryptionStates[] = {
     {0, "DISABLED"}, {1, "ENABLED"}, {2, "ENFORCED"}, {3, "ENFORCEMENT_INPROGRESS"}};
 inline constexpr NamedValue kMfaStates[] = {{0, "No"}, {1, "Yes"}, {2, "ENFORCEMENT_INPROGRESS"}};
 inline constexpr NamedValue kCipherStrengths[] = {{0, "LOW"}, {1, "MEDIUM"}, {2, "HIGH"}};
+// The oplock levels: answered by word, and taken by word (exactly) as their number.
 inline constexpr NamedValue kOplockLevels[] = {{0, "disable"}, {1, "exclusive"}, {2, "shared"}};
 
 void write_settings(JsonText& out, uint32_t sections, const vtx_server_config& b, const VtxSecurity& security) {
@@ -374,9 +375,6 @@ int plain_number(napi_env env, napi_value request, VtxSettingData* d, const char
   return 1;
 }
 
-// A word list the request takes as a text: the value handed over.
-inline constexpr NamedValue kOplockValues[] = {{0, "disable"}, {1, "exclusive"}, {2, "shared"}};
-
 int read_setting(napi_env env, napi_value request, VtxSettingData* d, const SettingKey& k) {
   const char* key = key_of(k);
   switch (k.kind) {
@@ -398,7 +396,7 @@ int read_setting(napi_env env, napi_value request, VtxSettingData* d, const Sett
       char word[VRA_LIST_WORD_SIZE];
       const int rc = read_name_key(env, request, d, key, Presence::optional, word, sizeof word);
       if (rc <= 0) return rc;
-      const NamedValue* level = find_named_value_exact(kOplockValues, word);
+      const NamedValue* level = find_named_value_exact(kOplockLevels, word);
       if (level == nullptr)
         return record_failure(d, VRA_ERR_INVALID_DATA, cat::failed_to_extract_convert, key, "Failed to extract/convert %s",
                               key);
@@ -601,7 +599,7 @@ constexpr Field setting_field(const SettingKey& k) {
     case SettingKind::encryption:
     case SettingKind::mfa:
     case SettingKind::cipher: return field::text(key_of(k), k.kind == SettingKind::text ? 127 : 9, Need::optional);
-    case SettingKind::oplock: return field::word(key_of(k), kOplockValues, Need::optional);
+    case SettingKind::oplock: return field::word(key_of(k), kOplockLevels, Need::optional);
     default: return field::number(key_of(k), Need::optional);
   }
 }
